@@ -1,0 +1,21 @@
+// Byte-to-character tables of the code pages the platform offers, for anyone who must turn bytes of
+// one of them into text.
+#pragma once
+
+#include "pmbase.h"
+
+#include <QString>
+
+inline constexpr USHORT CP_UTF8 = 1208;
+
+// True for 437, 850, 860, 863, 865, 37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500 and 1208.
+bool CpIsSupported(USHORT cp);
+
+// The character that a byte shows in a single-byte code page: every byte has a visible glyph (control
+// positions show the PC graphic symbols or a substitute). 0 for 1208 or an unsupported code page.
+char16_t CpCharOf(USHORT cp, unsigned char byte);
+
+// The text that `length` bytes show in code page `cp`: one character per byte in the single-byte code
+// pages; in 1208 the UTF-8 sequences complete within the bytes, each invalid byte shown as U+FFFD.
+// Empty for an unsupported code page or a negative length.
+QString CpDecode(USHORT cp, const char* bytes, int length);
