@@ -1,0 +1,58 @@
+/* Regular expressions for the search: compile an expression once, then test it against one
+ * NUL-terminated row at a time. Expressions use Perl syntax and match bytes, not characters, so a
+ * row in any code page is searched byte for byte. Matching is bounded: an expression whose
+ * backtracking runs away ends as "no match" instead of hanging the search.
+ *
+ * Threads: compile and free on one thread (the main thread); execute may run on another thread, as
+ * long as nobody else uses that compiled object at the same time. Each compiled object carries its
+ * own match state, so different objects can be executed on different threads at once. */
+#ifndef REGEXPUT_H
+#define REGEXPUT_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A compiled expression. Only the members below are public; the rest of the object is private to
+ * the module. The search finds the column of a hit as matchStart minus the row it passed, so
+ * matchStart must stay the first member. */
+typedef struct Regex {
+  /* After a match: the first byte of the match inside the row given to RegexExecute.
+   * After no match: NULL. */
+  const char* matchStart;
+  /* After a match: the byte just past the match (equal to matchStart for an empty match).
+   * After no match: NULL. */
+  const char* matchEnd;
+} Regex;
+
+/* Compiles a NUL-terminated expression. Returns an object owned by the caller (release it with
+ * RegexFree), or NULL when the expression is invalid; in that case the error-report routine is
+ * called once with a text that says what is wrong and where, such as
+ * "missing closing parenthesis at offset 4". */
+Regex* RegexCompile(const char* expression);
+
+/* Tests the NUL-terminated line against the compiled expression and returns nonzero when it
+ * matches; only the leftmost match counts. On a match, matchStart and matchEnd are set (see above),
+ * *startOffset receives the match's byte offset in the line and *endOffset the offset just past it,
+ * each capped at 0xFFFF. On no match both places receive 0. Either place may be NULL.
+ * A NULL regex or line, and a match abandoned at the module's limits, count as no match. */
+uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset);
+
+/* Releases a compiled expression; NULL is ignored. */
+void RegexFree(Regex* regex);
+
+/* The routine that hears about invalid expressions: it is given the context pointer installed with
+ * it and the error text (valid only during the call). */
+typedef void (*RegexErrorReport)(void* context, const char* message);
+
+/* Installs the error-report routine and its context. NULL restores the default, which does
+ * nothing. The routine is called on the thread that calls RegexCompile. */
+void RegexSetErrorReport(RegexErrorReport report, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* REGEXPUT_H */

@@ -1,0 +1,196 @@
+// The module over PCRE2 (8-bit code units, never UTF): each compiled object owns its compiled
+// pattern, its match data, its match context with the limits, and its JIT stack, so executing one
+// object touches nothing shared with any other.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <type_traits>
+
+#include "regexput.h"
+#include "regexput_engine.h"
+
+namespace {
+
+// The limits decide how long a runaway expression may search one row before it counts as no
+// match. The search gives rows of at most 1,024 bytes; benign expressions on such rows stay far
+// below these figures, while exponential backtracking reaches them within a few milliseconds
+// (see bench/regexput for the figures).
+//
+// Match limit: the number of backtracking steps of one call, in either engine.
+constexpr uint32_t kMatchLimit = 200'000;
+// Depth limit: how deeply backtracking points may nest (the interpreter only; the JIT is held by
+// its stack size instead). A 1,024-byte row needs a few thousand at most.
+constexpr uint32_t kDepthLimit = 20'000;
+// Heap limit in KiB for the interpreter's backtracking frames.
+constexpr uint32_t kHeapLimitKiB = 8 * 1024;
+// The JIT's own stack, so that matching never runs on the calling thread's (possibly small) stack.
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
+
+struct CompiledRegex {
+  Regex visible;  // first, so that a Regex* and a CompiledRegex* name the same address
+  pcre2_code* code;
+  pcre2_match_data* matchData;
+  pcre2_match_context* matchContext;
+  pcre2_jit_stack* jitStack;
+  uint32_t matchOptions;  // PCRE2_NO_JIT unless the JIT is ready to run this pattern
+};
+static_assert(std::is_standard_layout_v<CompiledRegex> && offsetof(CompiledRegex, visible) == 0,
+              "the public part must sit at the start of the object");
+
+CompiledRegex* Impl(Regex* regex) { return reinterpret_cast<CompiledRegex*>(regex); }
+const CompiledRegex* Impl(const Regex* regex) { return reinterpret_cast<const CompiledRegex*>(regex); }
+
+constinit std::mutex errorReportLock;
+RegexErrorReport errorReport = nullptr;
+void* errorReportContext = nullptr;
+
+void ReportError(const char* message) {
+  RegexErrorReport report;
+  void* context;
+  {
+    std::lock_guard<std::mutex> hold(errorReportLock);
+    report = errorReport;
+    context = errorReportContext;
+  }
+  // Called outside the lock, so that the routine may itself install another routine.
+  if (report) report(context, message);
+}
+
+void ReportCompileError(int errorCode, PCRE2_SIZE offset) {
+  PCRE2_UCHAR reason[256];
+  if (pcre2_get_error_message(errorCode, reason, sizeof reason) < 0) {
+    std::snprintf(reinterpret_cast<char*>(reason), sizeof reason, "error %d", errorCode);
+  }
+  char message[320];
+  std::snprintf(message, sizeof message, "%s at offset %zu", reinterpret_cast<const char*>(reason),
+                static_cast<std::size_t>(offset));
+  ReportError(message);
+}
+
+void Release(CompiledRegex* impl) {
+  pcre2_jit_stack_free(impl->jitStack);
+  pcre2_match_context_free(impl->matchContext);
+  pcre2_match_data_free(impl->matchData);
+  pcre2_code_free(impl->code);
+  delete impl;
+}
+
+pcre2_code* CompilePattern(const char* expression) {
+  pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
+  if (!compileContext) {
+    ReportError("not enough memory to compile the expression");
+    return nullptr;
+  }
+  // Rows never hold a line end, but fixing the newline convention keeps "$" and "." independent
+  // of how the library was built.
+  pcre2_set_newline(compileContext, PCRE2_NEWLINE_LF);
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  // Rows are bytes in whatever code page the file uses: an expression must not switch to UTF or
+  // Unicode properties, which would reject or reinterpret bytes above 127.
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
+                                   PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &errorCode, &errorOffset, compileContext);
+  pcre2_compile_context_free(compileContext);
+  if (!code) ReportCompileError(errorCode, errorOffset);
+  return code;
+}
+
+bool PrepareJit(CompiledRegex* impl) {
+  if (pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE) != 0) return false;
+  impl->jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+  if (!impl->jitStack) return false;
+  pcre2_jit_stack_assign(impl->matchContext, nullptr, impl->jitStack);
+  return true;
+}
+
+uint16_t CapOffset(PCRE2_SIZE offset) { return static_cast<uint16_t>(std::min<PCRE2_SIZE>(offset, 0xFFFF)); }
+
+}  // namespace
+
+namespace regexput {
+
+Regex* CompileWith(const char* expression, Engine engine) {
+  if (!expression) {
+    ReportError("no expression given");
+    return nullptr;
+  }
+  pcre2_code* code = CompilePattern(expression);
+  if (!code) return nullptr;
+
+  auto* impl = new (std::nothrow) CompiledRegex{};
+  if (!impl) {
+    pcre2_code_free(code);
+    ReportError("not enough memory to compile the expression");
+    return nullptr;
+  }
+  impl->code = code;
+  // Only the whole match is read, so one offset pair is enough; captures are not kept.
+  impl->matchData = pcre2_match_data_create(1, nullptr);
+  impl->matchContext = pcre2_match_context_create(nullptr);
+  if (!impl->matchData || !impl->matchContext) {
+    Release(impl);
+    ReportError("not enough memory to compile the expression");
+    return nullptr;
+  }
+  pcre2_set_match_limit(impl->matchContext, kMatchLimit);
+  pcre2_set_depth_limit(impl->matchContext, kDepthLimit);
+  pcre2_set_heap_limit(impl->matchContext, kHeapLimitKiB);
+
+  impl->matchOptions = PCRE2_NO_JIT;
+  if (engine == Engine::Jit && PrepareJit(impl)) impl->matchOptions = 0;
+  return &impl->visible;
+}
+
+Engine EngineOf(const Regex* regex) {
+  return Impl(regex)->matchOptions & PCRE2_NO_JIT ? Engine::Interpreter : Engine::Jit;
+}
+
+}  // namespace regexput
+
+extern "C" {
+
+Regex* RegexCompile(const char* expression) { return regexput::CompileWith(expression, regexput::Engine::Jit); }
+
+uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset) {
+  if (startOffset) *startOffset = 0;
+  if (endOffset) *endOffset = 0;
+  if (!regex) return 0;
+  regex->matchStart = nullptr;
+  regex->matchEnd = nullptr;
+  if (!line) return 0;
+
+  CompiledRegex* impl = Impl(regex);
+  int rc = pcre2_match(impl->code, reinterpret_cast<PCRE2_SPTR>(line), PCRE2_ZERO_TERMINATED, 0,
+                       impl->matchOptions, impl->matchData, impl->matchContext);
+  // Any error, the limits above included, means this row does not match. A result of 0 is a match
+  // whose captures did not fit the one offset pair kept; the whole match is still there.
+  if (rc < 0) return 0;
+
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl->matchData);
+  PCRE2_SIZE start = ovector[0];
+  // \K can move the reported start past the end; the public pair never runs backwards.
+  PCRE2_SIZE end = std::max(ovector[0], ovector[1]);
+  regex->matchStart = line + start;
+  regex->matchEnd = line + end;
+  if (startOffset) *startOffset = CapOffset(start);
+  if (endOffset) *endOffset = CapOffset(end);
+  return 1;
+}
+
+void RegexFree(Regex* regex) {
+  if (regex) Release(Impl(regex));
+}
+
+void RegexSetErrorReport(RegexErrorReport report, void* context) {
+  std::lock_guard<std::mutex> hold(errorReportLock);
+  errorReport = report;
+  errorReportContext = report ? context : nullptr;
+}
+
+}  // extern "C"
