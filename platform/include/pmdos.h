@@ -29,7 +29,7 @@ inline constexpr ULONG FIL_STANDARD = 1;
 
 // File attributes in attrFile.
 inline constexpr ULONG FILE_NORMAL = 0x00;
-inline constexpr ULONG FILE_READONLY = 0x01;  // the calling process may not write the file
+inline constexpr ULONG FILE_READONLY = 0x01;  // no write permission bit, or this process may not write it
 inline constexpr ULONG FILE_HIDDEN = 0x02;    // the name starts with "."
 inline constexpr ULONG FILE_SYSTEM = 0x04;    // neither a regular file nor a directory (device, FIFO, socket)
 inline constexpr ULONG FILE_DIRECTORY = 0x10;

@@ -93,7 +93,10 @@ APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoSize) 
   } else if (!S_ISREG(st.stx_mode)) {
     attributes |= FILE_SYSTEM;
   }
-  if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) attributes |= FILE_READONLY;
+  // Root may write a file without write bits; it is still shown as the read-only file it is.
+  if ((st.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+    attributes |= FILE_READONLY;
+  }
   std::string_view name = LastComponent(path);
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_HIDDEN;
   status.attrFile = attributes;
