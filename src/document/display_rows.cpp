@@ -1,0 +1,140 @@
+// Display rows (text lines and hex rows) and the document's extent, read while the loader runs.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "document_internal.h"
+
+namespace {
+
+constexpr ULONG BYTES_PER_HEX_ROW = 16;
+constexpr ULONG READER_POLL_MS = 1000;
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+std::atomic<bool> hexMode{false};
+std::atomic<long long> readerWaitLimitMs{20000};
+
+bool LockForReader(std::unique_lock<std::timed_mutex>& lock) {
+  return lock.try_lock_for(std::chrono::milliseconds(readerWaitLimitMs.load(std::memory_order_relaxed)));
+}
+
+// What a reader notes under the lock. `data` pins the buffer and the line table for as long as the
+// reader copies from them.
+struct ReaderView {
+  ULONG lineCount;
+  ULONG bytesRead;
+  std::shared_ptr<const DocumentData> data;
+};
+
+// Takes the lock with the reader's limit, waits (without the lock) while `needsMore` holds and the
+// loader is still reading, and notes the counts. False when the lock could not be had.
+template <typename NeedsMore>
+bool WaitForLoaded(NeedsMore needsMore, ReaderView& view) {
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return false;
+  while (needsMore(theDocument) && theDocument.fileHandle != NO_FILE) {
+    lock.unlock();
+    DosSleep(READER_POLL_MS);
+    lock.lock();
+  }
+  view.lineCount = theDocument.lineCount;
+  view.bytesRead = theDocument.bytesRead;
+  view.data = theDocument.data;
+  return true;
+}
+
+USHORT GetTextLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
+  ReaderView view;
+  if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, view)) return DOCUMENT_FAILED;
+  if (row >= view.lineCount) return DOCUMENT_FAILED;
+
+  ULONG start = (*view.data->lineTable)[row];
+  ULONG copied = 0;
+  if (start < view.bytesRead) {
+    const BYTE* from = view.data->buffer + start;
+    const BYTE* end = from + std::min<ULONG>(view.bytesRead - start, maxLength);
+    copied = static_cast<ULONG>(FindLineBreak(from, end) - from);
+    std::memcpy(buffer, from, copied);
+  }
+  *length = static_cast<USHORT>(copied);
+  return DOCUMENT_OK;
+}
+
+void PutHex(char* at, ULONG value, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = HEX_DIGITS[value & 0xF];
+    value >>= 4;
+  }
+}
+
+USHORT GetHexRow(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
+  if (maxLength < HEX_ROW_LENGTH) return DOCUMENT_FAILED;
+  const ULONG offset = static_cast<ULONG>(row) * BYTES_PER_HEX_ROW;
+  ReaderView view;
+  if (!WaitForLoaded([offset](const Document& doc) { return offset >= doc.bytesRead; }, view)) {
+    return DOCUMENT_FAILED;
+  }
+  if (offset >= view.bytesRead) {
+    *length = HEX_ROW_LENGTH;
+    return DOCUMENT_FAILED;
+  }
+
+  // " hhhh:llll  " then the bytes as "xx " (with "-" after the eighth), then "*chars*".
+  std::memset(buffer, ' ', HEX_ROW_LENGTH);
+  buffer[HEX_ROW_LENGTH] = '\0';
+  PutHex(buffer + 1, offset >> 16, 4);
+  buffer[5] = ':';
+  PutHex(buffer + 6, offset & 0xFFFF, 4);
+  buffer[61] = '*';
+  buffer[78] = '*';
+  // A row never straddles a chunk, so once its first byte is read, all of its bytes up to the end of
+  // the file are.
+  const ULONG count = std::min(BYTES_PER_HEX_ROW, view.bytesRead - offset);
+  const BYTE* bytes = view.data->buffer + offset;
+  for (ULONG i = 0; i < count; ++i) {
+    BYTE b = bytes[i];
+    PutHex(buffer + 12 + 3 * i, b, 2);
+    if (i == 7) buffer[14 + 3 * i] = '-';
+    buffer[62 + i] = (b < 0x20 || b == 0x80) ? '.' : static_cast<char>(b);
+  }
+  *length = HEX_ROW_LENGTH;
+  return DOCUMENT_OK;
+}
+
+}  // namespace
+
+void SetReaderWaitLimit(std::chrono::milliseconds limit) {
+  readerWaitLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
+
+void SetHexMode(BOOL flag) { hexMode.store(flag != FALSE, std::memory_order_relaxed); }
+
+USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
+  if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
+  if (hexMode.load(std::memory_order_relaxed)) return GetHexRow(row, buffer, maxLength, length);
+  return GetTextLine(row, buffer, maxLength, length);
+}
+
+USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded) {
+  const bool hex = hexMode.load(std::memory_order_relaxed);
+  ULONG rowCount = 0;
+  ULONG widest = hex ? HEX_ROW_LENGTH : 0;
+  ULONG done = 1;
+  if (LoaderMutexCreated()) {
+    std::unique_lock lock(LoaderMutex(), std::defer_lock);
+    if (!LockForReader(lock)) return DOCUMENT_FAILED;
+    const Document& doc = theDocument;
+    if (hex) {
+      ULONG hexRows = doc.fileSize / BYTES_PER_HEX_ROW + (doc.fileSize % BYTES_PER_HEX_ROW != 0);
+      rowCount = std::min(hexRows, MAX_HEX_ROWS);
+    } else {
+      rowCount = doc.lineCount;
+      widest = doc.widestLine;
+    }
+    done = doc.fileHandle == NO_FILE ? 1 : 0;
+  }
+  if (rows != nullptr) *rows = rowCount;
+  if (width != nullptr) *width = widest;
+  if (loaded != nullptr) *loaded = done;
+  return DOCUMENT_OK;
+}

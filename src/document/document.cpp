@@ -1,0 +1,265 @@
+// Opening and releasing the document, reading its chunks, and the background loader.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "document_internal.h"
+
+namespace {
+
+// The documented 10,240 bytes is below what Linux threads accept; this is enough for a read, the
+// indexing and a sleep, with room for sanitizer builds.
+constexpr std::size_t LOADER_STACK_SIZE = 128 * 1024;
+constexpr int LOADER_NICE = 19;  // the bottom of the normal priority range
+
+// The loader thread; touched only by the thread that opens and closes documents.
+pthread_t loaderThread;
+bool loaderStarted = false;
+
+std::atomic<bool> failLoaderStart{false};
+
+APIRET ReturnCodeFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:  // ENXIO (a socket), EMFILE and the rest
+      return ERROR_OPEN_FAILED;
+  }
+}
+
+void CloseFile(Document& doc) {
+  if (doc.fileHandle == NO_FILE) return;
+  close(doc.fileHandle);
+  doc.fileHandle = NO_FILE;
+}
+
+// Fills [place, place + length) from the file at `offset`. A file that has shrunk since it was
+// opened ends early: the rest stays zero and the chunk still counts as read, so loading neither
+// spins nor stops short of the size taken at open.
+bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
+  ULONG done = 0;
+  while (done < length) {
+    ssize_t n = pread(fd, place + done, length - done, offset + done);
+    if (n > 0) {
+      done += static_cast<ULONG>(n);
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StartLoader() {
+  if (failLoaderStart.load(std::memory_order_relaxed)) return false;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  long minimum = sysconf(_SC_THREAD_STACK_MIN);
+  std::size_t stackSize = std::max<std::size_t>(LOADER_STACK_SIZE, minimum > 0 ? minimum : 0);
+  pthread_attr_setstacksize(&attr, stackSize);
+  // The loader takes no signals: they belong to the main thread, which turns them into messages.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  int rc = pthread_create(&loaderThread, &attr, LoaderThread, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attr);
+  loaderStarted = rc == 0;
+  return loaderStarted;
+}
+
+}  // namespace
+
+Document theDocument;
+
+namespace {
+std::atomic<bool> loaderMutexCreated{false};
+}
+
+bool LoaderMutexCreated() { return loaderMutexCreated.load(std::memory_order_acquire); }
+
+std::timed_mutex& LoaderMutex() {
+  static std::timed_mutex mutex;
+  return mutex;
+}
+
+Document QueryDocument() {
+  std::lock_guard lock(LoaderMutex());
+  return theDocument;
+}
+
+void SimulateLoaderStartFailure(bool fail) { failLoaderStart.store(fail, std::memory_order_relaxed); }
+
+DocumentData::~DocumentData() {
+  std::free(buffer);
+  std::free(lineTable);
+}
+
+std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
+  DocumentData* raw = new (std::nothrow) DocumentData;
+  if (raw == nullptr) return nullptr;
+  // calloc of a large size maps zero pages, so the time to open does not grow with the file.
+  raw->bufferLength = bufferLength;
+  if (bufferLength > 0) raw->buffer = static_cast<BYTE*>(std::calloc(bufferLength, 1));
+  raw->lineTable = static_cast<LineTable*>(std::calloc(1, sizeof(LineTable)));
+  if ((bufferLength > 0 && raw->buffer == nullptr) || raw->lineTable == nullptr) {
+    delete raw;
+    return nullptr;
+  }
+  try {
+    return std::shared_ptr<DocumentData>(raw);
+  } catch (const std::bad_alloc&) {  // the control block; the shared_ptr constructor deletes raw
+    return nullptr;
+  }
+}
+
+bool ReadNextChunk(Document& doc) {
+  if (doc.fileHandle == NO_FILE) return false;
+  if (doc.chunksRead > doc.fullChunks || (doc.chunksRead == doc.fullChunks && doc.tailBytes == 0)) {
+    CloseFile(doc);
+    return false;
+  }
+  std::size_t offset = static_cast<std::size_t>(doc.chunksRead) * CHUNK_SIZE;
+  ULONG length = doc.chunksRead == doc.fullChunks ? doc.tailBytes : CHUNK_SIZE;
+  BYTE* place = doc.data->buffer + offset;
+  if (!ReadChunkAt(doc.fileHandle, place, length, static_cast<off_t>(offset))) {
+    CloseFile(doc);
+    return false;
+  }
+  IndexChunk(doc, place, length);
+  doc.bytesRead += length;
+  doc.chunksRead += 1;
+  return true;
+}
+
+void* LoaderThread(void*) {
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  for (;;) {
+    // On Linux a thread's nice value is its own: this lowers the loader alone, not the process.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICE);
+    DosSleep(500);
+    lock.lock();
+    if (theDocument.stopRequested || !ReadNextChunk(theDocument)) break;
+    lock.unlock();
+  }
+  CloseFile(theDocument);
+  return nullptr;
+}
+
+void StopLoader() {
+  if (!loaderStarted) return;
+  {
+    std::unique_lock lock(LoaderMutex());
+    theDocument.stopRequested = true;
+    while (theDocument.fileHandle != NO_FILE) {
+      lock.unlock();
+      DosSleep(1000);
+      lock.lock();
+    }
+  }
+  // The loader has closed the file and is on its way out; joining frees its stack.
+  pthread_join(loaderThread, nullptr);
+  loaderStarted = false;
+}
+
+void ReleaseDocument() {
+  if (!LoaderMutexCreated()) return;
+  std::shared_ptr<DocumentData> released;
+  {
+    std::lock_guard lock(LoaderMutex());
+    CloseFile(theDocument);
+    released = std::move(theDocument.data);
+    theDocument = Document{};
+  }
+  // `released` goes here, outside the lock; a reader that still pins the block frees it instead.
+}
+
+void CloseDocument() {
+  StopLoader();
+  ReleaseDocument();
+}
+
+APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailable) {
+  loaderMutexCreated.store(true, std::memory_order_release);
+  CloseDocument();
+  if (fileName == nullptr) return ERROR_FILE_NOT_FOUND;
+
+  // O_NONBLOCK keeps a FIFO from blocking the open; it changes nothing for regular files.
+  int fd = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return ReturnCodeFromErrno(errno);
+  struct stat status {};
+  APIRET refused = NO_ERROR;
+  if (fstat(fd, &status) != 0) {
+    refused = ReturnCodeFromErrno(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = ERROR_ACCESS_DENIED;
+  } else if (!S_ISREG(status.st_mode) || status.st_size > static_cast<off_t>(0xFFFFFFFFu)) {
+    refused = ERROR_OPEN_FAILED;  // sizes of 4 GiB and more do not fit the store's 32-bit offsets
+  }
+  if (refused != NO_ERROR) {
+    close(fd);
+    return refused;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  // Built privately, then published whole under the lock.
+  Document fresh;
+  fresh.fileHandle = fd;
+  fresh.fileSize = static_cast<ULONG>(status.st_size);
+  fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
+  fresh.tailBytes = fresh.fileSize % CHUNK_SIZE;
+  // In 64 bits: a size just under 4 GiB rounds up to exactly 4 GiB.
+  std::size_t bufferLength = (static_cast<std::size_t>(fresh.fullChunks) + (fresh.tailBytes != 0)) * CHUNK_SIZE;
+  fresh.data = AllocateDocumentData(bufferLength);
+  if (fresh.data == nullptr) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  fresh.lineCount = 1;
+
+  if (wantedLines > 1) {
+    ULONG target = std::min(wantedLines, MAX_LINES);
+    while (fresh.fileHandle != NO_FILE) {
+      ReadNextChunk(fresh);
+      if (fresh.lineCount >= target) break;
+    }
+  }
+  bool chunksRemain = fresh.fileHandle != NO_FILE;
+  {
+    std::lock_guard lock(LoaderMutex());
+    theDocument = std::move(fresh);
+  }
+  if (chunksRemain && !StartLoader()) {
+    // With no loader the file would stay open for good: read the rest now, a chunk per lock.
+    for (;;) {
+      std::lock_guard lock(LoaderMutex());
+      if (!ReadNextChunk(theDocument)) break;
+    }
+  }
+  if (linesAvailable != nullptr) {
+    std::lock_guard lock(LoaderMutex());
+    *linesAvailable = theDocument.lineCount;
+  }
+  return NO_ERROR;
+}

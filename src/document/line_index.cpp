@@ -1,0 +1,90 @@
+// Finding line starts in the chunks as they are read.
+#include <algorithm>
+
+#include "document_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const BYTE* FindLineBreak(const BYTE* from, const BYTE* end) {
+  const BYTE* p = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the loads never reach past `end`, so a reader scanning up to the bytes
+  // loaded so far never touches the part the loader is writing.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
+  while (end - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == CR || *p == LF) return p;
+  }
+  return end;
+}
+
+const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) {
+  const BYTE* end = position + remaining;
+  switch (doc.pendingBreak) {
+    case PendingBreak::afterLf:
+      doc.pendingBreak = PendingBreak::none;
+      return position;
+    case PendingBreak::afterCr:
+      doc.pendingBreak = PendingBreak::none;
+      if (*position != LF) return position;
+      if (position + 1 == end) {
+        doc.pendingBreak = PendingBreak::afterLf;
+        return nullptr;
+      }
+      return position + 1;
+    case PendingBreak::none:
+      break;
+  }
+
+  const BYTE* p = FindLineBreak(position, end);
+  if (p == end) return nullptr;
+  if (*p == CR) {
+    if (p + 1 == end) {
+      doc.pendingBreak = PendingBreak::afterCr;
+      return nullptr;
+    }
+    ++p;
+    if (*p != LF) return p;
+  }
+  if (p + 1 == end) {
+    doc.pendingBreak = PendingBreak::afterLf;
+    return nullptr;
+  }
+  return p + 1;
+}
+
+void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength) {
+  ULONG lineCount = doc.lineCount;
+  if (lineCount >= MAX_LINES) return;
+  LineTable& table = *doc.data->lineTable;
+  const BYTE* buffer = doc.data->buffer;
+  ULONG widest = doc.widestLine;
+
+  const BYTE* position = chunkStart;
+  ULONG remaining = chunkLength;
+  while (remaining > 0) {
+    const BYTE* start = FindLineStart(doc, position, remaining);
+    if (start == nullptr) break;
+    ULONG offset = static_cast<ULONG>(start - buffer);
+    table[lineCount] = offset;
+    // The distance between starts, less the two bytes of a CR LF: exact for CR LF lines, one short
+    // for single-byte line ends, and 1 for an empty line ended by one byte.
+    ULONG width = offset - table[lineCount - 1];
+    if (width > 1) width -= 2;
+    widest = std::max(widest, width);
+    if (++lineCount == MAX_LINES) break;
+    remaining = chunkLength - static_cast<ULONG>(start - chunkStart);
+    position = start;
+  }
+  doc.lineCount = lineCount;
+  doc.widestLine = widest;
+}
