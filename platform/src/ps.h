@@ -9,8 +9,9 @@
 
 // A presentation space drawing into `target`, clipped to `clip`. Both the target and the clip are in
 // Qt's top-left coordinates; the presentation space's bottom-left origin lies at the target's height.
-// `hwnd` is the window it belongs to (may be NULLHANDLE). The target must outlive the presentation
-// space, or be detached first with PsDetachImage. Returns NULLHANDLE for a null target.
+// An empty clip draws nothing. `hwnd` is the window it belongs to (may be NULLHANDLE). The target
+// must outlive the presentation space, or be detached first with PsDetachImage. Returns NULLHANDLE
+// for a null target.
 HPS PsCreateForImage(QImage* target, const QRegion& clip, HWND hwnd);
 
 // Releases a presentation space; an unknown handle is ignored.

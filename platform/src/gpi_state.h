@@ -1,0 +1,55 @@
+// What a presentation space holds, shared by the graphics sources. Internal to the platform.
+#pragma once
+
+#include "pmgpi.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegion>
+
+#include <map>
+#include <memory>
+
+// A font ready to draw with: the Qt font and the integer metrics that the presentation space reports
+// and positions text by.
+struct RealizedFont {
+  QFont font;
+  QFontMetricsF fm{font};  // set again with the font once it is final
+  int ascent = 0;
+  int descent = 0;
+  // Fixed-pitch fonts are snapped to a whole-pixel cell so that columns of text line up exactly with
+  // what the metrics promise; 0 for proportional fonts.
+  int cell = 0;
+  FONTMETRICS metrics{};
+};
+
+struct PresentationSpace {
+  HWND hwnd = NULLHANDLE;
+  QImage* target = nullptr;  // null once detached
+  QRegion clip;
+  LONG color = CLR_DEFAULT;
+  LONG backColor = CLR_DEFAULT;
+  LONG mix = FM_DEFAULT;
+  LONG backMix = BM_DEFAULT;
+  USHORT codePage = 1208;
+  // The current position; x keeps its fraction so that proportional text continued with
+  // GpiCharString does not drift.
+  double x = 0;
+  LONG y = 0;
+  std::map<LONG, FATTRS> logicalFonts;
+  LONG charSet = LCID_DEFAULT;
+  bool hasCharBox = false;
+  SIZEF charBox{};
+  std::shared_ptr<const RealizedFont> font;  // the current font, made when first needed
+};
+
+// The presentation space of a handle, or null for an unknown or released one.
+PresentationSpace* GpiFindPs(HPS hps);
+
+// The font that text output and metrics use now; null when no font can be made (no GUI application).
+const RealizedFont* GpiCurrentFont(PresentationSpace& ps);
+
+// The device resolution in dots per inch: the screen's logical resolution, 96 without a screen.
+double GpiDeviceDpiX();
+double GpiDeviceDpiY();
