@@ -1,0 +1,142 @@
+// The code-page tables against the system's iconv, byte by byte, and UTF-8 decoding.
+#include "codepage.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PageRef {
+  USHORT cp;
+  const char* iconvName;
+  bool pc;
+};
+
+// glibc has no table named IBM282; its CP282 is an alias of the 037 table.
+constexpr PageRef kPages[] = {
+    {437, "IBM437", true},  {850, "IBM850", true},  {860, "IBM860", true},  {863, "IBM863", true},
+    {865, "IBM865", true},  {37, "IBM037", false},  {273, "IBM273", false}, {274, "IBM274", false},
+    {277, "IBM277", false}, {278, "IBM278", false}, {280, "IBM280", false}, {282, "CP282", false},
+    {284, "IBM284", false}, {285, "IBM285", false}, {297, "IBM297", false}, {500, "IBM500", false},
+};
+
+// What the PC pages show for bytes 00 to 1F and 7F: the PC's graphic symbols, 00 blank.
+const std::u16string kPcControlGlyphs = u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+constexpr char16_t kPcDelGlyph = u'⌂';
+// What the EBCDIC pages show where they have no printable character.
+constexpr char16_t kEbcdicNoCharacter = u'◦';
+
+// The character iconv gives for one byte, or nothing when iconv cannot convert it.
+std::optional<char32_t> IconvChar(const char* name, unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-32LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[8] = {};
+  char* inp = in;
+  char* outp = reinterpret_cast<char*>(out);
+  size_t inLeft = 1, outLeft = sizeof out;
+  const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1) || sizeof out - outLeft != 4) return std::nullopt;
+  return char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+struct ByteCase {
+  PageRef page;
+  int byte;
+};
+
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << "code page " << c.page.cp << ", byte " << c.byte; }
+
+class CodePageByte : public testing::TestWithParam<ByteCase> {};
+
+TEST_P(CodePageByte, ShowsTheCharacterOfThePublishedSetOrAVisibleGlyph) {
+  const auto [page, byte] = GetParam();
+  const char in = static_cast<char>(byte);
+  const QString shown = CpDecode(page.cp, &in, 1);
+  ASSERT_EQ(shown.size(), 1);
+  const char16_t got = shown[0].unicode();
+
+  iconv_t probe = iconv_open("UTF-32LE", page.iconvName);
+  ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "iconv lacks " << page.iconvName;
+  iconv_close(probe);
+  const std::optional<char32_t> ref = IconvChar(page.iconvName, static_cast<unsigned char>(byte));
+  if (ref && !IsControl(*ref)) {
+    EXPECT_EQ(char32_t(got), *ref);
+  } else if (page.pc) {
+    ASSERT_TRUE(ref.has_value());  // every PC position is defined
+    EXPECT_EQ(got, *ref == 0x7F ? kPcDelGlyph : kPcControlGlyphs.at(*ref));
+  } else {
+    EXPECT_EQ(got, kEbcdicNoCharacter);
+  }
+}
+
+std::vector<ByteCase> AllBytes() {
+  std::vector<ByteCase> cases;
+  for (const PageRef& page : kPages)
+    for (int b = 0; b < 256; ++b) cases.push_back({page, b});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageByte, testing::ValuesIn(AllBytes()),
+                         [](const testing::TestParamInfo<ByteCase>& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "Cp%03u_%02X", unsigned(info.param.page.cp),
+                                         unsigned(info.param.byte));
+                           return std::string(name);
+                         });
+
+TEST(CodePage, AcceptsExactlyTheOfferedPages) {
+  for (const PageRef& page : kPages) EXPECT_TRUE(CpIsSupported(page.cp)) << page.cp;
+  EXPECT_TRUE(CpIsSupported(1208));
+  for (USHORT refused : {0, 1, 367, 819, 1047, 1200, 1252, 65535}) {
+    EXPECT_FALSE(CpIsSupported(refused)) << refused;
+    EXPECT_TRUE(CpDecode(refused, "A", 1).isEmpty()) << refused;
+  }
+}
+
+TEST(CodePage, DecodesWholeStrings) {
+  EXPECT_EQ(CpDecode(37, "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84", 11), u"Hello World");
+  EXPECT_EQ(CpDecode(437, "\xC9\xCD\xBB\x00\x01\x7F", 6), u"╔═╗ ☺⌂");
+  // Bytes after a NUL are still shown: the count, not a terminator, ends the text.
+  EXPECT_EQ(CpDecode(850, "a\0b", 3).size(), 3);
+  EXPECT_TRUE(CpDecode(437, "abc", -1).isEmpty());
+  EXPECT_TRUE(CpDecode(437, nullptr, 3).isEmpty());
+}
+
+struct Utf8Case {
+  const char* what;
+  std::string bytes;
+  std::u16string shown;
+};
+
+TEST(CodePage, Utf8ShowsCompleteSequencesAndOneReplacementPerBadByte) {
+  const Utf8Case cases[] = {
+      {"ascii", "abc", u"abc"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"é€😀"},
+      {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+      {"overlong form", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"never a lead byte", "\xF5\xFF", u"\uFFFD\uFFFD"},
+      {"cut short, then text", "\xE2\x82" "A", u"\uFFFD\uFFFDA"},
+      {"cut short at the end", "x\xF0\x9F\x98", u"x\uFFFD\uFFFD\uFFFD"},
+      {"control characters are visible", std::string("\x00\x01\x09\x7F", 4), u" ☺○⌂"},
+      {"C1 control", "\xC2\x85", u"◦"},
+  };
+  for (const Utf8Case& c : cases) {
+    const QString shown = CpDecode(1208, c.bytes.data(), static_cast<int>(c.bytes.size()));
+    EXPECT_EQ(shown, QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()))) << c.what;
+  }
+}
+
+}  // namespace
