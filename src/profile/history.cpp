@@ -1,0 +1,64 @@
+#include "history.h"
+
+#include <cstring>
+#include <iterator>
+#include <new>
+
+bool History::Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode) {
+  if (path == nullptr || path[0] == '\0') return false;
+  size_t length = strnlen(path, CCHMAXPATH);
+  if (length >= static_cast<size_t>(CCHMAXPATH)) return false;
+  try {
+    entries_.push_front(HistoryEntry{std::string(path, length), topRow, leftOffset, hexMode});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool History::Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode) {
+  if (entries_.empty()) {
+    name[0] = '\0';
+    return false;
+  }
+  const HistoryEntry& first = entries_.front();
+  // Push keeps every path shorter than the buffer, so the copy is always whole.
+  std::memcpy(name, first.path.c_str(), first.path.size() + 1);
+  *topRow = first.topRow;
+  *leftOffset = first.leftOffset;
+  *hexMode = first.hexMode;
+  entries_.pop_front();
+  return true;
+}
+
+void History::DropHead() {
+  if (!entries_.empty()) entries_.pop_front();
+}
+
+void History::MoveToFront(LONG position) {
+  if (position <= 0) return;
+  // Walks to the entry before `position`, never past the end of the list.
+  auto before = entries_.begin();
+  for (LONG i = 1; i < position && before != entries_.end(); ++i) ++before;
+  if (before == entries_.end() || std::next(before) == entries_.end()) return;
+  entries_.splice_after(entries_.before_begin(), entries_, before);
+}
+
+History& ProcessHistory() {
+  static History history;
+  return history;
+}
+
+bool PushHistory(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode) {
+  return ProcessHistory().Push(path, topRow, leftOffset, hexMode);
+}
+
+bool PopHistory(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode) {
+  return ProcessHistory().Pop(name, topRow, leftOffset, hexMode);
+}
+
+bool HasHistory() { return !ProcessHistory().Empty(); }
+
+void DropHistoryHead() { ProcessHistory().DropHead(); }
+
+void MoveHistoryEntryToFront(LONG position) { ProcessHistory().MoveToFront(position); }

@@ -1,0 +1,50 @@
+// The history of viewed files: every file left behind, most recent first, with the place where it
+// was left. One list for the whole process, used from the window's thread only. It has no limit and
+// no duplicate check; entries change places only through MoveHistoryEntryToFront.
+#pragma once
+
+#include <forward_list>
+#include <string>
+
+#include "pmbase.h"
+
+struct HistoryEntry {
+  std::string path;     // full name, at most CCHMAXPATH - 1 bytes, never empty
+  USHORT topRow = 0;      // the view's top row when the file was left
+  USHORT leftOffset = 0;  // the view's horizontal offset in pixels; stored in 16 bits, so kept unsigned
+  ULONG hexMode = 0;      // 1 when the file was shown as a hex dump
+};
+
+// Most recent first. Walking it from begin() to end() goes from the first entry to the last.
+class History {
+ public:
+  using const_iterator = std::forward_list<HistoryEntry>::const_iterator;
+
+  // False, and nothing added, for an empty path, a path of CCHMAXPATH bytes or more (it could not
+  // be handed back through a name buffer whole) or when memory runs out.
+  bool Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
+  // Copies the first entry into the outputs and removes it. On an empty history `name` becomes ""
+  // and the other outputs keep their values; returns false then.
+  bool Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode);
+  bool Empty() const { return entries_.empty(); }
+  void DropHead();
+  // Moves the entry at `position` (0 = first) to the front, the others keeping their order. A
+  // position outside the list, such as a list box's "no selection" -1, changes nothing.
+  void MoveToFront(LONG position);
+  void Clear() { entries_.clear(); }
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::forward_list<HistoryEntry> entries_;
+};
+
+// The process-wide history and the operations on it.
+History& ProcessHistory();
+
+bool PushHistory(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
+bool PopHistory(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode);
+bool HasHistory();
+void DropHistoryHead();
+void MoveHistoryEntryToFront(LONG position);

@@ -1,0 +1,113 @@
+// The viewer's records in the user profile. Their byte layouts are a file format shared with other
+// installations: little-endian, packed, encoded and decoded field by field (never by copying a
+// structure), and decoding never reads past the bytes a value actually has.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "history.h"
+#include "platform.h"
+
+inline constexpr char PROFILE_APP[] = "Tamrel.vidUD32";
+inline constexpr char LEGACY_PROFILE_APP[] = "Tamrel.vidUD";  // the earlier release's; read only
+inline constexpr char SETTINGS_KEY[] = "Settings";
+inline constexpr char FILELIST_KEY[] = "Filelist";
+inline constexpr char WINDOW_KEY[] = "Window";
+
+inline constexpr size_t SETTINGS_RECORD_SIZE = 84;
+inline constexpr size_t LEGACY_SETTINGS_RECORD_SIZE = 70;
+inline constexpr size_t WINDOW_RECORD_SIZE = 28;
+inline constexpr size_t FATTRS_SIZE = 56;
+
+// "Settings": appearance and view settings.
+struct SettingsRecord {
+  FATTRS fontAttrs{};         // all zero when no font was ever chosen (usRecordLength 0)
+  ULONG pointSize = 0;        // tenths of a point, low 16 bits; 0 for a font that does not scale
+  LONG foreColor = 0;         // colour index
+  LONG backColor = 0;         // colour index
+  ULONG codePage = 0;         // low 16 bits
+  ULONG tabWidth = 0;         // columns, low 16 bits
+  ULONG hexMode = 0;          // 1 = hex dump
+  ULONG filelistLength = 0;   // bytes of the "Filelist" written in the same save; 0 for none
+};
+
+// The earlier release's "Settings", 70 bytes.
+struct LegacySettingsRecord {
+  FATTRS fontAttrs{};
+  USHORT pointSize = 0;
+  LONG foreColor = 0;
+  LONG backColor = 0;
+  USHORT codePage = 0;
+  USHORT tabWidth = 0;
+};
+
+// "Window": the frame's placement. For a minimized or maximized frame (fl 0x0400 or 0x0800) the four
+// coordinates are its restore rectangle, stored zero-extended from 16 bits.
+struct WindowRecord {
+  ULONG fl = 0;  // SWP_MINIMIZE | SWP_MAXIMIZE bits only
+  LONG cy = 0;
+  LONG cx = 0;
+  LONG y = 0;  // bottom edge, desktop coordinates
+  LONG x = 0;
+  ULONG yMinimize = 0;
+  ULONG xMinimize = 0;
+};
+
+// "Filelist": a chain of entries packed from offset 0, least recent first. Each entry is
+//   nextOffset (ULONG, from the start of the record; 0 in the last), topRow, leftOffset, hexMode
+//   (ULONGs), the path with its NUL, zero bytes up to a multiple of 4.
+using FilelistRecord = std::vector<BYTE>;
+
+inline constexpr size_t FILELIST_ENTRY_FIXED_SIZE = 16;
+
+// strlen(path) + 17 rounded up to a multiple of 4.
+constexpr size_t FilelistEntrySize(size_t pathLength) { return (pathLength + FILELIST_ENTRY_FIXED_SIZE + 1 + 3) & ~size_t{3}; }
+
+std::array<BYTE, SETTINGS_RECORD_SIZE> EncodeSettings(const SettingsRecord& record);
+// Face names without a NUL inside their 32 bytes get one in the last byte, so that no reader of
+// the font attributes runs past them.
+SettingsRecord DecodeSettings(std::span<const BYTE, SETTINGS_RECORD_SIZE> bytes);
+LegacySettingsRecord DecodeLegacySettings(std::span<const BYTE, LEGACY_SETTINGS_RECORD_SIZE> bytes);
+// The font bytes and colours copied, the three sizes zero-extended, hexMode and filelistLength 0
+// (so no history is read after falling back to the old record).
+SettingsRecord SettingsFromLegacy(const LegacySettingsRecord& legacy);
+
+std::array<BYTE, WINDOW_RECORD_SIZE> EncodeWindowRecord(const WindowRecord& record);
+WindowRecord DecodeWindowRecord(std::span<const BYTE, WINDOW_RECORD_SIZE> bytes);
+
+// The history as a record: its entries from the last (least recent) to the first. Empty for an
+// empty history.
+FilelistRecord EncodeFilelist(const History& history);
+// The entries of a record in record order (least recent first). A malformed chain is cut off after
+// the last entry that lies wholly inside the bytes: a next offset that is not a multiple of 4, does
+// not lie beyond the entry's own path, or leaves no room for an entry's fixed fields ends the walk;
+// so does a path without its NUL inside the record or within CCHMAXPATH bytes. Offsets only grow,
+// so the walk ends.
+std::vector<HistoryEntry> DecodeFilelist(std::span<const BYTE> bytes);
+
+// "Settings" under PROFILE_APP, else the legacy record converted; nothing when neither exists with
+// its full length (a shorter value is taken as absent).
+std::optional<SettingsRecord> ReadSettings();
+// Stores the 84 bytes; true on success.
+bool WriteSettings(const SettingsRecord& record);
+
+// The stored entries whose paths still exist (DosQueryPathInfo), least recent first. Reads at most
+// `filelistLength` bytes, and no more than the stored value has; empty for a length of 0 or when
+// nothing can be read.
+std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength);
+// Stores the history; returns the bytes stored, 0 when the history is empty (nothing is stored) or
+// the write failed.
+ULONG WriteFilelist(const History& history);
+
+// "Window"; nothing when it is missing or shorter than 28 bytes.
+std::optional<WindowRecord> ReadWindowRecord();
+bool WriteWindowRecord(const WindowRecord& record);
+
+// Whether a stored placement may be used on a screen cxScreen × cyScreen whose title bars are
+// cyTitleBar high: the left edge not beyond the right of the screen, the bottom not above its top,
+// the right edge not left of it, the top not below it, and the top at most one title-bar height
+// above it. Computed without overflow for any stored values.
+bool PlacementFitsScreen(const WindowRecord& record, LONG cxScreen, LONG cyScreen, LONG cyTitleBar);
