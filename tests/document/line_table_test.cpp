@@ -1,0 +1,174 @@
+// Line starts, widths and chunk handling of files read whole at open (no loader runs here).
+#include <random>
+
+#include "store_fixture.h"
+
+namespace store_test {
+namespace {
+
+using LineTableTest = StoreTest;
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<ULONG> starts;
+  ULONG widest;
+};
+
+TEST_F(LineTableTest, LineStartRules) {
+  const std::vector<LineCase> cases = {
+      {"empty file", "", {0}, 0},
+      {"no line end", "abc", {0}, 0},
+      {"CR LF", "a\r\nb", {0, 3}, 1},
+      {"LF", "a\nb", {0, 2}, 0},
+      {"CR", "abc\rdef", {0, 4}, 2},
+      {"CR CR", "\r\r", {0, 1}, 1},
+      {"LF CR is two ends", "a\n\rb", {0, 2, 3}, 1},
+      {"LF LF", "\n\nx", {0, 1, 2}, 1},
+      {"CR LF CR LF", "\r\n\r\nx", {0, 2, 4}, 0},
+      {"ends in LF", "ab\ncd\n", {0, 3}, 1},
+      {"ends in CR LF", "ab\r\ncd\r\n", {0, 4}, 2},
+      {"ends in CR", "ab\r", {0}, 0},
+      {"only LF", "\n", {0}, 0},
+      {"last line is never measured", "a\nlonger last line", {0, 2}, 0},
+      {"widest of several", "abcd\r\nab\r\nabcdef\r\nz", {0, 6, 10, 18}, 6},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ULONG available = 0;
+    ASSERT_EQ(OpenDocument(dir.Write("f", c.bytes).c_str(), MAX_LINES, &available), NO_ERROR);
+    EXPECT_EQ(available, c.starts.size());
+    EXPECT_EQ(RecordedStarts(), c.starts);
+    Extent e = QueryExtentNow();
+    EXPECT_EQ(e.rows, c.starts.size());
+    EXPECT_EQ(e.width, c.widest);
+    EXPECT_EQ(e.loaded, 1u);
+  }
+}
+
+// Builds a store over `bytes` directly and indexes it in the given chunk lengths.
+Document IndexInChunks(const std::string& bytes, const std::vector<ULONG>& chunkLengths) {
+  Document doc;
+  doc.data = AllocateDocumentData(bytes.size());
+  if (!bytes.empty()) std::memcpy(doc.data->buffer, bytes.data(), bytes.size());
+  doc.lineCount = 1;
+  ULONG at = 0;
+  for (ULONG length : chunkLengths) {
+    IndexChunk(doc, doc.data->buffer + at, length);
+    at += length;
+  }
+  return doc;
+}
+
+std::string RandomText(std::mt19937& random, std::size_t length) {
+  static constexpr char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n'};
+  std::uniform_int_distribution<int> pick(0, sizeof alphabet - 1);
+  std::string text(length, ' ');
+  for (char& c : text) c = alphabet[pick(random)];
+  return text;
+}
+
+TEST_F(LineTableTest, AnyChunkSplitGivesTheReferenceTable) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = RandomText(random, std::uniform_int_distribution<std::size_t>(1, 48)(random));
+    std::vector<ULONG> chunks;
+    for (ULONG left = static_cast<ULONG>(text.size()); left > 0;) {
+      ULONG length = std::uniform_int_distribution<ULONG>(1, left)(random);
+      // Single-byte chunks are where carried line ends matter most; make them common.
+      if (random() % 3 == 0) length = 1;
+      chunks.push_back(length);
+      left -= length;
+    }
+    Document doc = IndexInChunks(text, chunks);
+    Split expected = SplitLines(text);
+    std::vector<ULONG> starts(doc.data->lineTable->begin(), doc.data->lineTable->begin() + doc.lineCount);
+    ASSERT_EQ(starts, expected.starts) << "round " << round << ", " << ::testing::PrintToString(text)
+                                       << " in chunks " << ::testing::PrintToString(chunks);
+    ASSERT_EQ(doc.widestLine, expected.widest) << "round " << round;
+  }
+}
+
+TEST_F(LineTableTest, FilesReadInChunksGiveTheReferenceLines) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * CHUNK_SIZE + 20)(random);
+    std::string text = RandomText(random, size);
+    // Put line ends on the chunk boundaries often, in every combination.
+    for (std::size_t boundary = CHUNK_SIZE; boundary + 1 < text.size(); boundary += CHUNK_SIZE) {
+      text[boundary - 1] = "\r\na"[random() % 3];
+      text[boundary] = "\r\nb"[random() % 3];
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size));
+    ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    Split expected = SplitLines(text);
+    ASSERT_EQ(RecordedStarts(), expected.starts);
+    Extent e = QueryExtentNow();
+    EXPECT_EQ(e.width, expected.widest);
+    ASSERT_EQ(e.rows, expected.lines.size());
+    for (ULONG row = 0; row < e.rows; ++row) {
+      Row got = FetchRow(static_cast<USHORT>(row));
+      ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
+      ASSERT_EQ(got.text, expected.lines[row]) << "row " << row;
+    }
+  }
+}
+
+struct ChunkCase {
+  ULONG size;
+  ULONG fullChunks;
+  ULONG tailBytes;
+  ULONG chunksRead;
+};
+
+TEST_F(LineTableTest, WholeAndTailChunks) {
+  const std::vector<ChunkCase> cases = {
+      {0, 0, 0, 0},
+      {4095, 0, 4095, 1},
+      {4096, 1, 0, 1},
+      {4097, 1, 1, 2},
+      {8192, 2, 0, 2},
+  };
+  for (const ChunkCase& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    // No line ends: an open that wants two lines reads until the file is found to be at its end.
+    std::string bytes(c.size, 'x');
+    if (c.size > 0) bytes.back() = 'Z';
+    ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), 2, nullptr), NO_ERROR);
+    Document doc = QueryDocument();
+    EXPECT_EQ(doc.fileHandle, NO_FILE);
+    EXPECT_EQ(doc.fullChunks, c.fullChunks);
+    EXPECT_EQ(doc.tailBytes, c.tailBytes);
+    EXPECT_EQ(doc.chunksRead, c.chunksRead);
+    EXPECT_EQ(doc.bytesRead, c.size);
+    EXPECT_EQ(doc.data->bufferLength, (c.size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE);
+    EXPECT_EQ(QueryExtentNow().loaded, 1u);
+    EXPECT_EQ(FetchRow(0).text, bytes);
+  }
+}
+
+TEST_F(LineTableTest, NoLineEndCarriesOverToTheNextFile) {
+  struct Case {
+    const char* name;
+    std::string first;
+    std::string second;
+    std::vector<ULONG> secondStarts;
+  };
+  std::string lfAtChunkEnd(CHUNK_SIZE, 'x');
+  lfAtChunkEnd.back() = '\n';
+  std::string crAtChunkEnd(CHUNK_SIZE, 'x');
+  crAtChunkEnd.back() = '\r';
+  const std::vector<Case> cases = {
+      {"LF ending a chunk", lfAtChunkEnd, "ab\ncd", {0, 3}},
+      {"CR ending a chunk", crAtChunkEnd, "\nab", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(OpenDocument(dir.Write("first", c.first).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(OpenDocument(dir.Write("second", c.second).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    EXPECT_EQ(RecordedStarts(), c.secondStarts);
+  }
+}
+
+}  // namespace
+}  // namespace store_test
