@@ -1,1 +1,306 @@
+// The background loader: rows asked for while it reads, stopping it, files that change under it, its
+// priority, a lock held too long, and readers racing with reopening.
+#include <sys/resource.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
 #include "store_fixture.h"
+
+namespace store_test {
+namespace {
+
+using LoaderTest = StoreTest;
+
+// Lines "line 00000\n" ... : 11 bytes each, so line n starts at 11 n.
+std::string NumberedLines(ULONG count) {
+  std::string text;
+  char line[16];
+  for (ULONG i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "line %05u\n", static_cast<unsigned>(i));
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
+  DosSetSleepScale(100);
+  std::string text = NumberedLines(20000);  // 54 chunks, 372 lines to a chunk
+  std::string path = dir.Write("f", text);
+  struct Case {
+    ULONG wanted;
+    ULONG atLeast;
+    ULONG atMost;
+  };
+  for (Case c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{50, 50, 373}, Case{1000, 1000, 1118}}) {
+    SCOPED_TRACE("wanted " + std::to_string(c.wanted));
+    ULONG available = 0;
+    ASSERT_EQ(OpenDocument(path.c_str(), c.wanted, &available), NO_ERROR);
+    EXPECT_GE(available, c.atLeast);
+    EXPECT_LE(available, c.atMost);
+    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
+  }
+}
+
+TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
+  DosSetSleepScale(100);  // 5 ms a chunk: 54 chunks take long enough to ask while loading
+  std::string text = NumberedLines(20000);
+  Split expected = SplitLines(text);
+  std::string path = dir.Write("f", text);
+
+  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_EQ(QueryExtentNow().loaded, 0u);
+  Row row = FetchRow(11000, 2048);  // in chunk 29
+  EXPECT_EQ(row.rc, DOCUMENT_OK);
+  EXPECT_EQ(row.text, expected.lines[11000]);
+  EXPECT_EQ(FetchRow(20000, 2048).rc, DOCUMENT_FAILED) << "loading ended without that row";
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(QueryExtentNow().rows, 20000u);
+
+  SetHexMode(TRUE);
+  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_EQ(QueryExtentNow().loaded, 0u);
+  EXPECT_EQ(QueryExtentNow().rows, (text.size() + 15) / 16) << "hex rows count the whole file at once";
+  row = FetchRow(10240, 79);  // the first row of chunk 40
+  EXPECT_EQ(row.rc, DOCUMENT_OK);
+  EXPECT_EQ(row.text, HexRow(text, 10240));
+}
+
+TEST_F(LoaderTest, FullLineTableStillLoadsTheWholeFile) {
+  std::string text;
+  for (ULONG i = 0; i < 70000; ++i) text += std::to_string(i) + (i % 2 ? "\n" : "\r\n");
+  text += "tail";
+  Split expected = SplitLines(text);
+  ASSERT_EQ(expected.starts.size(), MAX_LINES);
+
+  // The window asks for its top row plus 50, which can be more than the table holds.
+  ULONG available = 0;
+  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 65535 + 50, &available), NO_ERROR);
+  EXPECT_EQ(available, MAX_LINES);
+  ASSERT_TRUE(WaitUntilLoaded());
+  Document doc = QueryDocument();
+  EXPECT_EQ(doc.bytesRead, text.size());
+  EXPECT_EQ(RecordedStarts(), expected.starts);
+  Extent e = QueryExtentNow();
+  EXPECT_EQ(e.rows, MAX_LINES);
+  EXPECT_EQ(e.width, expected.widest);
+  EXPECT_EQ(FetchRow(65535).text, "65535");
+  EXPECT_EQ(FetchRow(0).text, "0");
+
+  SetHexMode(TRUE);
+  ULONG lastRow = static_cast<ULONG>((text.size() - 1) / 16);
+  EXPECT_EQ(FetchRow(static_cast<USHORT>(lastRow), 79).text, HexRow(text, lastRow));
+}
+
+TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
+  DosSetSleepScale(100);
+  std::string text = std::string(50 * CHUNK_SIZE, 'x') + "\nafter\n";
+  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, nullptr), NO_ERROR);
+  while (QueryDocument().chunksRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  StopLoader();
+  Document doc = QueryDocument();
+  EXPECT_EQ(doc.fileHandle, NO_FILE);
+  EXPECT_LT(doc.chunksRead, 50u);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  // A line whose end was never read comes out as far as it was read.
+  Row row = FetchRow(0);
+  EXPECT_EQ(row.rc, DOCUMENT_OK);
+  EXPECT_EQ(row.text.size(), doc.bytesRead);
+  EXPECT_EQ(FetchRow(1).rc, DOCUMENT_FAILED);
+
+  CloseDocument();
+  EXPECT_EQ(QueryExtentNow().rows, 0u);
+  EXPECT_EQ(FetchRow(0).rc, DOCUMENT_FAILED);
+}
+
+TEST_F(LoaderTest, WithoutALoaderThreadTheRestIsReadAtOnce) {
+  SimulateLoaderStartFailure(true);
+  std::string text = NumberedLines(5000);
+  ULONG available = 0;
+  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, &available), NO_ERROR);
+  EXPECT_EQ(available, 5000u);
+  EXPECT_EQ(QueryDocument().fileHandle, NO_FILE);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(FetchRow(4999).text, "line 04999");
+}
+
+TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
+  DosSetSleepScale(100);
+  std::string text;
+  for (int i = 0; i < 20 * 256; ++i) text += "abcdefghijklmno\n";  // 20 chunks of 16-byte lines
+  struct Case {
+    const char* name;
+    std::uintmax_t newSize;
+  };
+  for (Case c : {Case{"shrinks", CHUNK_SIZE + 100}, Case{"empties", 0}, Case{"grows", text.size() + 10000}}) {
+    SCOPED_TRACE(c.name);
+    SetHexMode(FALSE);
+    std::string path = dir.Write("f", text);
+    ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
+    std::filesystem::resize_file(path, c.newSize);  // the loader is still in its first sleep
+    ASSERT_TRUE(WaitUntilLoaded());
+
+    Document doc = QueryDocument();
+    EXPECT_EQ(doc.bytesRead, text.size());
+    EXPECT_EQ(doc.chunksRead, 20u);
+    SetHexMode(TRUE);
+    EXPECT_EQ(QueryExtentNow().rows, text.size() / 16);
+    // Past the new end the bytes stay zero; before it they are the file's.
+    std::string seen = c.newSize < text.size() ? text.substr(0, c.newSize) : text;
+    seen.resize(text.size(), '\0');
+    for (USHORT hexRow : {0, 300, 512, 1279}) {
+      EXPECT_EQ(FetchRow(hexRow, 79).text, HexRow(seen, hexRow)) << "hex row " << hexRow;
+    }
+  }
+}
+
+// The nice value of every thread of this process, from /proc.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+      if (i == 19) values.push_back(std::stoi(field));
+    }
+  }
+  return values;
+}
+
+TEST_F(LoaderTest, LoaderAloneRunsAtTheLowestPriority) {
+  DosSetSleepScale(100);
+  int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  ASSERT_EQ(OpenDocument(dir.Write("f", NumberedLines(20000)).c_str(), 1, nullptr), NO_ERROR);
+  bool seen = false;
+  for (int attempt = 0; attempt < 5000 && !seen; ++attempt) {
+    for (int nice : ThreadNiceValues()) seen = seen || nice == 19;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(seen) << "no thread at nice 19";
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mainNice) << "the opener's priority changed";
+  EXPECT_EQ(QueryExtentNow().loaded, 0u);
+}
+
+TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
+  ASSERT_EQ(OpenDocument(dir.Write("f", "one\ntwo\n").c_str(), MAX_LINES, nullptr), NO_ERROR);
+  SetReaderWaitLimit(std::chrono::milliseconds(50));
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  bool release = false;
+  std::thread holder([&] {
+    std::lock_guard store(LoaderMutex());
+    std::unique_lock lock(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  ULONG rows = 7, width = 7, loaded = 7;
+  EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_FAILED);
+  EXPECT_EQ(rows + width + loaded, 21u) << "nothing is written";
+  for (BOOL hex : {FALSE, TRUE}) {
+    SetHexMode(hex);
+    char buffer[80];
+    USHORT length = 0xBEEF;
+    EXPECT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
+    EXPECT_EQ(length, 0xBEEF);
+  }
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
+}
+
+TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
+  std::string path = dir.Write("f", "first line\nsecond line\n");
+  std::filesystem::resize_file(path, 0xFFFFFFFFull);  // sparse
+  ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);
+  Document doc = QueryDocument();
+  EXPECT_EQ(doc.fileSize, 0xFFFFFFFFu);
+  EXPECT_EQ(doc.tailBytes, 4095u);
+  EXPECT_EQ(doc.data->bufferLength, 0x100000000ull);
+  SetHexMode(TRUE);
+  EXPECT_EQ(QueryExtentNow().rows, MAX_HEX_ROWS);
+  EXPECT_EQ(FetchRow(65535, 79).text, HexRow(std::string(16, '\0'), 0).replace(1, 9, "000f:fff0"));
+  SetHexMode(FALSE);
+  EXPECT_EQ(FetchRow(1).text, "second line");
+}
+
+// A reader thread fetching rows in a loop while this thread opens, reopens and closes files: every
+// row it gets must be a row of one of the files, never torn, never read from freed memory.
+class ReopenRaceTest : public StoreTest, public ::testing::WithParamInterface<BOOL> {};
+
+TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
+  const bool hex = GetParam();
+  std::string a;
+  std::string b;
+  for (int i = 0; a.size() < 30 * CHUNK_SIZE; ++i) a += "A" + std::to_string(i) + std::string(i % 40, 'a') + "\r\n";
+  for (int i = 0; b.size() < 30 * CHUNK_SIZE; ++i) b += "B" + std::to_string(i) + std::string(i % 13, 'b') + "\n";
+  const Split splitA = SplitLines(a);
+  const Split splitB = SplitLines(b);
+  const std::string pathA = dir.Write("a", a);
+  const std::string pathB = dir.Write("b", b);
+  const std::string missing = dir.Path("missing");
+  SetHexMode(hex);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> good{0};
+  std::string mismatch;
+  std::thread reader([&] {
+    std::mt19937 random(3);
+    char buffer[512];
+    while (!stop.load()) {
+      USHORT row = static_cast<USHORT>(random() % 10000);
+      USHORT length = 0;
+      ULONG rows = 0, width = 0, loaded = 0;
+      if (QueryExtent(&rows, &width, &loaded) != DOCUMENT_OK) mismatch = "extent failed";
+      if (GetDisplayLine(row, buffer, hex ? 80 : sizeof buffer, &length) != DOCUMENT_OK) continue;
+      std::string got(buffer, length);
+      bool ok;
+      if (hex) {
+        ok = (row * 16u < a.size() && got == HexRow(a, row)) || (row * 16u < b.size() && got == HexRow(b, row));
+      } else {
+        auto prefixOf = [&](const Split& s) { return row < s.lines.size() && s.lines[row].rfind(got, 0) == 0; };
+        ok = prefixOf(splitA) || prefixOf(splitB);
+      }
+      if (!ok && mismatch.empty()) mismatch = "row " + std::to_string(row) + ": " + got;
+      good.fetch_add(1);
+    }
+  });
+
+  std::mt19937 random(11);
+  for (int i = 0; i < 80; ++i) {
+    const std::string& path = i % 5 == 4 ? missing : (i % 2 ? pathA : pathB);
+    OpenDocument(path.c_str(), static_cast<ULONG>(random() % 300), nullptr);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    if (i % 7 == 3) CloseDocument();
+  }
+  // Let the reader finish rows of a fully loaded file too.
+  OpenDocument(pathA.c_str(), MAX_LINES, nullptr);
+  while (good.load() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop.store(true);
+  reader.join();
+  EXPECT_EQ(mismatch, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndHex, ReopenRaceTest, ::testing::Values(FALSE, TRUE),
+                         [](const auto& info) { return info.param ? "Hex" : "Text"; });
+
+}  // namespace
+}  // namespace store_test
