@@ -1,0 +1,336 @@
+// The records in the user profile: byte layouts, what is stored and read back, and damaged values.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records.h"
+
+namespace {
+
+// Bytes from hexadecimal text; blanks are ignored.
+std::vector<BYTE> Hex(const std::string& text) {
+  std::vector<BYTE> bytes;
+  std::string digits;
+  for (char c : text) {
+    if (c != ' ' && c != '\n') digits += c;
+  }
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) bytes.push_back(static_cast<BYTE>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+template <size_t N>
+std::vector<BYTE> Vec(const std::array<BYTE, N>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+bool Store(PCSZ app, PCSZ key, const std::vector<BYTE>& bytes) {
+  return PrfWriteProfileData(HINI_USERPROFILE, app, key, bytes.data(), static_cast<ULONG>(bytes.size())) == TRUE;
+}
+
+std::vector<BYTE> Stored(PCSZ app, PCSZ key) {
+  ULONG size = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, app, key, &size)) return {};
+  std::vector<BYTE> bytes(size);
+  PrfQueryProfileData(HINI_USERPROFILE, app, key, bytes.data(), &size);
+  return bytes;
+}
+
+History HistoryOf(const std::vector<HistoryEntry>& mostRecentLast) {
+  History history;
+  for (const auto& e : mostRecentLast) EXPECT_TRUE(history.Push(e.path.c_str(), e.topRow, e.leftOffset, e.hexMode));
+  return history;
+}
+
+std::vector<std::string> PathsOf(const std::vector<HistoryEntry>& entries) {
+  std::vector<std::string> paths;
+  for (const auto& e : entries) paths.push_back(e.path);
+  return paths;
+}
+
+// Decodes from a heap block of exactly the record's size, so that a sanitizer build catches any read
+// past it.
+std::vector<HistoryEntry> DecodeExact(const std::vector<BYTE>& bytes) {
+  auto exact = std::make_unique<BYTE[]>(bytes.size());
+  if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
+  return DecodeFilelist(std::span<const BYTE>(exact.get(), bytes.size()));
+}
+
+// A 52-byte example: C:\A (top 0, left 16, hex) older, C:\B.TXT (top 5, left 0, text) newer.
+const char kExampleFilelist[] =
+    "18000000 00000000 10000000 01000000 433a5c41 00000000"
+    "00000000 05000000 00000000 00000000 433a5c42 2e545854 00000000";
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vidud-records-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string MakeFile(const std::string& name) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path) << "x";
+    return path;
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST(RecordLayout, SettingsAre84LittleEndianBytes) {
+  SettingsRecord r;
+  r.fontAttrs.usRecordLength = 56;
+  r.fontAttrs.fsSelection = 0x0102;
+  r.fontAttrs.lMatch = 0x03040506;
+  std::strcpy(r.fontAttrs.szFacename, "Courier");
+  r.fontAttrs.idRegistry = 0x0708;
+  r.fontAttrs.usCodePage = 850;
+  r.fontAttrs.lMaxBaselineExt = 0x090A0B0C;
+  r.fontAttrs.lAveCharWidth = -2;
+  r.fontAttrs.fsType = 0x0D0E;
+  r.fontAttrs.fsFontUse = 0x0F10;
+  r.pointSize = 100;
+  r.foreColor = -1;
+  r.backColor = 7;
+  r.codePage = 37;
+  r.tabWidth = 8;
+  r.hexMode = 1;
+  r.filelistLength = 52;
+  const std::vector<BYTE> expected = Hex(
+      "3800 0201 06050403 436f7572696572 00000000000000000000000000000000000000000000000000"
+      "0807 5203 0c0b0a09 feffffff 0e0d 100f"
+      "64000000 ffffffff 07000000 25000000 08000000 01000000 34000000");
+  ASSERT_EQ(expected.size(), SETTINGS_RECORD_SIZE);
+  EXPECT_EQ(Vec(EncodeSettings(r)), expected);
+  auto bytes = EncodeSettings(r);
+  EXPECT_EQ(Vec(EncodeSettings(DecodeSettings(bytes))), expected);
+  EXPECT_EQ(DecodeSettings(bytes).fontAttrs.lAveCharWidth, -2);
+  EXPECT_EQ(DecodeSettings(bytes).foreColor, -1);
+}
+
+TEST(RecordLayout, FaceNameWithoutItsNulIsEndedOnDecoding) {
+  std::array<BYTE, SETTINGS_RECORD_SIZE> bytes{};
+  std::memset(&bytes[8], 'F', FACESIZE);
+  SettingsRecord r = DecodeSettings(bytes);
+  EXPECT_EQ(std::string(r.fontAttrs.szFacename), std::string(FACESIZE - 1, 'F'));
+}
+
+TEST(RecordLayout, WindowIs28BytesHeightBeforeWidthYBeforeX) {
+  WindowRecord r{.fl = 0x0800, .cy = 600, .cx = 800, .y = -5, .x = 0x12345, .yMinimize = 0xFFFF, .xMinimize = 3};
+  const std::vector<BYTE> expected = Hex("00080000 58020000 20030000 fbffffff 45230100 ffff0000 03000000");
+  EXPECT_EQ(Vec(EncodeWindowRecord(r)), expected);
+  WindowRecord back = DecodeWindowRecord(EncodeWindowRecord(r));
+  EXPECT_EQ(Vec(EncodeWindowRecord(back)), expected);
+  EXPECT_EQ(back.y, -5);
+}
+
+TEST(RecordLayout, FilelistExampleIs52Bytes) {
+  History history = HistoryOf({{"C:\\A", 0, 16, 1}, {"C:\\B.TXT", 5, 0, 0}});
+  EXPECT_EQ(EncodeFilelist(history), Hex(kExampleFilelist));
+  std::vector<HistoryEntry> entries = DecodeExact(Hex(kExampleFilelist));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].path, "C:\\A");
+  EXPECT_EQ(entries[0].leftOffset, 16);
+  EXPECT_EQ(entries[0].hexMode, 1u);
+  EXPECT_EQ(entries[1].path, "C:\\B.TXT");
+  EXPECT_EQ(entries[1].topRow, 5);
+}
+
+TEST(RecordLayout, EntrySizeIsPathPlus17RoundedToFour) {
+  for (auto [length, size] : {std::pair{3, 20}, {4, 24}, {7, 24}, {8, 28}, {259, 276}}) {
+    std::string path = "/" + std::string(length - 1, 'p');
+    FilelistRecord record = EncodeFilelist(HistoryOf({{path, 65535, 65535, 1}}));
+    ASSERT_EQ(record.size(), static_cast<size_t>(size)) << length;
+    EXPECT_EQ(FilelistEntrySize(length), static_cast<size_t>(size));
+    EXPECT_EQ(std::vector<BYTE>(record.begin(), record.begin() + 16), Hex("00000000 ffff0000 ffff0000 01000000"));
+    EXPECT_EQ(record[16 + length], 0) << "the path's NUL";
+    for (size_t i = 17 + length; i < record.size(); ++i) EXPECT_EQ(record[i], 0) << "padding at " << i;
+    ASSERT_EQ(DecodeExact(record).size(), 1u);
+    EXPECT_EQ(DecodeExact(record)[0].path, path);
+  }
+}
+
+// Each case is a damaged record; the walk keeps the entries before the damage and reads nothing
+// outside the bytes it was given.
+TEST(RecordLayout, MalformedFilelistIsCutAtTheLastGoodEntry) {
+  auto entry = [](ULONG next, const std::string& path, size_t size) {
+    std::vector<BYTE> bytes(size, 0);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(next >> (8 * i));
+    std::memcpy(bytes.data() + 16, path.data(), std::min(path.size(), size - 16));
+    return bytes;
+  };
+  auto join = [](std::vector<std::vector<BYTE>> parts) {
+    std::vector<BYTE> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::string name259(259, 'n');
+  const std::vector<BYTE> example = Hex(kExampleFilelist);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Case> cases = {
+      {"empty value", {}, {}},
+      {"shorter than the fixed fields", std::vector<BYTE>(15, 0), {}},
+      {"fixed fields, then the end", std::vector<BYTE>(16, 0), {}},
+      {"next offset beyond the record", join({entry(20, "/a", 20), entry(400, "/b", 20)}), {"/a", "/b"}},
+      {"next offset pointing back", join({entry(20, "/a", 20), entry(4, "/b", 20)}), {"/a", "/b"}},
+      {"next offset to itself", join({entry(20, "/a", 20), entry(20, "/b", 20)}), {"/a", "/b"}},
+      {"next offset not a multiple of 4", join({entry(22, "/a", 20), entry(0, "/b", 24)}), {"/a"}},
+      {"next offset inside the path", join({entry(16, "/abcdefg", 28), entry(0, "/b", 20)}), {"/abcdefg"}},
+      {"next offset leaves no room", join({entry(20, "/a", 20), std::vector<BYTE>(12, 0)}), {"/a"}},
+      {"path without NUL in the record", join({entry(20, "/a", 20), entry(0, "/bbbb", 20)}), {"/a"}},
+      {"path of 259 characters", entry(0, name259, FilelistEntrySize(259)), {name259}},
+      {"path of 260 characters", entry(0, name259 + "n", 300), {}},
+      {"cut off in the second entry", std::vector<BYTE>(example.begin(), example.begin() + 40), {"C:\\A"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathsOf(DecodeExact(c.bytes)), c.paths) << c.what;
+}
+
+TEST(RecordLayout, PlacementFitTable) {
+  constexpr LONG W = 1280, H = 1024, T = 22;
+  struct Case {
+    const char* what;
+    WindowRecord r;
+    bool fits;
+  };
+  auto rect = [](LONG x, LONG y, LONG cx, LONG cy) { return WindowRecord{.cy = cy, .cx = cx, .y = y, .x = x}; };
+  const Case cases[] = {
+      {"inside", rect(100, 100, 800, 600), true},
+      {"left edge on the right screen edge", rect(W, 100, 800, 600), true},
+      {"left edge beyond it", rect(W + 1, 100, 800, 600), false},
+      {"bottom on the top screen edge", rect(100, H - 600 + 600, 800, 10), true},
+      {"bottom above it", rect(100, H + 1, 800, 10), false},
+      {"right edge on the left screen edge", rect(-800, 100, 800, 600), true},
+      {"right edge left of it", rect(-801, 100, 800, 600), false},
+      {"top edge on the bottom screen edge", rect(100, -600, 800, 600), true},
+      {"top edge below it", rect(100, -601, 800, 600), false},
+      {"top one title bar above the screen", rect(100, H + T - 600, 800, 600), true},
+      {"top more than one title bar above", rect(100, H + T - 599, 800, 600), false},
+      {"negative restore stored as 65536 + x", rect(65536 - 10, 100, 800, 600), false},
+      {"extremes do not overflow", rect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), false},
+      {"extremes do not overflow 2", rect(-5, -5, INT_MAX, INT_MAX), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlacementFitsScreen(c.r, W, H, T), c.fits) << c.what;
+}
+
+TEST_F(RecordsTest, SettingsRoundTripThroughTheProfile) {
+  EXPECT_EQ(ReadSettings(), std::nullopt);
+  SettingsRecord r;
+  r.codePage = 1208;
+  r.tabWidth = 4;
+  r.foreColor = 15;
+  r.backColor = -1;
+  r.filelistLength = 52;
+  ASSERT_TRUE(WriteSettings(r));
+  EXPECT_EQ(Stored(PROFILE_APP, SETTINGS_KEY), Vec(EncodeSettings(r)));
+  auto read = ReadSettings();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(Vec(EncodeSettings(*read)), Vec(EncodeSettings(r)));
+}
+
+// 70 bytes: font (usRecordLength 56, face "Mono"), size 120, colours 2 and -1, code page 850, tabs 4.
+const char kLegacySettings[] =
+    "3800 0000 00000000 4d6f6e6f 00000000000000000000000000000000000000000000000000000000"
+    "0000 0000 00000000 00000000 0000 0000"
+    "7800 02000000 ffffffff 5203 0400";
+
+TEST_F(RecordsTest, LegacySettingsAreTheFallbackAndStayUntouched) {
+  const std::vector<BYTE> legacy = Hex(kLegacySettings);
+  ASSERT_EQ(legacy.size(), LEGACY_SETTINGS_RECORD_SIZE);
+  ASSERT_TRUE(Store(LEGACY_PROFILE_APP, SETTINGS_KEY, legacy));
+  auto read = ReadSettings();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->fontAttrs.usRecordLength, 56);
+  EXPECT_STREQ(read->fontAttrs.szFacename, "Mono");
+  EXPECT_EQ(read->pointSize, 120u);
+  EXPECT_EQ(read->foreColor, 2);
+  EXPECT_EQ(read->backColor, -1);
+  EXPECT_EQ(read->codePage, 850u);
+  EXPECT_EQ(read->tabWidth, 4u);
+  EXPECT_EQ(read->hexMode, 0u);
+  EXPECT_EQ(read->filelistLength, 0u);
+
+  read->hexMode = 1;
+  ASSERT_TRUE(WriteSettings(*read));
+  EXPECT_EQ(Stored(PROFILE_APP, SETTINGS_KEY).size(), SETTINGS_RECORD_SIZE);
+  EXPECT_EQ(Stored(LEGACY_PROFILE_APP, SETTINGS_KEY), legacy);
+  EXPECT_EQ(ReadSettings()->hexMode, 1u);
+}
+
+// A value shorter than its record has fields nobody wrote: it counts as absent.
+TEST_F(RecordsTest, ShortValuesAreTakenAsAbsent) {
+  SettingsRecord current;
+  current.codePage = 437;
+  const std::vector<BYTE> full = Vec(EncodeSettings(current));
+  const std::vector<BYTE> legacy = Hex(kLegacySettings);
+  struct Case {
+    size_t currentSize, legacySize;  // 0: not stored
+    ULONG expectedCodePage;          // 0: nothing read
+  };
+  for (const Case& c : {Case{84, 0, 437}, Case{83, 0, 0}, Case{83, 70, 850}, Case{0, 69, 0}, Case{1, 1, 0}}) {
+    PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, nullptr, nullptr, 0);
+    PrfWriteProfileData(HINI_USERPROFILE, LEGACY_PROFILE_APP, nullptr, nullptr, 0);
+    if (c.currentSize) Store(PROFILE_APP, SETTINGS_KEY, std::vector<BYTE>(full.begin(), full.begin() + c.currentSize));
+    if (c.legacySize) Store(LEGACY_PROFILE_APP, SETTINGS_KEY, std::vector<BYTE>(legacy.begin(), legacy.begin() + c.legacySize));
+    auto read = ReadSettings();
+    EXPECT_EQ(read ? read->codePage : 0, c.expectedCodePage) << c.currentSize << "/" << c.legacySize;
+  }
+
+  WindowRecord w{.fl = 0, .cy = 1, .cx = 2, .y = 3, .x = 4};
+  ASSERT_TRUE(WriteWindowRecord(w));
+  EXPECT_EQ(ReadWindowRecord()->x, 4);
+  std::vector<BYTE> bytes = Vec(EncodeWindowRecord(w));
+  bytes.pop_back();
+  Store(PROFILE_APP, WINDOW_KEY, bytes);
+  EXPECT_EQ(ReadWindowRecord(), std::nullopt);
+}
+
+TEST_F(RecordsTest, FilelistKeepsExistingFilesLeastRecentFirst) {
+  std::string a = MakeFile("a"), b = MakeFile("b");
+  History history = HistoryOf({{a, 1, 2, 0}, {(dir_ / "gone").string(), 3, 4, 1}, {b, 5, 6, 1}});
+  ULONG length = WriteFilelist(history);
+  ASSERT_EQ(length, FilelistEntrySize(a.size()) + FilelistEntrySize(a.size() + 3) + FilelistEntrySize(b.size()));
+  EXPECT_EQ(Stored(PROFILE_APP, FILELIST_KEY), EncodeFilelist(history));
+
+  std::vector<HistoryEntry> read = ReadFilelist(length);
+  EXPECT_EQ(PathsOf(read), (std::vector<std::string>{a, b}));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].topRow, 5);
+  EXPECT_EQ(read[1].leftOffset, 6);
+  EXPECT_EQ(read[1].hexMode, 1u);
+
+  EXPECT_TRUE(ReadFilelist(0).empty()) << "length 0 means no history was saved";
+  // A damaged settings record may claim any length; only what is stored is read.
+  EXPECT_EQ(PathsOf(ReadFilelist(0xFFFFFFFF)), (std::vector<std::string>{a, b}));
+  // A length short of the stored value ends the walk where the bytes end.
+  EXPECT_EQ(PathsOf(ReadFilelist(FilelistEntrySize(a.size()) + 10)), std::vector<std::string>{a});
+}
+
+TEST_F(RecordsTest, OneEntryAndEmptyHistories) {
+  std::string a = MakeFile("a");
+  ULONG length = WriteFilelist(HistoryOf({{a, 0, 0, 0}}));
+  ASSERT_EQ(length, FilelistEntrySize(a.size()));
+  std::vector<BYTE> stored = Stored(PROFILE_APP, FILELIST_KEY);
+  EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.begin() + 4), Hex("00000000"));
+  EXPECT_EQ(PathsOf(ReadFilelist(length)), std::vector<std::string>{a});
+
+  // An empty history stores nothing: the earlier value stays, unread since length 0 is recorded.
+  EXPECT_EQ(WriteFilelist(History{}), 0u);
+  EXPECT_EQ(Stored(PROFILE_APP, FILELIST_KEY), stored);
+}
