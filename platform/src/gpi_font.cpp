@@ -132,7 +132,10 @@ std::shared_ptr<const RealizedFont> Realize(QFont font, const QString& style, bo
     m.sMaximumPointSize = 7200;
   }
   m.fsType = static_cast<USHORT>((fixed ? FM_TYPE_FIXED : 0) | (kerning ? FM_TYPE_KERNING : 0));
-  m.fsSelection = static_cast<USHORT>((info.italic() ? FM_SEL_ITALIC : 0) | (font.underline() ? FM_SEL_UNDERSCORE : 0) |
+  // A face chosen by its style name ("Oblique") reports its slant only through that name.
+  const bool italic = info.italic() || realStyle.contains(u"Italic", Qt::CaseInsensitive) ||
+                      realStyle.contains(u"Oblique", Qt::CaseInsensitive);
+  m.fsSelection = static_cast<USHORT>((italic ? FM_SEL_ITALIC : 0) | (font.underline() ? FM_SEL_UNDERSCORE : 0) |
                                       (font.strikeOut() ? FM_SEL_STRIKEOUT : 0) | (info.bold() ? FM_SEL_BOLD : 0));
   m.lUnderscoreSize = fm.lineWidth();
   m.lUnderscorePosition = fm.underlinePos();
