@@ -111,3 +111,17 @@ bool WriteWindowRecord(const WindowRecord& record);
 // the right edge not left of it, the top not below it, and the top at most one title-bar height
 // above it. Computed without overflow for any stored values.
 bool PlacementFitsScreen(const WindowRecord& record, LONG cxScreen, LONG cyScreen, LONG cyTitleBar);
+
+// The same test against the screen of the desktop (SV_CXSCREEN, SV_CYSCREEN, SV_CYTITLEBAR).
+bool PlacementFitsScreen(const WindowRecord& record);
+
+// Stores the frame's placement under "Window": its state (minimized, maximized or normal), its
+// current rectangle when normal or its restore rectangle otherwise, and the minimized position.
+// Failures are silent; when the frame's position cannot be queried nothing is stored.
+void SaveWindowPlacement(HWND frame);
+
+// Places and shows the frame from the stored "Window": minimized or maximized as stored (with the
+// stored restore rectangle only when it fits the screen), at the stored rectangle when normal and
+// fitting, else where the frame already is. Always shows the frame; true when a record was read.
+// A stored rectangle without a positive width and height is treated as not fitting.
+bool RestoreWindowPlacement(HWND frame);
