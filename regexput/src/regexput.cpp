@@ -17,20 +17,30 @@
 namespace {
 
 // The limits decide how long a runaway expression may search one row before it counts as no
-// match. The search gives rows of at most 1,024 bytes; benign expressions on such rows stay far
-// below these figures, while exponential backtracking reaches them within a few milliseconds
-// (see bench/regexput for the figures).
+// match. The search gives rows of at most 1,024 bytes; ordinary expressions on such rows stay far
+// below these figures, while runaway backtracking reaches them within milliseconds (the figures
+// are in bench/regexput).
 //
-// Match limit: the number of backtracking steps of one call, in either engine.
-constexpr uint32_t kMatchLimit = 200'000;
+// Match limit: backtracking steps from one start position. PCRE2 counts afresh at every start
+// position, so a row can cost up to its length times this figure; keeping it small keeps that
+// product small, yet it is still hundreds of times what ordinary expressions need.
+constexpr uint32_t kMatchLimit = 20'000;
 // Depth limit: how deeply backtracking points may nest (the interpreter only; the JIT is held by
 // its stack size instead). A 1,024-byte row needs a few thousand at most.
-constexpr uint32_t kDepthLimit = 20'000;
+constexpr uint32_t kDepthLimit = 10'000;
 // Heap limit in KiB for the interpreter's backtracking frames.
 constexpr uint32_t kHeapLimitKiB = 8 * 1024;
 // The JIT's own stack, so that matching never runs on the calling thread's (possibly small) stack.
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
+// Steps for a whole row in the interpreter. Its match limit alone would let some expressions run
+// for seconds on one row, because it scans repeats without counting them and restarts the count
+// at each start position; so the interpreter's patterns are compiled with a callout before every
+// item, and the callouts count down this budget (about 25 ms of work). Ordinary expressions on a
+// 1,024-byte row need well under half of it. The JIT restarts its count at each start position
+// too, but it counts every step and takes a few nanoseconds for each, so its worst row stays under
+// about 10 ms; callouts would slow every ordinary search several times, so it runs without them.
+constexpr uint32_t kInterpreterStepBudget = 1'000'000;
 
 struct CompiledRegex {
   Regex visible;  // first, so that a Regex* and a CompiledRegex* name the same address
@@ -39,6 +49,7 @@ struct CompiledRegex {
   pcre2_match_context* matchContext;
   pcre2_jit_stack* jitStack;
   uint32_t matchOptions;  // PCRE2_NO_JIT unless the JIT is ready to run this pattern
+  uint32_t stepsLeft;     // the interpreter's budget for the row being matched
 };
 static_assert(std::is_standard_layout_v<CompiledRegex> && offsetof(CompiledRegex, visible) == 0,
               "the public part must sit at the start of the object");
@@ -81,7 +92,14 @@ void Release(CompiledRegex* impl) {
   delete impl;
 }
 
-pcre2_code* CompilePattern(const char* expression) {
+int CountStep(pcre2_callout_block*, void* data) {
+  auto* impl = static_cast<CompiledRegex*>(data);
+  if (impl->stepsLeft == 0) return PCRE2_ERROR_MATCHLIMIT;
+  --impl->stepsLeft;
+  return 0;
+}
+
+pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions) {
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   if (!compileContext) {
     ReportError("not enough memory to compile the expression");
@@ -95,7 +113,7 @@ pcre2_code* CompilePattern(const char* expression) {
   // Rows are bytes in whatever code page the file uses: an expression must not switch to UTF or
   // Unicode properties, which would reject or reinterpret bytes above 127.
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
-                                   PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &errorCode, &errorOffset, compileContext);
+                                   PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | extraOptions, &errorCode, &errorOffset, compileContext);
   pcre2_compile_context_free(compileContext);
   if (!code) ReportCompileError(errorCode, errorOffset);
   return code;
@@ -120,16 +138,11 @@ Regex* CompileWith(const char* expression, Engine engine) {
     ReportError("no expression given");
     return nullptr;
   }
-  pcre2_code* code = CompilePattern(expression);
-  if (!code) return nullptr;
-
   auto* impl = new (std::nothrow) CompiledRegex{};
   if (!impl) {
-    pcre2_code_free(code);
     ReportError("not enough memory to compile the expression");
     return nullptr;
   }
-  impl->code = code;
   // Only the whole match is read, so one offset pair is enough; captures are not kept.
   impl->matchData = pcre2_match_data_create(1, nullptr);
   impl->matchContext = pcre2_match_context_create(nullptr);
@@ -142,8 +155,29 @@ Regex* CompileWith(const char* expression, Engine engine) {
   pcre2_set_depth_limit(impl->matchContext, kDepthLimit);
   pcre2_set_heap_limit(impl->matchContext, kHeapLimitKiB);
 
+  if (engine == Engine::Jit) {
+    impl->code = CompilePattern(expression, 0);
+    if (!impl->code) {
+      Release(impl);
+      return nullptr;
+    }
+    if (PrepareJit(impl)) {
+      impl->matchOptions = 0;
+      return &impl->visible;
+    }
+    // The expression is valid but the JIT cannot run it: start over with the interpreter.
+    pcre2_code_free(impl->code);
+    pcre2_jit_stack_free(impl->jitStack);
+    impl->jitStack = nullptr;
+    pcre2_jit_stack_assign(impl->matchContext, nullptr, nullptr);
+  }
+  impl->code = CompilePattern(expression, PCRE2_AUTO_CALLOUT);
+  if (!impl->code) {
+    Release(impl);
+    return nullptr;
+  }
   impl->matchOptions = PCRE2_NO_JIT;
-  if (engine == Engine::Jit && PrepareJit(impl)) impl->matchOptions = 0;
+  pcre2_set_callout(impl->matchContext, CountStep, impl);
   return &impl->visible;
 }
 
@@ -166,6 +200,7 @@ uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uin
   if (!line) return 0;
 
   CompiledRegex* impl = Impl(regex);
+  impl->stepsLeft = kInterpreterStepBudget;
   int rc = pcre2_match(impl->code, reinterpret_cast<PCRE2_SPTR>(line), PCRE2_ZERO_TERMINATED, 0,
                        impl->matchOptions, impl->matchData, impl->matchContext);
   // Any error, the limits above included, means this row does not match. A result of 0 is a match
