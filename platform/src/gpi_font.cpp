@@ -91,6 +91,12 @@ std::shared_ptr<const RealizedFont> Realize(QFont font, const QString& style, bo
     if (rf->cell != advance) font.setLetterSpacing(QFont::AbsoluteSpacing, rf->cell - advance);
   }
   const QFontMetrics fm(font);
+  if (fixed && !font.underline() && !font.strikeOut() && font.stretch() == QFont::AnyStretch) {
+    // Only a raw font of the same weight and slant draws what the Qt font draws; a synthesised bold
+    // or italic would be lost.
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid() && raw.style() == info.style() && std::abs(raw.weight() - info.weight()) < 50) rf->raw = raw;
+  }
   rf->font = font;
   rf->fm = QFontMetricsF(font);
   rf->ascent = fm.ascent();

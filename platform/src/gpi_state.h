@@ -6,10 +6,20 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QRegion>
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
+
+// The glyph of every byte of one code page in one font, for drawing fixed-pitch text without
+// shaping it; `missing` marks bytes the font has no glyph for (those need Qt's font fallback).
+struct GlyphTable {
+  std::array<quint32, 256> glyph{};
+  std::bitset<256> missing;
+};
 
 // A font ready to draw with: the Qt font and the integer metrics that the presentation space reports
 // and positions text by.
@@ -22,6 +32,10 @@ struct RealizedFont {
   // what the metrics promise; 0 for proportional fonts.
   int cell = 0;
   FONTMETRICS metrics{};
+  // The font file behind a fixed-pitch font, when it draws exactly what the Qt font draws; invalid
+  // otherwise. Text in it can be drawn as glyph runs on the cell grid.
+  QRawFont raw;
+  mutable std::map<USHORT, GlyphTable> glyphTables;
 };
 
 struct PresentationSpace {

@@ -3,12 +3,58 @@
 #include "colors.h"
 #include "gpi_state.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 
 namespace {
 
 // Qt's y of a bottom-left y on the target.
 double FlipY(const QImage& target, double y) { return target.deviceIndependentSize().height() - y; }
+
+const GlyphTable& GlyphsFor(const RealizedFont& font, USHORT cp) {
+  auto it = font.glyphTables.find(cp);
+  if (it != font.glyphTables.end()) return it->second;
+  GlyphTable table;
+  // In UTF-8 only the single bytes below 80 stand for one character each; they show what the PC
+  // pages show there.
+  const USHORT charsFrom = cp == CP_UTF8 ? USHORT{437} : cp;
+  const int singles = cp == CP_UTF8 ? 0x80 : 0x100;
+  QString chars;
+  for (int b = 0; b < singles; ++b) chars.append(QChar(CpCharOf(charsFrom, static_cast<unsigned char>(b))));
+  const QList<quint32> glyphs = font.raw.glyphIndexesForString(chars);
+  for (int b = 0; b < 0x100; ++b) {
+    table.glyph[b] = b < glyphs.size() ? glyphs[b] : 0;
+    table.missing[b] = table.glyph[b] == 0;
+  }
+  return font.glyphTables.emplace(cp, table).first->second;
+}
+
+// Fixed-pitch text whose every byte has its own glyph in the font is drawn as one glyph run on the
+// cell grid: no shaping, which is most of the cost of a row. Everything else (proportional fonts,
+// bytes of UTF-8 sequences, characters the font lacks) goes through Qt's text layout.
+bool CanDrawAsGlyphs(const RealizedFont& font, USHORT cp, const unsigned char* bytes, int count) {
+  if (!font.raw.isValid()) return false;
+  const GlyphTable& table = GlyphsFor(font, cp);
+  for (int i = 0; i < count; ++i)
+    if (table.missing[bytes[i]]) return false;
+  return true;
+}
+
+void DrawGlyphRun(QPainter& painter, const RealizedFont& font, USHORT cp, const unsigned char* bytes, int count,
+                  QPointF origin) {
+  const GlyphTable& table = GlyphsFor(font, cp);
+  QList<quint32> glyphs(count);
+  QList<QPointF> positions(count);
+  for (int i = 0; i < count; ++i) {
+    glyphs[i] = table.glyph[bytes[i]];
+    positions[i] = QPointF(origin.x() + double(i) * font.cell, origin.y());
+  }
+  QGlyphRun run;
+  run.setRawFont(font.raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  painter.drawGlyphRun(QPointF(0, 0), run);
+}
 
 LONG DrawString(HPS hps, LONG count, const char* bytes) {
   PresentationSpace* ps = GpiFindPs(hps);
@@ -18,8 +64,17 @@ LONG DrawString(HPS hps, LONG count, const char* bytes) {
   const RealizedFont* font = GpiCurrentFont(*ps);
   if (font == nullptr) return GPI_ERROR;
 
-  const QString text = CpDecode(ps->codePage, bytes, static_cast<int>(count));
-  const double width = font->fm.horizontalAdvance(text);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+  const int n = static_cast<int>(count);
+  const bool asGlyphs = CanDrawAsGlyphs(*font, ps->codePage, data, n);
+  QString text;
+  double width;
+  if (asGlyphs) {
+    width = double(n) * font->cell;
+  } else {
+    text = CpDecode(ps->codePage, bytes, n);
+    width = font->fm.horizontalAdvance(text);
+  }
   if (!ps->clip.isEmpty()) {
     QPainter painter(ps->target);
     painter.setClipRegion(ps->clip);
@@ -27,9 +82,13 @@ LONG DrawString(HPS hps, LONG count, const char* bytes) {
     if (ps->backMix == BM_OVERPAINT)
       painter.fillRect(QRectF(ps->x, baseline - font->ascent, width, font->ascent + font->descent),
                        PsBackColorFromIndex(ps->backColor));
-    painter.setFont(font->font);
     painter.setPen(PsColorFromIndex(ps->color));
-    painter.drawText(QPointF(ps->x, baseline), text);
+    if (asGlyphs) {
+      DrawGlyphRun(painter, *font, ps->codePage, data, n, QPointF(ps->x, baseline));
+    } else {
+      painter.setFont(font->font);
+      painter.drawText(QPointF(ps->x, baseline), text);
+    }
   }
   ps->x += width;
   return GPI_OK;

@@ -449,6 +449,25 @@ TEST_F(Gpi, BytesAreDrawnThroughTheCodePage) {
   ASSERT_EQ(GpiCharStringAt(hps, &at, 5, "Hello"), GPI_OK);
   EXPECT_TRUE(RowHasDark(60, 5, kWidth));
   EXPECT_TRUE(image == ebcdic);
+  POINTL end{};
+  GpiQueryCurrentPosition(hps, &end);
+
+  // The same characters arriving as single bytes or as UTF-8 sequences look the same and end at the
+  // same place.
+  image.fill(Qt::white);
+  GpiSetCp(hps, 437);
+  ASSERT_EQ(GpiCharStringAt(hps, &at, 7, "H\x82llo \xC9"), GPI_OK);
+  POINTL end437{};
+  GpiQueryCurrentPosition(hps, &end437);
+  const QImage pc = image.copy();
+  image.fill(Qt::white);
+  GpiSetCp(hps, 1208);
+  ASSERT_EQ(GpiCharStringAt(hps, &at, 10, "H\xC3\xA9llo \xE2\x95\x94"), GPI_OK);
+  POINTL end1208{};
+  GpiQueryCurrentPosition(hps, &end1208);
+  EXPECT_EQ(end437.x, end1208.x);
+  EXPECT_EQ(end437.x, at.x + 7 * Metrics().lAveCharWidth);
+  EXPECT_TRUE(image == pc);
 }
 
 TEST_F(Gpi, BoxLinesJoinAcrossRows) {
