@@ -1,0 +1,136 @@
+// The document store's figures: indexing throughput against a plain memchr scan, the cost of a
+// display row, and the time to open a file, which must not grow with the file.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "document_internal.h"
+
+namespace {
+
+// Lines of random letters with lengths in [shortest, longest], each ended by LF, `size` bytes in all.
+std::string MakeText(std::size_t size, std::size_t shortest, std::size_t longest) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<std::size_t> lineLength(shortest, longest);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::string text;
+  text.reserve(size);
+  while (text.size() < size) {
+    std::size_t n = lineLength(random);
+    for (std::size_t i = 0; i < n && text.size() < size; ++i) text += static_cast<char>(letter(random));
+    if (text.size() < size) text += '\n';
+  }
+  return text;
+}
+
+// 1 MiB: short lines stay below the line table's 65,536 entries, so every line is recorded.
+constexpr std::size_t INDEX_BYTES = 1 << 20;
+
+const std::string& TextFor(int longLines) {
+  static const std::string shortText = MakeText(INDEX_BYTES, 20, 60);
+  static const std::string longText = MakeText(INDEX_BYTES, 1000, 3000);
+  return longLines ? longText : shortText;
+}
+
+void BM_IndexChunk(benchmark::State& state) {
+  const std::string& text = TextFor(static_cast<int>(state.range(0)));
+  Document doc;
+  doc.data = AllocateDocumentData(text.size());
+  std::memcpy(doc.data->buffer, text.data(), text.size());
+  for (auto _ : state) {
+    doc.lineCount = 1;
+    doc.widestLine = 0;
+    doc.pendingBreak = PendingBreak::none;
+    // As the loader does it: one 4,096-byte chunk at a time.
+    for (std::size_t at = 0; at < text.size(); at += CHUNK_SIZE) {
+      ULONG length = static_cast<ULONG>(std::min<std::size_t>(CHUNK_SIZE, text.size() - at));
+      IndexChunk(doc, doc.data->buffer + at, length);
+    }
+    benchmark::DoNotOptimize(doc.lineCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["lines"] = doc.lineCount;
+}
+BENCHMARK(BM_IndexChunk)->ArgName("longLines")->Arg(0)->Arg(1);
+
+// The floor to compare with: finding every LF of the same buffer with memchr.
+void BM_MemchrScan(benchmark::State& state) {
+  const std::string& text = TextFor(static_cast<int>(state.range(0)));
+  ULONG lines = 0;
+  for (auto _ : state) {
+    lines = 1;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+      ++lines;
+      ++p;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["lines"] = lines;
+}
+BENCHMARK(BM_MemchrScan)->ArgName("longLines")->Arg(0)->Arg(1);
+
+std::string WriteTempFile(const char* name, const std::string& bytes, off_t size) {
+  std::string path = std::string("/tmp/vidud-bench-") + std::to_string(getpid()) + "-" + name;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ftruncate(fd, size) != 0) {
+    std::perror(path.c_str());
+  }
+  if (fd >= 0) close(fd);
+  return path;
+}
+
+// Painting asks for rows with a 2,048-character buffer.
+void BM_GetDisplayLine(benchmark::State& state) {
+  const BOOL hex = static_cast<BOOL>(state.range(0));
+  std::string text = MakeText(60000 * 41, 20, 60);  // about 60,000 lines, all read at open
+  std::string path = WriteTempFile("rows", text, static_cast<off_t>(text.size()));
+  OpenDocument(path.c_str(), MAX_LINES, nullptr);
+  unlink(path.c_str());
+  SetHexMode(hex);
+  ULONG rows = 0;
+  QueryExtent(&rows, nullptr, nullptr);
+  char buffer[2048];
+  USHORT length = 0;
+  USHORT row = 0;
+  for (auto _ : state) {
+    GetDisplayLine(row, buffer, sizeof buffer, &length);
+    benchmark::DoNotOptimize(buffer);
+    if (++row >= rows) row = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  SetHexMode(FALSE);
+  CloseDocument();
+}
+BENCHMARK(BM_GetDisplayLine)->ArgName("hex")->Arg(0)->Arg(1);
+
+// Opening a 1 KiB file and a sparse 1 GiB file whose first 100 lines are real text: the open reads
+// the chunks for 50 lines and starts the loader, whatever the size.
+void BM_OpenDocument(benchmark::State& state) {
+  const off_t size = static_cast<off_t>(state.range(0));
+  std::string head = MakeText(std::min<off_t>(size, 100 * 41), 20, 60);
+  std::string path = WriteTempFile("open", head, size);
+  DosSetSleepScale(1000);  // stopping the loader between iterations need not wait
+  for (auto _ : state) {
+    APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
+    benchmark::DoNotOptimize(rc);
+    state.PauseTiming();
+    CloseDocument();
+    state.ResumeTiming();
+  }
+  DosSetSleepScale(1);
+  unlink(path.c_str());
+}
+BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
