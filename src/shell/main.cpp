@@ -1,7 +1,33 @@
-#include <cstdio>
+// The entry point: the window system, the main window, the message loop, and the way down.
+#include "resources/resources.h"
+#include "shell/client.h"
+#include "shell/globals.h"
 
-// FIXME: the main window is not built yet; until then the program only says so.
-int main() {
-  std::puts("vidud: the viewer's main window is not built yet.");
+namespace {
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                              FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON |
+                              FCF_ACCELTABLE;
+static_assert(kFrameFlags == 0x0000CCFF);
+}  // namespace
+
+int main(int argc, char** argv) {
+  programArgc = argc;
+  programArgv = argv;
+  RegisterProgramResources();
+  hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  // FIXME: no help instance until the help library exists; help requests then go nowhere.
+  hwndHelp = NULLHANDLE;
+  WinRegisterClass(hab, "vidUD", ClientWndProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
+  ULONG flags = kFrameFlags;
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "vidUD", nullptr, 0, NULLHANDLE, ID_RESOURCES, &hwndClient);
+  WinSetWindowUShort(hwndFrame, QWS_ID, 1);
+
+  QMSG qmsg{};
+  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+
+  WinDestroyWindow(hwndFrame);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
   return 0;
 }

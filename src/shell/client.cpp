@@ -1,0 +1,100 @@
+#include "shell/client.h"
+
+#include "document.h"
+#include "history.h"
+#include "open/choosefile.h"
+#include "records.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
+
+#include <cstdio>
+#include <cstring>
+
+MRESULT OnCreate(HWND hwnd);  // shell/create.cpp
+
+namespace {
+
+void OnSize(MPARAM mp2) {
+  viewState.clientWidth = SHORT1FROMMP(mp2);
+  viewState.clientHeight = SHORT2FROMMP(mp2);
+  viewState.visibleRows = static_cast<USHORT>(VisibleRows());
+  if (!viewState.loadFinished) QueryViewExtent();
+  SyncScrollBars();
+}
+
+void OnTimer(HWND hwnd) {
+  if (viewState.loadFinished) {
+    WinStopTimer(hab, hwnd, ID_LOADTIMER);
+    return;
+  }
+  QueryViewExtent();
+  SyncScrollBars();
+}
+
+void OnSaveApplication(HWND hwnd) {
+  if (viewState.filePath[0] != '\0')
+    PushHistory(viewState.filePath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset), viewState.hexMode);
+  ULONG length = WriteFilelist(ProcessHistory());
+  SettingsRecord record;
+  record.fontAttrs = viewState.fontAttrs;
+  record.pointSize = viewState.pointSize;
+  record.foreColor = viewState.foreColor;
+  record.backColor = viewState.backColor;
+  record.codePage = viewState.codePage;
+  record.tabWidth = viewState.tabWidth;
+  record.hexMode = viewState.hexMode;
+  record.filelistLength = length;
+  if (!WriteSettings(record))
+    WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
+  SaveWindowPlacement(WinQueryWindow(hwnd, QW_PARENT));
+}
+
+}  // namespace
+
+MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
+      return OnCreate(hwnd);
+    case WM_DESTROY:
+      CloseDocument();
+      return 0;
+    case WM_SIZE:
+      OnSize(mp2);
+      return 0;
+    case WM_COMMAND:
+      return OnCommand(hwnd, mp1, mp2);
+    case WM_PAINT:
+      OnPaint(hwnd);
+      return 0;
+    case WM_TIMER:
+      OnTimer(hwnd);
+      return 0;
+    case WM_VSCROLL:
+      return OnVScroll(hwnd, mp2);
+    case WM_HSCROLL:
+      return OnHScroll(hwnd, mp2);
+    case WM_INITMENU:
+      OnInitMenu();
+      return 0;
+    case WM_SAVEAPPLICATION:
+      OnSaveApplication(hwnd);
+      return 0;
+    case WM_BUTTON2DOWN:
+      OnButton2Down(hwnd, mp1);
+      return 0;
+    case WM_CHAR:
+      return OnChar(hwnd, msg, mp1, mp2);
+    case UM_OPENFILE:
+      OpenAndShowFile(hwnd, Opener::File, static_cast<const char*>(PVOIDFROMMP(mp1)));
+      return 0;
+    case UM_OPENDIR:
+      OpenAndShowFile(hwnd, Opener::Directory, static_cast<const char*>(PVOIDFROMMP(mp1)));
+      return 0;
+    case UM_FONTCHANGED:
+      viewState.fontInUse = TRUE;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

@@ -1,0 +1,45 @@
+// The main window's client: its window procedure and the operations other folders call.
+#pragma once
+
+#include <platform.h>
+
+inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
+inline constexpr ULONG UM_OPENFILE = WM_USER + 10;   // mp1: a NUL-terminated full file name
+inline constexpr ULONG UM_OPENDIR = WM_USER + 11;    // mp1: a NUL-terminated directory name
+inline constexpr ULONG UM_FONTCHANGED = WM_USER + 12;
+
+inline constexpr ULONG ID_LOADTIMER = 1;
+inline constexpr ULONG LOAD_TIMER_MS = 1000;
+inline constexpr ULONG LINES_BEYOND_TOP = 50;  // lines read at once beyond the first row shown
+
+MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The ways of obtaining the next file to show; each runs the same open sequence.
+enum class Opener { Open, Pick, Previous, File, Directory };
+
+// Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 (50 for -1) at
+// once; on success resets the position to the top left and clears the hit. TRUE when opened.
+BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop);
+// The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
+void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
+
+// Sets a scroll bar up for `total` units of `unit` pixels or rows of which `visible` are shown,
+// clamps *position into the range and returns the range's upper end in *maximum.
+void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* position, LONG* maximum);
+void SyncScrollBars();
+// Makes the submenu `submenuId` of `hwndMenu` a conditional cascade whose item runs `defaultId`.
+void SetConditionalCascade(HWND hwndMenu, USHORT submenuId, USHORT defaultId);
+// MM_SETITEMATTR with submenus included.
+void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);
+// Asks the document for its extent into the view state; keeps the old values when it cannot.
+void QueryViewExtent();
+void ShowWaitPointer(BOOL wait);
+
+// Message handlers of other folders.
+MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2);
+void OnInitMenu();
+void OnButton2Down(HWND hwnd, MPARAM mp1);
+void OnPaint(HWND hwnd);
+MRESULT OnVScroll(HWND hwnd, MPARAM mp2);
+MRESULT OnHScroll(HWND hwnd, MPARAM mp2);
+MRESULT OnChar(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

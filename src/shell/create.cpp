@@ -1,0 +1,116 @@
+// Creation of the main window's client: settings, history, the character cell, the first file,
+// the menus and the frame's title and placement.
+#include "appearance/fontrealize.h"
+#include "document.h"
+#include "history.h"
+#include "open/choosefile.h"
+#include "records.h"
+#include "resources/resources.h"
+#include "shell/client.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Applies a stored settings record and refills the history from the stored file list.
+// FALSE when there is no record.
+BOOL ApplyStoredSettings() {
+  std::optional<SettingsRecord> record = ReadSettings();
+  if (!record) return FALSE;
+  viewState.foreColor = record->foreColor;
+  viewState.backColor = record->backColor;
+  viewState.hexMode = record->hexMode;
+  viewState.codePage = static_cast<USHORT>(record->codePage);
+  viewState.tabWidth = static_cast<USHORT>(record->tabWidth);
+  if (record->fontAttrs.usRecordLength != 0) {
+    viewState.fontAttrs = record->fontAttrs;
+    viewState.pointSize = static_cast<USHORT>(record->pointSize);
+    viewState.fontInUse = TRUE;
+  }
+  for (const HistoryEntry& entry : ReadFilelist(record->filelistLength))
+    PushHistory(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode);
+  return TRUE;
+}
+
+void MeasureFont(HWND hwnd, BOOL haveSettings) {
+  HPS hps = WinGetPS(hwnd);
+  if (!haveSettings) viewState.codePage = GpiQueryCp(hps);
+  if (viewState.fontInUse) {
+    RealizeFont(hps, &viewState.fontAttrs);
+    if (viewState.pointSize != 0) SetCharBoxForPointSize(hps, viewState.pointSize, viewState.pointSize);
+  }
+  FONTMETRICS metrics{};
+  GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+  viewState.lineHeight = static_cast<SHORT>(metrics.lMaxBaselineExt + metrics.lExternalLeading);
+  viewState.cellWidth = static_cast<SHORT>(metrics.lMaxCharInc);
+  viewState.aveCharWidth = static_cast<SHORT>(metrics.lAveCharWidth);
+  viewState.emIncrement = static_cast<SHORT>(metrics.lEmInc);
+  if (viewState.fontInUse) ReleaseFont(hps);
+  WinReleasePS(hps);
+}
+
+// The history's most recent file, opened where it was left. The entry leaves the history while
+// its file is shown.
+BOOL OpenFromHistory() {
+  if (!HasHistory()) return FALSE;
+  USHORT topRow = 0, leftOffset = 0;
+  ULONG hexMode = viewState.hexMode;
+  PopHistory(viewState.filePath, &topRow, &leftOffset, &hexMode);
+  BOOL loaded = OpenFileAndResetView(viewState.filePath, topRow);
+  viewState.topRow = topRow;
+  viewState.leftOffset = leftOffset;
+  viewState.hexMode = hexMode;
+  return loaded;
+}
+
+// The first argument names a file, a pattern or a directory; the last two go through the file
+// dialog. Without an argument, or when that dialog is cancelled, the history decides.
+BOOL OpenFirstFile(HWND hwnd) {
+  if (programArgc < 2) return OpenFromHistory();
+  switch (ResolveStartName(hwnd, programArgv[1], viewState.filePath)) {
+    case StartChoice::Chosen:
+      return OpenFileAndResetView(viewState.filePath, -1);
+    case StartChoice::Refused:
+      return FALSE;
+    case StartChoice::Cancelled:
+      break;
+  }
+  viewState.filePath[0] = '\0';
+  return OpenFromHistory();
+}
+
+}  // namespace
+
+MRESULT OnCreate(HWND hwnd) {
+  HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  ShowWaitPointer(TRUE);
+  LoadStrings();
+  BOOL haveSettings = ApplyStoredSettings();
+  MeasureFont(hwnd, haveSettings);
+  viewState.fileLoaded = OpenFirstFile(hwnd);
+  SetHexMode(viewState.hexMode);
+
+  viewState.hwndMenu = WinWindowFromID(frame, FID_MENU);
+  SetMenuItemAttr(viewState.hwndMenu, viewState.codePage, MIA_CHECKED, MIA_CHECKED);
+  if (HasHistory()) {
+    SetMenuItemAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED, 0);
+    SetMenuItemAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED, 0);
+  }
+  viewState.hwndVertScroll = WinWindowFromID(frame, FID_VERTSCROLL);
+  viewState.hwndHorzScroll = WinWindowFromID(frame, FID_HORZSCROLL);
+
+  if (viewState.fileLoaded) {
+    std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, viewState.filePath);
+    WinStartTimer(hab, hwnd, ID_LOADTIMER, LOAD_TIMER_MS);
+    SetMenuItemAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED, 0);
+  } else {
+    std::snprintf(viewState.titleText, sizeof viewState.titleText, "%s", productTitle);
+  }
+  WinSetWindowText(frame, viewState.titleText);
+  RestoreWindowPlacement(frame);
+  ShowWaitPointer(FALSE);
+  return 0;
+}

@@ -1,0 +1,43 @@
+#include "shell/globals.h"
+
+#include "resources/resources.h"
+#include "shell/viewstate.h"
+
+#include <cstring>
+
+HAB hab = NULLHANDLE;
+HWND hwndHelp = NULLHANDLE;
+HWND hwndFrame = NULLHANDLE;
+HWND hwndClient = NULLHANDLE;
+int programArgc = 0;
+char** programArgv = nullptr;
+
+const char* productTitle = "";
+const char* titleFormat = "";
+const char* openDialogTitle = "";
+const char* searchResultCaption = "";
+const char* notFoundText = "";
+const char* profileErrorText = "";
+
+void LoadStrings() {
+  const char** targets[] = {&productTitle,        &titleFormat,  &openDialogTitle,
+                            &searchResultCaption, &notFoundText, &profileErrorText};
+  ULONG id = IDS_PRODUCTTITLE;
+  for (const char** target : targets) {
+    WinLoadString(hab, NULLHANDLE, id++, sizeof viewState.titleText, viewState.titleText);
+    *target = strdup(viewState.titleText);  // held for the whole run
+  }
+}
+
+LONG LoadStringById(USHORT id, char* buffer, LONG maxLength) {
+  return WinLoadString(hab, NULLHANDLE, id, maxLength, buffer);
+}
+
+void CenterDialog(HWND hwndDialog) {
+  SWP client{}, dialog{};
+  WinQueryWindowPos(hwndClient, &client);
+  WinQueryWindowPos(hwndDialog, &dialog);
+  if (client.cx > dialog.cx) dialog.x += (client.cx - dialog.cx) / 2;
+  if (client.cy > dialog.cy) dialog.y += (client.cy - dialog.cy) / 2;
+  WinSetWindowPos(hwndDialog, dialog.hwndInsertBehind, dialog.x, dialog.y, dialog.cx, dialog.cy, dialog.fl);
+}
