@@ -13,13 +13,7 @@ namespace {
 using regexput::Engine;
 
 // An 80-character row of a log file; the expressions below either match near its end or not at all.
-const std::string kTypicalRow =
-    "2024-03-17 12:44:09.311 worker-7 INFO  request 81734 served in 12 ms (cache hit)";
-
-struct Case {
-  const char* expression;
-  const char* row;
-};
+const std::string kTypicalRow = "2024-03-17 12:44:09.311 worker-7 INFO  request 81734 served in 12 ms (cache hit)";
 
 void RunExecute(benchmark::State& state, const char* expression, const std::string& row, Engine engine) {
   Regex* regex = regexput::CompileWith(expression, engine);
@@ -60,10 +54,9 @@ void BM_PathologicalRow(benchmark::State& state, const char* expression, std::st
   RunExecute(state, expression, row, engine);
 }
 
-#define PATHOLOGICAL(name, expression, row)                                            \
-  BENCHMARK_CAPTURE(BM_PathologicalRow, name##_jit, expression, row, Engine::Jit)      \
-      ->Unit(benchmark::kMicrosecond);                                                 \
-  BENCHMARK_CAPTURE(BM_PathologicalRow, name##_interpreter, expression, row, Engine::Interpreter) \
+#define PATHOLOGICAL(name, expression, row)                                                                       \
+  BENCHMARK_CAPTURE(BM_PathologicalRow, name##_jit, expression, row, Engine::Jit)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_CAPTURE(BM_PathologicalRow, name##_interpreter, expression, row, Engine::Interpreter)                 \
       ->Unit(benchmark::kMicrosecond)
 
 PATHOLOGICAL(nested_plus, "(a+)+$", std::string(1023, 'a') + "b");

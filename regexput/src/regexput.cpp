@@ -2,6 +2,8 @@
 // pattern, its match data, its match context with the limits, and its JIT stack, so executing one
 // object touches nothing shared with any other.
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include "regexput.h"
+
 #include <pcre2.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <new>
 #include <type_traits>
 
-#include "regexput.h"
 #include "regexput_engine.h"
 
 namespace {
@@ -112,8 +113,9 @@ pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions) {
   PCRE2_SIZE errorOffset = 0;
   // Rows are bytes in whatever code page the file uses: an expression must not switch to UTF or
   // Unicode properties, which would reject or reinterpret bytes above 127.
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
-                                   PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | extraOptions, &errorCode, &errorOffset, compileContext);
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
+                    PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | extraOptions, &errorCode, &errorOffset, compileContext);
   pcre2_compile_context_free(compileContext);
   if (!code) ReportCompileError(errorCode, errorOffset);
   return code;
@@ -201,8 +203,8 @@ uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uin
 
   CompiledRegex* impl = Impl(regex);
   impl->stepsLeft = kInterpreterStepBudget;
-  int rc = pcre2_match(impl->code, reinterpret_cast<PCRE2_SPTR>(line), PCRE2_ZERO_TERMINATED, 0,
-                       impl->matchOptions, impl->matchData, impl->matchContext);
+  int rc = pcre2_match(impl->code, reinterpret_cast<PCRE2_SPTR>(line), PCRE2_ZERO_TERMINATED, 0, impl->matchOptions,
+                       impl->matchData, impl->matchContext);
   // Any error, the limits above included, means this row does not match. A result of 0 is a match
   // whose captures did not fit the one offset pair kept; the whole match is still there.
   if (rc < 0) return 0;

@@ -1,4 +1,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include "regexput.h"
+
 #include <gtest/gtest.h>
 #include <pcre2.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "regexput.h"
 #include "regexput_engine.h"
 
 namespace {
@@ -79,7 +80,10 @@ const std::vector<MatchCase>& MatchCases() {
       {"escaped byte in the upper half", "\\xC8", UpperHalf(), 0x48, 0x49},
       {"raw last byte of the upper half", "\xFF", UpperHalf(), 0x7F, 0x80},
       {"range over the upper half", "[\\x80-\\xFF]+", "abc" + UpperHalf(), 3, 3 + 0x80},
-      {"dot matches any byte", "a.c", "a\x80" "c", 0, 3},
+      {"dot matches any byte", "a.c",
+       "a\x80"
+       "c",
+       0, 3},
       {"word class is ASCII only", "\\w", "\xE9\xE8", -1, 0},
       {"empty expression", "", "anything", 0, 0},
       {"empty expression on empty line", "", "", 0, 0},

@@ -38,8 +38,8 @@ TEST(RegexThreadsTest, ObjectsExecuteOnTheirOwnThreadsAtOnce) {
         std::string filler(static_cast<size_t>(i % 50), ' ');
         std::string row = "alphabetagamma " + filler + job.needle + std::to_string(i);
         uint16_t start = 0, end = 0;
-        if (!RegexExecute(job.regex, row.c_str(), &start, &end) || start != 15 + filler.size() ||
-            end != row.size() || job.regex->matchStart != row.c_str() + start) {
+        if (!RegexExecute(job.regex, row.c_str(), &start, &end) || start != 15 + filler.size() || end != row.size() ||
+            job.regex->matchStart != row.c_str() + start) {
           ++job.mismatches;
         }
       }
