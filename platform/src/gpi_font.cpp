@@ -152,8 +152,19 @@ std::shared_ptr<const RealizedFont> Realize(QFont font, const QString& style, bo
 
 // Realised fonts are kept across presentation spaces: every paint gets a fresh presentation space and
 // realises the same font again, and measuring a font is far dearer than drawing a row with it.
-std::shared_ptr<const RealizedFont> Cached(const QFont& font, const QString& style, bool kerning) {
+std::map<QString, std::shared_ptr<const RealizedFont>>& Cache() {
   static std::map<QString, std::shared_ptr<const RealizedFont>> cache;
+  static const bool registered = [] {
+    // Fonts must not outlive the application's font database.
+    qAddPostRoutine([] { Cache().clear(); });
+    return true;
+  }();
+  (void)registered;
+  return cache;
+}
+
+std::shared_ptr<const RealizedFont> Cached(const QFont& font, const QString& style, bool kerning) {
+  auto& cache = Cache();
   const QString key = font.key() + u'|' + style + (kerning ? QStringLiteral("|k") : QStringLiteral("|-"));
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;

@@ -15,24 +15,31 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
-QGuiApplication* App() {
-  static int argc = 1;
-  static char name[] = "gpi_test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = qGuiApp != nullptr ? qGuiApp : new QGuiApplication(argc, argv);
-  return app;
-}
+// One application for the whole run, ended after the last test so that nothing of Qt's font
+// machinery is left behind.
+class AppEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QGuiApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[9] = "gpi_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+testing::Environment* const appEnvironment = testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 120;
 
 class Gpi : public testing::Test {
  protected:
-  static void SetUpTestSuite() { App(); }
   void SetUp() override {
     image = QImage(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
