@@ -522,7 +522,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
 // frame stays hidden unless flStyle has WS_VISIBLE.
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
                         ULONG flClientStyle, HMODULE hmod, ULONG idResources, HWND* phwndClient);
-// Sends WM_DESTROY to the window, then to its children (and to windows it owns), then frees them.
+// Sends WM_DESTROY to the window's children (and the top-level windows it owns), then to the
+// window, then frees them all.
 BOOL WinDestroyWindow(HWND hwnd);
 // The default answers: WM_CLOSE posts WM_QUIT, WM_PAINT validates, window parameters are the
 // window's text, everything else 0.

@@ -54,6 +54,9 @@ struct Window {
   LONG x = 0, y = 0, cx = 0, cy = 0;
 
   std::vector<HWND> children;  // front to back
+  // Qt places the widget (top-level windows, a frame's own controls and client); otherwise the
+  // record's x, y, cx, cy are the truth and the widget follows them.
+  bool qtPlaced = false;
 
   QPointer<QWidget> widget;  // shows the window; nullptr for the desktop
   // Where the widgets of child windows go (a frame's interior); defaults to `widget`.
@@ -63,7 +66,7 @@ struct Window {
   QRegion invalid; // Qt coordinates
 
   bool destroying = false;
-  unsigned paintDepth = 0;  // WinBeginPaint calls not yet ended
+  unsigned long paints = 0;  // WinBeginPaint calls so far
 
   std::unique_ptr<WindowExtra> extra;
 };
@@ -85,7 +88,8 @@ const WindowClass* WindowFindClass(const std::string& name);
 HWND WindowCreate(HWND parent, const char* className, const char* text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
                   HWND owner, HWND insertBehind, ULONG id, PVOID ctlData, PVOID presParams);
 
-// WM_DESTROY to the window and then to its descendants, then the records and widgets go.
+// WM_DESTROY to the descendants first and then to the window (top-level windows it owns go too),
+// then the records and widgets go.
 bool WindowDestroy(HWND hwnd);
 
 // Calls the window's procedure. Asserts that no lock of the platform is held by this thread.
@@ -96,6 +100,21 @@ std::vector<HWND> WindowAll();
 
 // The application's main window: the first frame made by WinCreateStdWindow.
 HWND WindowMainFrame();
+void WindowSetMainFrame(HWND frame);
+
+// The widget of the generic window class: shows the backing store, turns input into messages.
+// A control class may use it for controls that paint themselves through WM_PAINT.
+QWidget* WindowMakeGenericWidget(Window& w, QWidget* host);
+
+// The backing store, made (or re-made at the window's size) when needed; at least 1 x 1 pixels.
+QImage& WindowEnsureBacking(Window& w);
+
+// The desktop in Qt's coordinates (the primary screen).
+QRect WindowDesktopRect();
+
+// The height of the area the window's position is measured in (the parent's interior, or the
+// screen for top-level windows), for turning bottom-left positions into Qt's top-left ones.
+int WindowHostHeight(const Window& w);
 
 // Conversions between a window's bottom-left coordinates and its widget's top-left ones.
 QRect WindowRectToQt(const Window& w, const RECTL& r);
@@ -116,3 +135,10 @@ class QEvent;
 // table; WM_BUTTON*; WM_VSCROLL/WM_HSCROLL for the wheel). Control widgets may call it from their
 // event handlers. Returns true when the event was consumed.
 bool WindowPostInput(HWND hwnd, QEvent* event);
+
+// Sends WM_PAINT to the window now; when its procedure never began a paint, what was invalid is
+// taken as painted, so a window that ignores WM_PAINT is not offered the same paint forever.
+MRESULT WindowSendPaint(HWND hwnd);
+
+// A copy of the window's backing store (Qt coordinates), for tests; a null image for a bad handle.
+QImage WindowBackingStore(HWND hwnd);
