@@ -1,0 +1,145 @@
+// Entry fields: one line of text with a limit. Qt edits the text as the user types; every change,
+// typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE.
+#include "dlg_internal.h"
+
+#include <QLineEdit>
+
+namespace {
+
+enum InternalKind : ULONG { kTextChanged = 1 };
+
+struct EntryExtra : WindowExtra {
+  int inProc = 0;        // the procedure is changing the text itself: notify at once
+  bool changed = false;  // for EM_QUERYCHANGED
+};
+
+EntryExtra* ExtraOf(Window& w) { return dynamic_cast<EntryExtra*>(w.extra.get()); }
+QLineEdit* EditOf(const Window& w) { return dynamic_cast<QLineEdit*>(w.widget.data()); }
+
+QWidget* MakeEntryWidget(Window& w, QWidget* host) {
+  w.extra = std::make_unique<EntryExtra>();
+  auto* edit = new QLineEdit(host);
+  edit->setFrame((w.style & ES_MARGIN) != 0);
+  edit->setReadOnly((w.style & ES_READONLY) != 0);
+  edit->setMaxLength(ENTRYFIELD_DEFAULT_LIMIT);
+  if ((w.style & ES_UNREADABLE) != 0) edit->setEchoMode(QLineEdit::Password);
+  const Qt::Alignment h =
+      (w.style & ES_CENTER) ? Qt::AlignHCenter : (w.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  edit->setAlignment(h | Qt::AlignVCenter);
+  edit->setText(QString::fromStdString(w.text));
+  const HWND hwnd = w.hwnd;
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd](const QString& text) {
+    Window* self = WindowFromHandle(hwnd);
+    if (self == nullptr || self->destroying) return;
+    self->text = text.toStdString();
+    EntryExtra* x = ExtraOf(*self);
+    if (x == nullptr) return;
+    x->changed = true;
+    // A change the program made is told before its call returns, as the program expects; one the
+    // user typed goes through the queue like all input.
+    if (x->inProc > 0)
+      CtlNotify(hwnd, EN_CHANGE);
+    else
+      WinPostMsg(hwnd, WM_CTLINTERNAL, MPFROMLONG(kTextChanged), MPVOID);
+  });
+  CtlInstallKeyFilter(edit, false);
+  return edit;
+}
+
+// Runs `change` as the procedure's own change of the text.
+template <typename F>
+void AsOwnChange(Window& w, F change) {
+  const HWND hwnd = w.hwnd;
+  if (EntryExtra* x = ExtraOf(w)) ++x->inProc;
+  change();
+  if (Window* after = WindowFromHandle(hwnd))
+    if (EntryExtra* x = ExtraOf(*after)) --x->inProc;
+}
+
+bool TypeCharacter(Window& w, QLineEdit& edit, USHORT fs, USHORT ch, USHORT vk) {
+  if ((fs & KC_KEYUP) != 0 || (fs & (KC_CTRL | KC_ALT)) != 0 || edit.isReadOnly()) return false;
+  if ((fs & KC_VIRTUALKEY) != 0 && vk == VK_BACKSPACE) {
+    AsOwnChange(w, [&] { edit.backspace(); });
+    return true;
+  }
+  if ((fs & KC_VIRTUALKEY) != 0 && vk == VK_DELETE) {
+    AsOwnChange(w, [&] { edit.del(); });
+    return true;
+  }
+  if ((fs & KC_CHAR) == 0 || ch < 0x20 || ((fs & KC_VIRTUALKEY) != 0 && vk != VK_SPACE)) return false;
+  AsOwnChange(w, [&] { edit.insert(QString(QChar(ch))); });
+  return true;
+}
+
+MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = WindowFromHandle(hwnd);
+  if (w == nullptr) return nullptr;
+  QLineEdit* edit = EditOf(*w);
+  switch (msg) {
+    case WM_CREATE:
+      if (const auto* data = static_cast<const ENTRYFDATA*>(mp1); data != nullptr && edit != nullptr) {
+        if (data->cchEditLimit != 0) edit->setMaxLength(data->cchEditLimit);
+        edit->setSelection(data->ichMinSel, data->ichMaxSel - data->ichMinSel);
+      }
+      return nullptr;
+    case WM_CTLINTERNAL:
+      if (LONGFROMMP(mp1) == kTextChanged) CtlNotify(hwnd, EN_CHANGE);
+      return nullptr;
+    case WM_SETWINDOWPARAMS: {
+      const auto* p = static_cast<const WNDPARAMS*>(mp1);
+      if (p == nullptr || (p->fsStatus & WPM_TEXT) == 0 || edit == nullptr) return MRFROMLONG(FALSE);
+      const QString text = QString::fromUtf8(p->pszText != nullptr ? p->pszText : "",
+                                             p->pszText != nullptr ? static_cast<qsizetype>(p->cchText) : 0);
+      AsOwnChange(*w, [&] { edit->setText(text); });
+      if (Window* after = WindowFromHandle(hwnd)) after->text = edit->text().toStdString();
+      return MRFROMLONG(TRUE);
+    }
+    case WM_QUERYWINDOWPARAMS:
+      if (edit != nullptr) w->text = edit->text().toStdString();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case EM_SETTEXTLIMIT:
+      if (edit == nullptr) return MRFROMLONG(FALSE);
+      AsOwnChange(*w, [&] { edit->setMaxLength(std::max(1, static_cast<int>(SHORT1FROMMP(mp1)))); });
+      return MRFROMLONG(TRUE);
+    case EM_QUERYTEXTLIMIT: return MRFROMLONG(edit != nullptr ? static_cast<ULONG>(edit->maxLength()) : 0);
+    case EM_QUERYSEL: {
+      if (edit == nullptr) return nullptr;
+      const int first = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+      const int end = edit->hasSelectedText() ? edit->selectionEnd() : first;
+      return MRFROM2SHORT(static_cast<USHORT>(first), static_cast<USHORT>(end));
+    }
+    case EM_SETSEL: {
+      if (edit == nullptr) return MRFROMLONG(FALSE);
+      const int length = static_cast<int>(edit->text().size());
+      const int first = std::min<int>(SHORT1FROMMP(mp1), length);
+      const int end = std::min<int>(SHORT2FROMMP(mp1), length);
+      edit->setSelection(first, end - first);
+      return MRFROMLONG(TRUE);
+    }
+    case EM_QUERYCHANGED: {
+      EntryExtra* x = ExtraOf(*w);
+      const bool changed = x != nullptr && x->changed;
+      if (x != nullptr) x->changed = false;
+      return MRFROMLONG(changed ? TRUE : FALSE);
+    }
+    case EM_SETREADONLY:
+      if (edit != nullptr) edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+      return MRFROMLONG(TRUE);
+    case EM_QUERYREADONLY: return MRFROMLONG(edit != nullptr && edit->isReadOnly() ? TRUE : FALSE);
+    case WM_CHAR:
+      if (edit != nullptr && TypeCharacter(*w, *edit, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+        return MRFROMLONG(TRUE);
+      return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace
+
+void EntryFieldRegisterClass() {
+  WindowClass cls;
+  cls.name = WC_ENTRYFIELD;
+  cls.pfnwp = EntryProc;
+  cls.createWidget = MakeEntryWidget;
+  WindowRegisterClass(std::move(cls));
+}
