@@ -1,0 +1,200 @@
+// A headless main window of the viewer, made as the program makes it, with files of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <platform.h>
+
+#include "document.h"
+#include "history.h"
+#include "open/choosefile.h"
+#include "resources/resources.h"
+#include "shell/client.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterProgramResources();
+    DosSetSleepScale(100);  // the loader's 500 ms pacing becomes 5 ms
+    if (!hab) {
+      hab = WinInitialize(0);
+      WinCreateMsgQueue(hab, 0);
+      WinRegisterClass(hab, "vidUD", ClientWndProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
+    }
+  }
+
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("vidud-viewer-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ForgetProfile();
+  }
+
+  void TearDown() override {
+    CloseViewer();
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void ForgetProfile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    std::filesystem::remove(std::filesystem::path(config) / "vidud" / "profile");
+  }
+
+  // Makes the main frame as the entry point does, with `args` as the command line after the name.
+  void StartViewer(std::vector<std::string> args = {}) {
+    args_ = {"vidud"};
+    for (auto& a : args) args_.push_back(a);
+    argv_.clear();
+    for (auto& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    programArgc = static_cast<int>(args_.size());
+    programArgv = argv_.data();
+    ULONG flags = 0x0000CCFF;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "vidUD", nullptr, 0, NULLHANDLE, ID_RESOURCES, &hwndClient);
+    ASSERT_NE(hwndFrame, NULLHANDLE);
+    WinSetWindowUShort(hwndFrame, QWS_ID, 1);
+    Pump();
+  }
+
+  // Destroys the frame and forgets everything the run kept in memory, as a new process would.
+  void CloseViewer() {
+    if (hwndFrame) WinDestroyWindow(hwndFrame);
+    Pump();
+    hwndFrame = hwndClient = NULLHANDLE;
+    viewState = ViewState{};
+    ProcessHistory().Clear();
+  }
+
+  static void Pump() {
+    QMSG qmsg{};
+    for (int i = 0; i < 10000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(hab, &qmsg);
+  }
+
+  // Waits until the background loader has read the whole file.
+  static void WaitForLoad() {
+    ULONG loaded = 0;
+    for (int i = 0; i < 2000 && !loaded; ++i) {
+      QueryExtent(nullptr, nullptr, &loaded);
+      if (!loaded) DosSleep(100);
+    }
+    ASSERT_EQ(loaded, 1u);
+  }
+
+  // Gives the client exactly `cx` × `cy` pixels.
+  void SizeClient(LONG cx, LONG cy) {
+    for (int i = 0; i < 3; ++i) {
+      SWP frame{}, client{};
+      WinQueryWindowPos(hwndFrame, &frame);
+      WinQueryWindowPos(hwndClient, &client);
+      if (client.cx == cx && client.cy == cy) break;
+      WinSetWindowPos(hwndFrame, HWND_TOP, frame.x, frame.y, frame.cx + cx - client.cx, frame.cy + cy - client.cy,
+                      SWP_SIZE | SWP_MOVE);
+      Pump();
+    }
+    Pump();
+    ASSERT_EQ(viewState.clientWidth, cx);
+    ASSERT_EQ(viewState.clientHeight, cy);
+  }
+
+  std::string MakeFile(const std::string& name, const std::string& content) {
+    std::filesystem::path path = dir_ / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  // A file of `count` lines "line 0" to "line count-1", each ended by LF.
+  std::string MakeLines(const std::string& name, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\n";
+    return MakeFile(name, text);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static USHORT MenuAttr(HWND menu, USHORT id, USHORT mask) {
+    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(mask)));
+  }
+
+  static std::string Title() {
+    char title[600] = {};
+    WinQueryWindowText(hwndFrame, sizeof title, title);
+    return title;
+  }
+
+  // The history from first to last entry, as paths.
+  static std::vector<std::string> HistoryPaths() {
+    std::vector<std::string> paths;
+    for (const HistoryEntry& entry : ProcessHistory()) paths.push_back(entry.path);
+    return paths;
+  }
+
+  std::filesystem::path dir_;
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+// Answers the next file dialog: posts to a helper window, whose procedure runs inside the dialog's
+// modal loop, finds the dialog through the focus and enters `name` (or cancels for an empty name).
+// Records what the dialog started with in `startText`.
+class FileDialogAnswer {
+ public:
+  static void Post(const std::string& name) {
+    Instance().name_ = name;
+    Instance().startText_.clear();
+    Instance().seen_ = false;
+    WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID);
+  }
+  static bool Seen() { return Instance().seen_; }
+  static const std::string& StartText() { return Instance().startText_; }
+
+ private:
+  static FileDialogAnswer& Instance() {
+    static FileDialogAnswer answer;
+    return answer;
+  }
+
+  HWND Window() {
+    if (!hwnd_) {
+      WinRegisterClass(hab, "FileDialogAnswer", Proc, 0, 0);
+      hwnd_ = WinCreateWindow(HWND_OBJECT, "FileDialogAnswer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
+                              nullptr);
+    }
+    return hwnd_;
+  }
+
+  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HWND dialog = WinQueryFocus(HWND_DESKTOP);
+    while (dialog && WinQueryWindowUShort(dialog, QWS_ID) != ID_OPENDIALOG) dialog = WinQueryWindow(dialog, QW_PARENT);
+    if (!dialog) return 0;
+    FileDialogAnswer& self = Instance();
+    self.seen_ = true;
+    char text[CCHMAXPATH] = {};
+    WinQueryDlgItemText(dialog, DID_FILENAME_ED, sizeof text, text);
+    self.startText_ = text;
+    if (self.name_.empty()) {
+      WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    } else {
+      WinSetDlgItemText(dialog, DID_FILENAME_ED, self.name_.c_str());
+      WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    }
+    return 0;
+  }
+
+  HWND hwnd_ = NULLHANDLE;
+  std::string name_;
+  std::string startText_;
+  bool seen_ = false;
+};

@@ -1,0 +1,220 @@
+// Choosing the first file, the open sequence of each opener, the history they leave, and saving
+// and restoring the state between runs.
+#include "viewer_fixture.h"
+
+#include "records.h"
+
+namespace {
+
+using ViewerOpen = ViewerTest;
+
+TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
+  std::string file = MakeLines("a.txt", 10);
+  MakeLines("dir/inside.txt", 3);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string dialogAnswer;  // empty: no dialog expected
+    bool dialogCancels;
+    bool loaded;
+    std::string shown;  // filePath afterwards
+  } cases[] = {
+      {"a file", {file}, "", false, true, file},
+      {"a relative name, made absolute", {"a.txt"}, "", false, true, file},
+      {"a missing file", {Path("missing.txt")}, "", false, false, Path("missing.txt")},
+      {"a directory, then a file", {Path("dir")}, Path("dir/inside.txt"), false, true, Path("dir/inside.txt")},
+      {"a pattern, then a file", {Path("*.txt")}, file, false, true, file},
+      {"a directory, cancelled, empty history", {Path("dir")}, "", true, false, ""},
+  };
+  std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool dialog = !c.dialogAnswer.empty() || c.dialogCancels;
+    if (dialog) FileDialogAnswer::Post(c.dialogAnswer);
+    StartViewer(c.args);
+    EXPECT_EQ(FileDialogAnswer::Seen(), dialog);
+    EXPECT_EQ(viewState.fileLoaded, c.loaded ? TRUE : FALSE);
+    EXPECT_EQ(std::string(viewState.filePath), c.shown);
+    EXPECT_EQ(Title(), c.loaded ? "VIDUD : " + c.shown : std::string("Tamrel 32-bit ZOR for PM"));
+    EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED), c.loaded ? 0 : MIA_DISABLED);
+    EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
+    CloseViewer();
+  }
+  std::filesystem::current_path(cwd);
+}
+
+TEST_F(ViewerOpen, DirectoryStartsTheDialogOnItsPattern) {
+  MakeLines("dir/inside.txt", 3);
+  FileDialogAnswer::Post("");
+  StartViewer({Path("dir")});
+  EXPECT_EQ(FileDialogAnswer::StartText().find(Path("dir")), 0u) << FileDialogAnswer::StartText();
+}
+
+TEST_F(ViewerOpen, NoArgumentReopensTheMostRecentFileWhereItWasLeft) {
+  std::string older = MakeLines("older.txt", 300);
+  std::string recent = MakeLines("recent.txt", 300);
+  PushHistory(older.c_str(), 7, 0, 0);
+  PushHistory(recent.c_str(), 120, 16, 1);
+  SettingsRecord record;
+  record.codePage = 850;
+  record.tabWidth = 4;
+  record.foreColor = 15;
+  record.backColor = -1;
+  record.filelistLength = WriteFilelist(ProcessHistory());
+  ASSERT_TRUE(WriteSettings(record));
+  ProcessHistory().Clear();
+
+  StartViewer();
+  EXPECT_TRUE(viewState.fileLoaded);
+  EXPECT_EQ(std::string(viewState.filePath), recent);
+  EXPECT_EQ(viewState.hexMode, 1u);
+  EXPECT_EQ(viewState.codePage, 850);
+  EXPECT_EQ(viewState.tabWidth, 4);
+  EXPECT_EQ(HistoryPaths(), std::vector<std::string>{older}) << "the shown file leaves the history";
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, 850, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED), 0);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED), 0);
+}
+
+TEST_F(ViewerOpen, EmptyHistoryWithoutArgumentShowsNothing) {
+  StartViewer();
+  EXPECT_FALSE(viewState.fileLoaded);
+  EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
+  EXPECT_EQ(viewState.codePage, 1208) << "a new user starts in the presentation space's code page";
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, 1208, MIA_CHECKED), MIA_CHECKED);
+  for (USHORT id : {IDM_PICK, IDM_PREVIOUS, IDM_FILEINFO, IDM_NEXT})
+    EXPECT_EQ(MenuAttr(viewState.hwndMenu, id, MIA_DISABLED), MIA_DISABLED) << id;
+}
+
+TEST_F(ViewerOpen, ThreeDropsAndPreviousTwice) {
+  std::string shown = MakeLines("shown.txt", 5);
+  std::string a = MakeLines("a.txt", 5), b = MakeLines("b.txt", 5), c = MakeLines("c.txt", 5);
+  StartViewer({shown});
+  for (const std::string& name : {a, b, c}) WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(name.c_str()), MPVOID);
+  EXPECT_EQ(std::string(viewState.filePath), c);
+  EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{b, a, shown}));
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED), 0);
+
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  EXPECT_EQ(std::string(viewState.filePath), b);
+  EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{c, a, shown}));
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  EXPECT_EQ(std::string(viewState.filePath), c);
+  EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{b, a, shown})) << "Previous twice restores the history";
+}
+
+TEST_F(ViewerOpen, PreviousRestoresPlaceAndMode) {
+  std::string first = MakeLines("first.txt", 400), second = MakeLines("second.txt", 10);
+  StartViewer({first});
+  SizeClient(400, 200);
+  WaitForLoad();
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);  // back to text, at the top
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINEDOWN));
+  USHORT leftAt = viewState.topRow;
+  ASSERT_GT(leftAt, 1);
+  WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(second.c_str()), MPVOID);
+  EXPECT_EQ(viewState.topRow, 0);
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPVOID);
+  EXPECT_EQ(std::string(viewState.filePath), first);
+  EXPECT_EQ(viewState.topRow, leftAt);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED), 0);
+}
+
+TEST_F(ViewerOpen, OpenCommandUsesTheDialogAndKeepsTheNameOnCancel) {
+  std::string a = MakeLines("a.txt", 5), b = MakeLines("b.txt", 5);
+  StartViewer({a});
+  FileDialogAnswer::Post("");
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
+  EXPECT_TRUE(FileDialogAnswer::Seen());
+  EXPECT_EQ(FileDialogAnswer::StartText(), a) << "the dialog starts on the file shown";
+  EXPECT_EQ(std::string(viewState.filePath), a);
+  EXPECT_TRUE(HistoryPaths().empty());
+
+  FileDialogAnswer::Post(b);
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
+  EXPECT_EQ(std::string(viewState.filePath), b);
+  EXPECT_EQ(HistoryPaths(), std::vector<std::string>{a});
+}
+
+TEST_F(ViewerOpen, FailedOpenShowsNothingAndIsRemembered) {
+  std::string a = MakeLines("a.txt", 5);
+  StartViewer({a});
+  std::string missing = Path("gone.txt");
+  WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(missing.c_str()), MPVOID);
+  EXPECT_FALSE(viewState.fileLoaded);
+  EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
+  EXPECT_EQ(std::string(viewState.filePath), missing);
+  ULONG rows = 99, loaded = 0;
+  QueryExtent(&rows, nullptr, &loaded);
+  EXPECT_EQ(rows, 0u) << "the file shown before is released";
+}
+
+TEST_F(ViewerOpen, TooLongNamesAreRefusedNotCut) {
+  std::string a = MakeLines("a.txt", 5);
+  StartViewer({a});
+  std::string longName = "/" + std::string(300, 'x');
+  // The refusal is a message box: answer it by posting its OK through the focus, like a user.
+  struct BoxCloser {
+    static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+      if (msg != WM_USER + 1) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      HWND box = WinQueryFocus(HWND_DESKTOP);
+      while (box && WinQueryWindow(box, QW_PARENT) != HWND_DESKTOP) box = WinQueryWindow(box, QW_PARENT);
+      if (box) WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      return 0;
+    }
+  };
+  WinRegisterClass(hab, "BoxCloser", BoxCloser::Proc, 0, 0);
+  HWND closer = WinCreateWindow(HWND_OBJECT, "BoxCloser", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+  WinPostMsg(closer, WM_USER + 1, MPVOID, MPVOID);
+  WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(longName.c_str()), MPVOID);
+  EXPECT_EQ(std::string(viewState.filePath), a) << "nothing else was opened";
+  EXPECT_TRUE(viewState.fileLoaded);
+  WinDestroyWindow(closer);
+}
+
+TEST_F(ViewerOpen, SavedStateComesBackAtTheNextStart) {
+  std::string a = MakeLines("a.txt", 500), b = MakeLines("b.txt", 500);
+  StartViewer({a});
+  SizeClient(400, 160);
+  WaitForLoad();
+  WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
+  WaitForLoad();
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  USHORT top = viewState.topRow;
+  ASSERT_GT(top, 0);
+  WinSendMsg(hwndClient, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  CloseViewer();
+
+  StartViewer();
+  EXPECT_EQ(std::string(viewState.filePath), b);
+  EXPECT_EQ(viewState.topRow, top);
+  EXPECT_EQ(HistoryPaths(), std::vector<std::string>{a});
+}
+
+TEST_F(ViewerOpen, StoredTopRowBeyondAShrunkFileIsClampedByTheFirstPaint) {
+  std::string file = MakeLines("shrinks.txt", 20);
+  PushHistory(file.c_str(), 400, 0, 0);
+  SettingsRecord record;
+  record.codePage = 437;
+  record.tabWidth = 8;
+  record.foreColor = 15;
+  record.backColor = -1;
+  record.filelistLength = WriteFilelist(ProcessHistory());
+  ASSERT_TRUE(WriteSettings(record));
+  ProcessHistory().Clear();
+
+  StartViewer();
+  SizeClient(300, 100);
+  WaitForLoad();
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  WinUpdateWindow(hwndClient);
+  EXPECT_EQ(viewState.topRow, viewState.maxTopRow);
+  EXPECT_LT(viewState.topRow, 20);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Which rows a paint draws for an update rectangle, checked on the pixels of an unclipped image.
+#include "viewer_fixture.h"
+
+#include "ps.h"
+#include "view/paint.h"
+
+#include <QImage>
+#include <QRegion>
+
+namespace {
+
+class PaintRowsTest : public ViewerTest {
+ protected:
+  // Rows of full blocks (code page 437), so that a drawn row inks the middle of its band.
+  void SetUp() override {
+    ViewerTest::SetUp();
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::string(20, '\xDB') + "\r\n";
+    ASSERT_EQ(OpenDocument(MakeFile("blocks.txt", text).c_str(), 1000, nullptr), NO_ERROR);
+    WaitForLoad();
+    viewState.rowCount = 40;
+    viewState.loadFinished = 1;
+    viewState.tabWidth = 8;
+  }
+  void TearDown() override {
+    CloseDocument();
+    ViewerTest::TearDown();
+  }
+
+  // Paints into a 10-row image with the given update band (rows counted from the top of the
+  // client) and returns, per band, whether it has ink.
+  std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange) {
+    FontCell cell{};
+    QImage probe(10, 10, QImage::Format_RGB32);
+    HPS measure = PsCreateForImage(&probe, QRegion(0, 0, 10, 10), NULLHANDLE);
+    GpiSetCp(measure, 437);
+    FONTMETRICS metrics{};
+    GpiQueryFontMetrics(measure, sizeof metrics, &metrics);
+    PsDestroy(measure);
+    const LONG rh = metrics.lMaxBaselineExt;
+    const LONG height = 10 * rh;
+    QImage image(200, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    HPS hps = PsCreateForImage(&image, QRegion(0, 0, 200, height), NULLHANDLE);
+    GpiSetColor(hps, CLR_WHITE);
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    viewState.topRow = topRow;
+    RECTL update{0, height - updateBottomRow * rh, 200, height - updateTopRow * rh};
+    PaintRows(hps, height, &update, nullptr, 0, 437, &cell, exactRange);
+    PsDestroy(hps);
+    EXPECT_EQ(cell.rowHeight, rh);
+    std::vector<bool> inked;
+    for (int band = 0; band < 10; ++band) inked.push_back(image.pixelColor(5, band * rh + rh / 2) != QColor(Qt::black));
+    return inked;
+  }
+};
+
+TEST_F(PaintRowsTest, FullRepaintDrawsEveryBandFromTheTopRow) {
+  std::vector<bool> inked = Paint(0, 0, 10, FALSE);
+  EXPECT_EQ(inked, std::vector<bool>(10, true));
+}
+
+TEST_F(PaintRowsTest, BottomBandAlsoDrawsTheRowAbove) {
+  // After a one-row scroll down only the bottom band is invalid: rows top + 8, 9 (and 10, below).
+  std::vector<bool> inked = Paint(5, 9, 10, FALSE);
+  std::vector<bool> expected(10, false);
+  expected[8] = expected[9] = true;
+  EXPECT_EQ(inked, expected);
+}
+
+TEST_F(PaintRowsTest, ExactRangeDrawsOnlyTheBand) {
+  std::vector<bool> inked = Paint(0, 4, 5, TRUE);
+  std::vector<bool> expected(10, false);
+  expected[4] = true;
+  EXPECT_EQ(inked, expected);
+}
+
+TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
+  std::vector<bool> inked = Paint(35, 0, 10, FALSE);
+  std::vector<bool> expected(10, false);
+  for (int i = 0; i < 5; ++i) expected[i] = true;
+  EXPECT_EQ(inked, expected);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Scrolling, keys, the hex and code-page commands, and the menu states that follow the view.
+#include "viewer_fixture.h"
+
+#include "view/paint.h"
+
+#include <cstring>
+
+namespace {
+
+using ViewerWindow = ViewerTest;
+
+TEST(ExpandTabs, EveryTabBecomesTabWidthBlanksWhileTheRowStaysBelow2048) {
+  struct Case {
+    USHORT tabWidth;
+    std::string row;
+    std::string expected;
+  } cases[] = {
+      {4, "a\tb", "a    b"},
+      {0, "a\tb", "a\tb"},
+      {1, "a\tb\t", "a b "},
+      {8, "\t\t", std::string(16, ' ')},
+      {3, "x\tyy\tz", "x   yy   z"},  // no tab stops: columns are not aligned
+      {8, std::string(2040, 'x') + "\t\t", std::string(2040, 'x') + "\t\t"},
+      {8, std::string(2030, 'x') + "\t\t", std::string(2030, 'x') + std::string(8, ' ') + "\t"},
+      {4, "", ""},
+  };
+  ViewState saved = viewState;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.substr(0, 20));
+    viewState.tabWidth = c.tabWidth;
+    char buffer[ROW_BUFFER_SIZE] = {};
+    std::memcpy(buffer, c.row.data(), c.row.size());
+    USHORT length = static_cast<USHORT>(c.row.size());
+    ExpandTabs(buffer, &length);
+    EXPECT_EQ(std::string(buffer, length), c.expected);
+  }
+  viewState = saved;
+}
+
+TEST_F(ViewerWindow, SetScrollBarClampsAndDisables) {
+  StartViewer();
+  HWND bar = viewState.hwndVertScroll;
+  struct Case {
+    ULONG total;
+    LONG unit, visible, position;
+    LONG expectedMax, expectedPosition;
+  } cases[] = {
+      {100, 1, 20, 10, 80, 10},          {100, 1, 20, 95, 80, 80},      {10, 1, 20, 5, 0, 0},
+      {0, 1, 0, 0, 0, 0},                {65536, 1, 30, 65535, 65506, 65506},
+      {2000, 9, 100, 40000, 17100, 17100}, {5000, 20, 10, 99999, 65535, 65535},  // pixels beyond 16 signed bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    LONG position = c.position, maximum = -1;
+    SetScrollBar(bar, c.total, c.unit, c.visible, &position, &maximum);
+    EXPECT_EQ(maximum, c.expectedMax);
+    EXPECT_EQ(position, c.expectedPosition);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)), c.expectedPosition);
+    EXPECT_EQ(SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), c.expectedMax);
+    EXPECT_EQ(WinIsWindowEnabled(bar), c.expectedMax != 0 ? TRUE : FALSE);
+  }
+}
+
+TEST_F(ViewerWindow, VerticalScrollCommandsClamp) {
+  std::string file = MakeLines("lines.txt", 100);
+  StartViewer({file});
+  WaitForLoad();
+  SizeClient(400, 10 * viewState.lineHeight);
+  LONG rows = VisibleRows();
+  ASSERT_EQ(rows, 10);
+  ASSERT_EQ(viewState.maxTopRow, 90);
+  struct Step {
+    USHORT command;
+    USHORT slider;
+    LONG expected;
+  } steps[] = {
+      {SB_LINEUP, 0, 0},       {SB_LINEDOWN, 0, 1},     {SB_PAGEDOWN, 0, 11},  {SB_PAGEUP, 0, 1},
+      {SB_PAGEUP, 0, 0},       {SB_SLIDERTRACK, 85, 85}, {SB_PAGEDOWN, 0, 90},  {SB_LINEDOWN, 0, 90},
+      {SB_SLIDERPOSITION, 3, 90}, {SB_ENDSCROLL, 0, 90},  {SB_SLIDERTRACK, 2, 2},
+  };
+  for (const Step& s : steps) {
+    WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(s.slider, s.command));
+    EXPECT_EQ(viewState.topRow, s.expected) << "command " << s.command;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewState.hwndVertScroll, SBM_QUERYPOS, MPVOID, MPVOID)), s.expected);
+  }
+}
+
+TEST_F(ViewerWindow, HorizontalScrollAndKeys) {
+  std::string file = MakeFile("wide.txt", std::string(300, 'w') + "\nshort\n");
+  StartViewer({file});
+  WaitForLoad();
+  SizeClient(40 * viewState.cellWidth, 200);
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  WinUpdateWindow(hwndClient);
+  ASSERT_GT(viewState.maxLeftOffset, 0);
+  WinSendMsg(hwndClient, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGERIGHT));
+  EXPECT_EQ(viewState.leftOffset, 8 * viewState.cellWidth);
+  WinSendMsg(hwndClient, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINELEFT));
+  EXPECT_EQ(viewState.leftOffset, 8 * viewState.cellWidth - viewState.emIncrement);
+  WinSendMsg(hwndClient, WM_HSCROLL, MPVOID, MPFROM2SHORT(60000, SB_SLIDERTRACK));
+  EXPECT_EQ(viewState.leftOffset, viewState.maxLeftOffset);
+
+  // Ctrl+Left back to the first column; a second one only sounds the alarm.
+  MPARAM ctrlLeft = MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL);
+  WinSendMsg(hwndClient, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
+  EXPECT_EQ(viewState.leftOffset, 0);
+  WinSendMsg(hwndClient, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
+  EXPECT_EQ(viewState.leftOffset, 0);
+}
+
+TEST_F(ViewerWindow, KeysGoThroughTheScrollBarsAndJump) {
+  std::string file = MakeLines("keys.txt", 200);
+  StartViewer({file});
+  SizeClient(400, 10 * viewState.lineHeight);
+  auto key = [](USHORT vk, USHORT flags = 0) {
+    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
+  };
+  key(VK_DOWN);
+  EXPECT_EQ(viewState.topRow, 1);
+  key(VK_PAGEDOWN);
+  EXPECT_EQ(viewState.topRow, 11);
+  key(VK_UP);
+  EXPECT_EQ(viewState.topRow, 10);
+  key(VK_END);  // waits for the whole file
+  EXPECT_EQ(viewState.loadFinished, 1u);
+  EXPECT_EQ(viewState.topRow, 190);
+  key(VK_HOME, KC_KEYUP);
+  EXPECT_EQ(viewState.topRow, 190) << "key-ups of Home do nothing";
+  key(VK_HOME);
+  EXPECT_EQ(viewState.topRow, 0);
+}
+
+TEST_F(ViewerWindow, HexToggleResetsTheViewAndCountsRows) {
+  std::string file = MakeLines("hex.txt", 300);
+  StartViewer({file});
+  SizeClient(600, 10 * viewState.lineHeight);
+  WaitForLoad();
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  viewState.hitShown = 1;
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  EXPECT_EQ(viewState.hexMode, 1u);
+  EXPECT_EQ(viewState.topRow, 0);
+  EXPECT_EQ(viewState.hitShown, 0u);
+  ULONG bytes = static_cast<ULONG>(std::filesystem::file_size(file));
+  EXPECT_EQ(viewState.rowCount, (bytes + 15) / 16);
+  EXPECT_EQ(viewState.longestLine, 79u);
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_HEXMODE, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_HEXMODE, MIA_CHECKED), 0);
+  EXPECT_EQ(viewState.rowCount, 300u);
+}
+
+TEST_F(ViewerWindow, CodePageCommandMovesTheCheckMark) {
+  StartViewer();
+  struct Step {
+    USHORT id;
+    USHORT expected;
+  } steps[] = {{37, 37}, {850, 850}, {850, 850}, {1208, 1208}, {9205, 1208}, {1252, 1208}, {500, 500}};
+  for (const Step& s : steps) {
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(s.id), MPVOID);
+    EXPECT_EQ(viewState.codePage, s.expected) << s.id;
+    for (USHORT cp : {USHORT(1208), USHORT(437), USHORT(850), USHORT(37), USHORT(500)})
+      EXPECT_EQ(MenuAttr(viewState.hwndMenu, cp, MIA_CHECKED), cp == s.expected ? MIA_CHECKED : 0) << s.id << " " << cp;
+  }
+}
+
+TEST_F(ViewerWindow, SizeChangeWithoutFileDisablesBothScrollBars) {
+  StartViewer();
+  SizeClient(300, 150);
+  EXPECT_FALSE(WinIsWindowEnabled(viewState.hwndVertScroll));
+  EXPECT_FALSE(WinIsWindowEnabled(viewState.hwndHorzScroll));
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  EXPECT_EQ(viewState.topRow, 0);
+}
+
+}  // namespace
