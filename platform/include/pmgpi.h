@@ -47,7 +47,8 @@ inline constexpr LONG BM_OVERPAINT = 2;
 inline constexpr LONG BM_LEAVEALONE = 5;
 
 // Logical fonts.
-inline constexpr LONG LCID_ERROR = -1;
+inline constexpr LONG LCID_ERROR = -1;  // GpiQueryCharSet on a bad handle
+inline constexpr LONG LCID_ALL = -1;    // GpiDeleteSetId: every logical font
 inline constexpr LONG LCID_DEFAULT = 0;
 inline constexpr LONG FONT_DEFAULT = 1;  // GpiCreateLogFont: no such face, a substitute is used
 inline constexpr LONG FONT_MATCH = 2;    // GpiCreateLogFont: the face was found
@@ -112,12 +113,20 @@ BOOL WinFillRect(HPS hps, const RECTL* rect, LONG color);
 USHORT GpiQueryCp(HPS hps);  // 0 for a bad handle
 BOOL GpiSetCp(HPS hps, USHORT codePage);
 
-// Logical fonts. `name` (an eight-character logical name) may be null; `lcid` is 1 to 254.
+// Logical fonts. `name` (an eight-character logical name) may be null and is not used; `lcid` is 1 to
+// 254, and defining an id again replaces its font. The face name may be a family ("DejaVu Sans
+// Mono"), a family and style ("DejaVu Sans Mono Bold"), "System Monospaced" or "System
+// Proportional"; an empty one gives the default font. Outline fonts (FATTR_FONTUSE_OUTLINE) take
+// their size from the character box, others from lMaxBaselineExt as a row height. The text is always
+// drawn through the presentation space's code page; usCodePage is not used.
+// Returns FONT_MATCH, FONT_DEFAULT (the face is not installed; the nearest one is used) or GPI_ERROR.
 LONG GpiCreateLogFont(HPS hps, const char* name, LONG lcid, const FATTRS* attrs);
-BOOL GpiSetCharSet(HPS hps, LONG lcid);
-LONG GpiQueryCharSet(HPS hps);  // LCID_ERROR for a bad handle
+BOOL GpiSetCharSet(HPS hps, LONG lcid);  // LCID_DEFAULT or a defined id
+LONG GpiQueryCharSet(HPS hps);           // LCID_ERROR for a bad handle
+// Deleting the font in use returns the presentation space to the default font.
 BOOL GpiDeleteSetId(HPS hps, LONG lcid);
-// Sets the em height (cy) and width (cx) of outline fonts, in page units (pixels).
+// Sets the em height (cy) and width (cx) of outline logical fonts, in page units (pixels); the
+// default font keeps its own size.
 BOOL GpiSetCharBox(HPS hps, const SIZEF* box);
 BOOL GpiQueryCharBox(HPS hps, SIZEF* box);
 // Copies the first `length` bytes (at most 228) of the metrics of the current font.

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr LONG kMaxLcid = 254;
-constexpr LONG kLcidAll = -1;
 
 bool HaveGui() { return qGuiApp != nullptr; }
 
@@ -253,7 +252,7 @@ LONG GpiQueryCharSet(HPS hps) {
 BOOL GpiDeleteSetId(HPS hps, LONG lcid) {
   PresentationSpace* ps = GpiFindPs(hps);
   if (ps == nullptr) return FALSE;
-  if (lcid == kLcidAll) {
+  if (lcid == LCID_ALL) {
     ps->logicalFonts.clear();
   } else if (ps->logicalFonts.erase(lcid) == 0) {
     return FALSE;
@@ -307,8 +306,12 @@ BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* values) {
   for (LONG i = 0; i < count; ++i) {
     LONG v = 0;
     switch (start + i) {
-      case CAPS_WIDTH: v = ps->target != nullptr ? ps->target->width() : 0; break;
-      case CAPS_HEIGHT: v = ps->target != nullptr ? ps->target->height() : 0; break;
+      case CAPS_WIDTH:
+        if (ps->target != nullptr) v = static_cast<LONG>(std::lround(ps->target->deviceIndependentSize().width()));
+        break;
+      case CAPS_HEIGHT:
+        if (ps->target != nullptr) v = static_cast<LONG>(std::lround(ps->target->deviceIndependentSize().height()));
+        break;
       case CAPS_HORIZONTAL_RESOLUTION: v = static_cast<LONG>(std::lround(Dpi(false) / 0.0254)); break;
       case CAPS_VERTICAL_RESOLUTION: v = static_cast<LONG>(std::lround(Dpi(true) / 0.0254)); break;
       default: break;

@@ -432,18 +432,31 @@ TEST_F(Gpi, BackMixDecidesWhetherTheCellsAreFilled) {
 }
 
 TEST_F(Gpi, TextTakesTheForegroundColour) {
-  GpiSetColor(hps, CLR_BLUE);
-  const POINTL at{10, 40};
-  ASSERT_EQ(GpiCharStringAt(hps, &at, 4, "HHHH"), GPI_OK);
-  int blue = 0, other = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const QRgb c = At(x, y);
-      if (c == 0x0000FF) ++blue;
-      else if (c != 0xFFFFFF && !(qRed(c) == qGreen(c) && qBlue(c) == 0xFF)) ++other;
-    }
-  EXPECT_GT(blue, 0);
-  EXPECT_EQ(other, 0) << "only blue and its blends with white";
+  const QRgb neutral = QGuiApplication::palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
+  const struct {
+    LONG index;
+    QRgb rgb;
+  } cases[] = {{CLR_BLUE, 0x0000FF}, {CLR_RED, 0xFF0000}, {CLR_DEFAULT, neutral}, {CLR_NEUTRAL, neutral}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    image.fill(Qt::white);
+    GpiSetColor(hps, c.index);
+    const POINTL at{10, 40};
+    ASSERT_EQ(GpiCharStringAt(hps, &at, 4, "HHHH"), GPI_OK);
+    int exact = 0, foreign = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const QRgb px = At(x, y);
+        if (px == c.rgb) {
+          ++exact;
+        } else if (px != 0xFFFFFF) {
+          // Edges blend the colour with white: no channel may fall below the colour's own.
+          if (qRed(px) < qRed(c.rgb) || qGreen(px) < qGreen(c.rgb) || qBlue(px) < qBlue(c.rgb)) ++foreign;
+        }
+      }
+    EXPECT_GT(exact, 0);
+    EXPECT_EQ(foreign, 0);
+  }
 }
 
 TEST_F(Gpi, BytesAreDrawnThroughTheCodePage) {
