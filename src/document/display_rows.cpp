@@ -14,8 +14,13 @@ constexpr char HEX_DIGITS[] = "0123456789abcdef";
 std::atomic<bool> hexMode{false};
 std::atomic<long long> readerWaitLimitMs{20000};
 
+// A deadline on the system clock makes the library wait with pthread_mutex_timedlock, which thread
+// sanitizers understand; a steady-clock wait uses a call they do not see and reports false races. A
+// clock change during the wait can only move a limit that is meant as a last resort anyway.
 bool LockForReader(std::unique_lock<std::timed_mutex>& lock) {
-  return lock.try_lock_for(std::chrono::milliseconds(readerWaitLimitMs.load(std::memory_order_relaxed)));
+  if (lock.try_lock()) return true;
+  auto limit = std::chrono::milliseconds(readerWaitLimitMs.load(std::memory_order_relaxed));
+  return lock.try_lock_until(std::chrono::system_clock::now() + limit);
 }
 
 // What a reader notes under the lock. `data` pins the buffer and the line table for as long as the

@@ -143,7 +143,7 @@ TEST_F(LineTableTest, WholeAndTailChunks) {
     EXPECT_EQ(doc.bytesRead, c.size);
     EXPECT_EQ(doc.data->bufferLength, (c.size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE);
     EXPECT_EQ(QueryExtentNow().loaded, 1u);
-    EXPECT_EQ(FetchRow(0).text, bytes);
+    EXPECT_EQ(FetchRow(0, 0xFFFF).text, bytes);
   }
 }
 

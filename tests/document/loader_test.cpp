@@ -107,7 +107,7 @@ TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
   EXPECT_LT(doc.chunksRead, 50u);
   EXPECT_EQ(QueryExtentNow().loaded, 1u);
   // A line whose end was never read comes out as far as it was read.
-  Row row = FetchRow(0);
+  Row row = FetchRow(0, 0xFFFF);
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text.size(), doc.bytesRead);
   EXPECT_EQ(FetchRow(1).rc, DOCUMENT_FAILED);
@@ -228,6 +228,10 @@ TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
 }
 
 TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's calloc writes all 4 GiB; the size is checked in the other builds.
+  GTEST_SKIP() << "needs 4 GiB of memory under the thread sanitizer";
+#endif
   std::string path = dir.Write("f", "first line\nsecond line\n");
   std::filesystem::resize_file(path, 0xFFFFFFFFull);  // sparse
   ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);

@@ -105,7 +105,7 @@ struct Row {
   std::string text;
 };
 
-inline Row FetchRow(USHORT row, USHORT maxLength = 0xFFFF) {
+inline Row FetchRow(USHORT row, USHORT maxLength = 2048) {
   std::vector<char> buffer(maxLength + 1u, '\x7f');
   USHORT length = 0;
   USHORT rc = GetDisplayLine(row, buffer.data(), maxLength, &length);
