@@ -53,7 +53,7 @@ struct FILEDLG {
 };
 static_assert(sizeof(FILEDLG) == 328);
 
-inline constexpr LONG FDS_ERR_PARAMETER = 1;  // no FILEDLG, cbSize too small, or no FDS_OPEN_DIALOG
+inline constexpr LONG FDS_ERR_PARAMETER = 1;  // cbSize too small
 inline constexpr LONG FDS_ERR_WINDOW = 2;     // the owner is no window or the dialog could not be made
 
 // Returns the dialog's (then destroyed) window handle when it ran, NULLHANDLE when it could not.
