@@ -147,7 +147,7 @@ class ViewerTest : public ::testing::Test {
 
 // Answers the next file dialog: posts to a helper window, whose procedure runs inside the dialog's
 // modal loop, finds the dialog through the focus and enters `name` (or cancels for an empty name).
-// Records what the dialog started with in `startText`.
+// Records what the dialog started with: the name field and the directory line.
 class FileDialogAnswer {
  public:
   static void Post(const std::string& name) {
@@ -158,6 +158,7 @@ class FileDialogAnswer {
   }
   static bool Seen() { return Instance().seen_; }
   static const std::string& StartText() { return Instance().startText_; }
+  static const std::string& PathText() { return Instance().pathText_; }
 
  private:
   static FileDialogAnswer& Instance() {
@@ -184,6 +185,8 @@ class FileDialogAnswer {
     char text[CCHMAXPATH] = {};
     WinQueryDlgItemText(dialog, DID_FILENAME_ED, sizeof text, text);
     self.startText_ = text;
+    WinQueryDlgItemText(dialog, DID_PATH_TXT, sizeof text, text);
+    self.pathText_ = text;
     if (self.name_.empty()) {
       WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     } else {
@@ -196,5 +199,6 @@ class FileDialogAnswer {
   HWND hwnd_ = NULLHANDLE;
   std::string name_;
   std::string startText_;
+  std::string pathText_;
   bool seen_ = false;
 };

@@ -48,7 +48,8 @@ TEST_F(ViewerOpen, DirectoryStartsTheDialogOnItsPattern) {
   MakeLines("dir/inside.txt", 3);
   FileDialogAnswer::Post("");
   StartViewer({Path("dir")});
-  EXPECT_EQ(FileDialogAnswer::StartText().find(Path("dir")), 0u) << FileDialogAnswer::StartText();
+  EXPECT_EQ(FileDialogAnswer::StartText(), "*");
+  EXPECT_NE(FileDialogAnswer::PathText().find(Path("dir")), std::string::npos) << FileDialogAnswer::PathText();
 }
 
 TEST_F(ViewerOpen, NoArgumentReopensTheMostRecentFileWhereItWasLeft) {
@@ -130,7 +131,8 @@ TEST_F(ViewerOpen, OpenCommandUsesTheDialogAndKeepsTheNameOnCancel) {
   FileDialogAnswer::Post("");
   WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
   EXPECT_TRUE(FileDialogAnswer::Seen());
-  EXPECT_EQ(FileDialogAnswer::StartText(), a) << "the dialog starts on the file shown";
+  EXPECT_EQ(FileDialogAnswer::StartText(), "a.txt") << "the dialog starts on the file shown";
+  EXPECT_NE(FileDialogAnswer::PathText().find(dir_.string()), std::string::npos) << FileDialogAnswer::PathText();
   EXPECT_EQ(std::string(viewState.filePath), a);
   EXPECT_TRUE(HistoryPaths().empty());
 
@@ -197,7 +199,7 @@ TEST_F(ViewerOpen, SavedStateComesBackAtTheNextStart) {
 }
 
 TEST_F(ViewerOpen, StoredTopRowBeyondAShrunkFileIsClampedByTheFirstPaint) {
-  std::string file = MakeLines("shrinks.txt", 20);
+  std::string file = MakeLines("shrinks.txt", 100);
   PushHistory(file.c_str(), 400, 0, 0);
   SettingsRecord record;
   record.codePage = 437;
@@ -209,12 +211,12 @@ TEST_F(ViewerOpen, StoredTopRowBeyondAShrunkFileIsClampedByTheFirstPaint) {
   ProcessHistory().Clear();
 
   StartViewer();
-  SizeClient(300, 100);
   WaitForLoad();
   WinInvalidateRect(hwndClient, nullptr, FALSE);
   WinUpdateWindow(hwndClient);
+  ASSERT_LT(VisibleRows(), 100);
+  EXPECT_EQ(viewState.topRow, 100 - VisibleRows()) << "the last full page";
   EXPECT_EQ(viewState.topRow, viewState.maxTopRow);
-  EXPECT_LT(viewState.topRow, 20);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class PaintRowsTest : public ViewerTest {
   }
 
   // Paints into a 10-row image with the given update band (rows counted from the top of the
-  // client) and returns, per band, whether it has ink.
-  std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange) {
+  // client, and `pixels` more below it) and returns, per band, whether it has ink.
+  std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange, LONG pixels = 0) {
     FontCell cell{};
     QImage probe(10, 10, QImage::Format_RGB32);
     HPS measure = PsCreateForImage(&probe, QRegion(0, 0, 10, 10), NULLHANDLE);
@@ -45,7 +45,7 @@ class PaintRowsTest : public ViewerTest {
     GpiSetColor(hps, CLR_WHITE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
     viewState.topRow = topRow;
-    RECTL update{0, height - updateBottomRow * rh, 200, height - updateTopRow * rh};
+    RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
     PaintRows(hps, height, &update, nullptr, 0, 437, &cell, exactRange);
     PsDestroy(hps);
     EXPECT_EQ(cell.rowHeight, rh);
@@ -68,8 +68,9 @@ TEST_F(PaintRowsTest, BottomBandAlsoDrawsTheRowAbove) {
   EXPECT_EQ(inked, expected);
 }
 
-TEST_F(PaintRowsTest, ExactRangeDrawsOnlyTheBand) {
-  std::vector<bool> inked = Paint(0, 4, 5, TRUE);
+TEST_F(PaintRowsTest, ExactRangeWithAOnePixelBandDrawsOnlyThatRow) {
+  // The highlight's rectangle: one pixel high at the top edge of row 4's band.
+  std::vector<bool> inked = Paint(0, 4, 4, TRUE, 1);
   std::vector<bool> expected(10, false);
   expected[4] = true;
   EXPECT_EQ(inked, expected);

@@ -21,7 +21,7 @@ TEST(ExpandTabs, EveryTabBecomesTabWidthBlanksWhileTheRowStaysBelow2048) {
       {8, "\t\t", std::string(16, ' ')},
       {3, "x\tyy\tz", "x   yy   z"},  // no tab stops: columns are not aligned
       {8, std::string(2040, 'x') + "\t\t", std::string(2040, 'x') + "\t\t"},
-      {8, std::string(2030, 'x') + "\t\t", std::string(2030, 'x') + std::string(8, ' ') + "\t"},
+      {8, std::string(2036, 'x') + "\t\t", std::string(2036, 'x') + std::string(8, ' ') + "\t"},
       {4, "", ""},
   };
   ViewState saved = viewState;

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts vidud on a file under Xvfb, reads its window, moves through the file with keys, switches
+# to hex and to an EBCDIC code page, ends it with F3, and checks that the next start without
+# arguments shows the file exactly as it was left. Screenshots stay in $VIDUD_E2E_SHOTS (or a
+# temporary folder) for a person to look at.
+set -euo pipefail
+vidud=$1
+for tool in Xvfb xdotool import compare; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+shots=${VIDUD_E2E_SHOTS:-$work/shots}
+mkdir -p "$shots"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+display=""
+for n in $(seq 90 140); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  display=:$n
+  break
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+viewer=""
+cleanup() {
+  [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [[ -z "${VIDUD_E2E_SHOTS:-}" ]] && rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+file=$work/numbers.txt
+for i in $(seq 0 299); do printf 'line %04d: the quick brown fox jumps over the lazy dog\r\n' "$i"; done > "$file"
+printf '\xc8\x85\x93\x93\x96\x6b\x40\xe6\x96\x99\x93\x84\x5a\r\n' >> "$file"  # "Hello, World!" in EBCDIC
+
+window=""
+start() {
+  "$vidud" "$@" &
+  viewer=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window appeared"
+  xdotool mousemove --window "$window" 200 200
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.5
+}
+shot() {  # shot NAME: the window's image after the view has settled
+  sleep 0.6
+  import -window "$window" "$shots/$1.png"
+}
+differ() { [[ $(compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true) != 0 ]]; }
+key() { xdotool key --window "$window" "$@"; }
+
+start "$file"
+sleep 3  # the background loader reads the rest of the file, 4 KiB every half second
+[[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "title is '$(xdotool getwindowname "$window")'"
+shot 01-start
+key Next
+shot 02-pgdn
+differ 01-start 02-pgdn || fail "PgDn did not move the view"
+key End
+shot 03-end
+differ 02-pgdn 03-end || fail "End did not move the view"
+key Home
+shot 04-home
+differ 01-start 04-home && fail "Home did not return to the first page"
+key Down Down Down
+shot 05-down
+differ 04-home 05-down || fail "Down did not scroll"
+
+key alt+o h
+shot 06-hex
+differ 05-down 06-hex || fail "hex mode did not change the view"
+key alt+o h  # back to text, at the top
+key End
+key alt+o p a u
+shot 07-cp437
+key alt+o p e u
+shot 08-cp037
+differ 07-cp437 08-cp037 || fail "the EBCDIC code page did not change the view"
+key Up Up
+shot 09-left
+key F3 2>/dev/null || true  # the window may be gone before the key is released
+for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
+wait "$viewer" || fail "the program ended with an error"
+viewer=""
+profile=$XDG_CONFIG_HOME/vidud/profile
+for record in Settings Filelist Window; do
+  grep -q "^$record=" "$profile" || fail "the profile lacks $record"
+done
+
+start
+[[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "the restart did not reopen the file"
+shot 10-restart
+differ 09-left 10-restart && fail "the restart does not show the file as it was left"
+key F3 2>/dev/null || true  # the window may be gone before the key is released
+wait "$viewer" || true
+viewer=""
+echo "viewer_e2e: all checks passed; screenshots in $shots"
