@@ -129,7 +129,7 @@ void BM_OpenDocument(benchmark::State& state) {
   DosSetSleepScale(1);
   unlink(path.c_str());
 }
-BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 26)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

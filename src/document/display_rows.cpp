@@ -59,7 +59,7 @@ USHORT GetTextLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
     const BYTE* from = view.data->buffer + start;
     const BYTE* end = from + std::min<ULONG>(view.bytesRead - start, maxLength);
     copied = static_cast<ULONG>(FindLineBreak(from, end) - from);
-    std::memcpy(buffer, from, copied);
+    if (copied > 0) std::memcpy(buffer, from, copied);
   }
   *length = static_cast<USHORT>(copied);
   return DOCUMENT_OK;

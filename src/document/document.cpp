@@ -77,11 +77,13 @@ bool StartLoader() {
   long minimum = sysconf(_SC_THREAD_STACK_MIN);
   std::size_t stackSize = std::max<std::size_t>(LOADER_STACK_SIZE, minimum > 0 ? minimum : 0);
   pthread_attr_setstacksize(&attr, stackSize);
-  // The loader takes no signals: they belong to the main thread, which turns them into messages.
-  sigset_t all;
+  // The loader takes no signals sent to the process: they belong to the main thread, which turns
+  // them into messages. Signals of its own faults stay open so that they are reported as usual.
+  sigset_t blocked;
   sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&blocked, fault);
+  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
   int rc = pthread_create(&loaderThread, &attr, LoaderThread, nullptr);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attr);
@@ -91,7 +93,9 @@ bool StartLoader() {
 
 }  // namespace
 
-Document theDocument;
+// Neither the document nor its lock is ever destroyed: a loader still running while the process
+// exits must not find them gone.
+Document& theDocument = *new Document;
 
 namespace {
 std::atomic<bool> loaderMutexCreated{false};
@@ -100,8 +104,8 @@ std::atomic<bool> loaderMutexCreated{false};
 bool LoaderMutexCreated() { return loaderMutexCreated.load(std::memory_order_acquire); }
 
 std::timed_mutex& LoaderMutex() {
-  static std::timed_mutex mutex;
-  return mutex;
+  static std::timed_mutex* mutex = new std::timed_mutex;
+  return *mutex;
 }
 
 Document QueryDocument() {

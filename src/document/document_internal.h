@@ -77,7 +77,7 @@ std::timed_mutex& LoaderMutex();
 bool LoaderMutexCreated();
 
 // The process-wide document, reached only under LoaderMutex().
-extern Document theDocument;
+extern Document& theDocument;
 
 // A copy of the process-wide document's state, taken under the lock (tests and benchmarks).
 Document QueryDocument();
