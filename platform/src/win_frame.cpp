@@ -69,6 +69,7 @@ void ApplyNormalGeometry(Window& w, const DesktopRect& r) {
   const QSize inner(std::max(1, outer.width() - m.left() - m.right()), std::max(1, outer.height() - m.top() - m.bottom()));
   widget.move(outer.topLeft());
   widget.resize(inner);
+  w.wantedOuter = m.isNull() ? outer : QRect();
   // A hidden window gets Qt's resize event only when shown; the record hears of the size now.
   if (!widget.isVisible()) WindowResized(w, inner.width(), inner.height());
 }
@@ -76,6 +77,7 @@ void ApplyNormalGeometry(Window& w, const DesktopRect& r) {
 DesktopRect RestoreRect(const Window& w) {
   if (const FrameExtra* fx = ExtraOf(w); fx != nullptr && fx->pendingRestore) return *fx->pendingRestore;
   const QWidget& widget = *w.widget;
+  if (w.wantedOuter.isValid()) return FromQtOuter(w.wantedOuter);
   if (!IsMinMax(widget)) return FromQtOuter(widget.frameGeometry());
   return FromQtOuter(widget.normalGeometry().marginsAdded(Decorations(widget)));
 }
@@ -119,11 +121,19 @@ class FrameWidget : public QWidget {
     if (const HWND h = WindowFromWidget(this)) WinPostMsg(h, WM_CLOSE, MPVOID, MPVOID);
   }
   void resizeEvent(QResizeEvent* e) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying)
+    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) {
       WindowResized(*w, e->size().width(), e->size().height());
+      if (Window* again = WindowFromHandle(WindowFromWidget(this))) TopLevelFitDecorations(*again);
+    }
   }
   void moveEvent(QMoveEvent*) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) WindowMoved(*w);
+    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) {
+      TopLevelFitDecorations(*w);
+      WindowMoved(*w);
+    }
+  }
+  void showEvent(QShowEvent*) override {
+    if (Window* w = WindowFromHandle(WindowFromWidget(this))) TopLevelFitDecorations(*w);
   }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
@@ -295,9 +305,21 @@ bool FrameSetWord(Window& w, LONG index, USHORT value) {
   return true;
 }
 
+void TopLevelFitDecorations(Window& w) {
+  if (!w.wantedOuter.isValid() || !w.widget || !w.widget->isWindow() || IsMinMax(*w.widget)) return;
+  const QMargins m = Decorations(*w.widget);
+  if (m.isNull()) return;
+  const QRect outer = w.wantedOuter;
+  w.wantedOuter = QRect();
+  QRect inner = outer.marginsRemoved(m);
+  inner.setSize(inner.size().expandedTo(QSize(1, 1)));
+  w.widget->setGeometry(inner);
+}
+
 BOOL TopLevelQueryPos(const Window& w, SWP* pswp) {
   const QWidget& widget = *w.widget;
-  const DesktopRect r = FromQtOuter(widget.frameGeometry());
+  const bool pending = w.wantedOuter.isValid() && !IsMinMax(widget);
+  const DesktopRect r = FromQtOuter(pending ? w.wantedOuter : widget.frameGeometry());
   pswp->x = r.x;
   pswp->y = r.y;
   pswp->cx = r.cx;

@@ -1,6 +1,7 @@
 // The widget of a generic window: it shows the window's backing store and hands every input
 // event to the input adapter. It never draws anything of its own.
 #include "window.h"
+#include "window_classes.h"
 #include "window_queue.h"
 
 #include <QCloseEvent>
@@ -43,12 +44,22 @@ class WindowWidget : public QWidget {
   }
 
   void resizeEvent(QResizeEvent* e) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying)
+    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) {
       WindowResized(*w, e->size().width(), e->size().height());
+      if (Window* again = WindowFromHandle(WindowFromWidget(this)); again != nullptr && isWindow())
+        TopLevelFitDecorations(*again);
+    }
   }
 
   void moveEvent(QMoveEvent*) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) WindowMoved(*w);
+    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && !w->destroying) {
+      if (isWindow()) TopLevelFitDecorations(*w);
+      WindowMoved(*w);
+    }
+  }
+
+  void showEvent(QShowEvent*) override {
+    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && isWindow()) TopLevelFitDecorations(*w);
   }
 
   void mousePressEvent(QMouseEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }

@@ -57,6 +57,9 @@ struct Window {
   // Qt places the widget (top-level windows, a frame's own controls and client); otherwise the
   // record's x, y, cx, cy are the truth and the widget follows them.
   bool qtPlaced = false;
+  // A top-level window's outer rectangle (decorations included, Qt's global coordinates) asked
+  // for before the desktop told its decorations; the interior is fitted once they are known.
+  QRect wantedOuter;
 
   QPointer<QWidget> widget;  // shows the window; nullptr for the desktop
   // Where the widgets of child windows go (a frame's interior); defaults to `widget`.

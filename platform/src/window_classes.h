@@ -25,6 +25,9 @@ struct Window;
 // Position of a top-level window (parent HWND_DESKTOP), with its decorations, in desktop coordinates.
 BOOL TopLevelQueryPos(const Window& w, SWP* pswp);
 BOOL TopLevelSetPos(Window& w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// Called when a top-level widget is shown, moved or resized: once the desktop has told the
+// decorations, the interior is fitted so that the outer size is the one asked for.
+void TopLevelFitDecorations(Window& w);
 
 // The frame's 16-bit window words (restore rectangle, minimized position); false for other indexes.
 bool FrameQueryWord(const Window& w, LONG index, USHORT* value);
