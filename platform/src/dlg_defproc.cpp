@@ -55,8 +55,9 @@ void MoveTab(HWND hwndDlg, bool forward) {
   const auto at = std::find(controls.begin(), controls.end(), focus);
   const int n = static_cast<int>(controls.size());
   int start = at == controls.end() ? (forward ? -1 : n) : static_cast<int>(at - controls.begin());
-  // A control that only takes the focus within its group counts as the group's tab stop.
-  if (at != controls.end()) {
+  // A control that only takes the focus within its group (a radio button) counts as the group's
+  // tab stop.
+  if (const Window* f = WindowFromHandle(focus); at != controls.end() && f != nullptr && (f->style & WS_TABSTOP) == 0) {
     const std::vector<HWND> group = DlgGroupOf(focus);
     for (HWND h : group) {
       const Window* c = WindowFromHandle(h);

@@ -2,6 +2,7 @@
 #include "dlg_internal.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -251,7 +252,8 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   modalStack.push_back(hwndDlg);
   WinShowWindow(hwndDlg, TRUE);
   if (Window* w = WindowFromHandle(hwndDlg); w != nullptr && w->widget) {
-    w->widget->raise();
+    // The headless platform of the tests knows no stacking and says so on every raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
     w->widget->activateWindow();
     // Focus given while the dialog was hidden does not always reach Qt; give it again.
     if (const Window* f = WindowFromHandle(d->lastFocus); f != nullptr && f->widget) f->widget->setFocus();
