@@ -21,6 +21,9 @@
 #if __has_include("pmdrag.h")
 #include "pmdrag.h"
 #endif
+#if __has_include("pmdosinfo.h")
+#include "pmdosinfo.h"
+#endif
 #if __has_include("pmhelp.h")
 #include "pmhelp.h"
 #endif
