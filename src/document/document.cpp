@@ -249,6 +249,8 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
       if (fresh.lineCount >= target) break;
     }
   }
+  // An empty file has nothing to load: close it now rather than start a loader only to do that.
+  if (fresh.fileSize == 0) ReadNextChunk(fresh);
   bool chunksRemain = fresh.fileHandle != NO_FILE;
   {
     std::lock_guard lock(LoaderMutex());

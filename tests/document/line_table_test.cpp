@@ -32,6 +32,7 @@ TEST_F(LineTableTest, LineStartRules) {
       {"only LF", "\n", {0}, 0},
       {"last line is never measured", "a\nlonger last line", {0, 2}, 0},
       {"widest of several", "abcd\r\nab\r\nabcdef\r\nz", {0, 6, 10, 18}, 6},
+      {"wider than 16 bits", std::string(70000, 'w') + "\r\nz", {0, 70002}, 70000},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);

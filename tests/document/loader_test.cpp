@@ -43,6 +43,11 @@ TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
     EXPECT_LE(available, c.atMost);
     EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
   }
+  // An empty file has nothing left to read, whatever was wanted.
+  ULONG available = 0;
+  ASSERT_EQ(OpenDocument(dir.Write("empty", "").c_str(), 0, &available), NO_ERROR);
+  EXPECT_EQ(available, 1u);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
 }
 
 TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
