@@ -11,8 +11,8 @@ namespace {
 using DisplayRowsTest = StoreTest;
 
 TEST_F(DisplayRowsTest, TextLinesAreCopiedVerbatimAndCut) {
-  std::string bytes = std::string("tab\there\x01", 9) + std::string(1, '\0') + "end\r\n" + "\r\n" + "0123456789\n" +
-                      "last";
+  std::string bytes =
+      std::string("tab\there\x01", 9) + std::string(1, '\0') + "end\r\n" + "\r\n" + "0123456789\n" + "last";
   ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), MAX_LINES, nullptr), NO_ERROR);
   struct Case {
     USHORT row;
@@ -65,9 +65,9 @@ TEST_F(DisplayRowsTest, HexCharacterColumnRules) {
   SetHexMode(TRUE);
   const unsigned char bytes[16] = {0x00, 0x09, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80,
                                    0x81, 0xFF, 0x0D, 0x0A, 0x2E, 0xA0, 0x1B, 0x61};
-  ASSERT_EQ(OpenDocument(dir.Write("f", std::string(reinterpret_cast<const char*>(bytes), 16)).c_str(), MAX_LINES,
-                         nullptr),
-            NO_ERROR);
+  ASSERT_EQ(
+      OpenDocument(dir.Write("f", std::string(reinterpret_cast<const char*>(bytes), 16)).c_str(), MAX_LINES, nullptr),
+      NO_ERROR);
   char buffer[80];
   std::memset(buffer, '#', sizeof buffer);
   USHORT length = 0;
@@ -158,9 +158,7 @@ TEST_F(DisplayRowsTest, FailedOpenLeavesTheStoreEmpty) {
   std::string sock = dir.Path("sock");
   BindSocket(sock);
   std::string huge = dir.Path("huge");
-  {
-    std::ofstream create(huge);
-  }
+  { std::ofstream create(huge); }
   ASSERT_EQ(truncate(huge.c_str(), 0x100000000LL), 0);  // sparse: 4 GiB that cost nothing
 
   struct Case {

@@ -84,8 +84,8 @@ TEST_F(LineTableTest, AnyChunkSplitGivesTheReferenceTable) {
     Document doc = IndexInChunks(text, chunks);
     Split expected = SplitLines(text);
     std::vector<ULONG> starts(doc.data->lineTable->begin(), doc.data->lineTable->begin() + doc.lineCount);
-    ASSERT_EQ(starts, expected.starts) << "round " << round << ", " << ::testing::PrintToString(text)
-                                       << " in chunks " << ::testing::PrintToString(chunks);
+    ASSERT_EQ(starts, expected.starts) << "round " << round << ", " << ::testing::PrintToString(text) << " in chunks "
+                                       << ::testing::PrintToString(chunks);
     ASSERT_EQ(doc.widestLine, expected.widest) << "round " << round;
   }
 }
@@ -124,11 +124,7 @@ struct ChunkCase {
 
 TEST_F(LineTableTest, WholeAndTailChunks) {
   const std::vector<ChunkCase> cases = {
-      {0, 0, 0, 0},
-      {4095, 0, 4095, 1},
-      {4096, 1, 0, 1},
-      {4097, 1, 1, 2},
-      {8192, 2, 0, 2},
+      {0, 0, 0, 0}, {4095, 0, 4095, 1}, {4096, 1, 0, 1}, {4097, 1, 1, 2}, {8192, 2, 0, 2},
   };
   for (const ChunkCase& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
