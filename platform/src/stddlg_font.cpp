@@ -71,6 +71,11 @@ bool IsPlainStyle(const QString& style) {
          style.compare(u"Roman", Qt::CaseInsensitive) == 0;
 }
 
+// Oblique counts as slanted as much as italic does, though Qt tells only italic apart.
+bool Slanted(const QString& family, const QString& style) {
+  return QFontDatabase::font(family, style, 10).style() != QFont::StyleNormal;
+}
+
 MRESULT Send(HWND hwnd, USHORT id, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(hwnd, id, msg, mp1, mp2); }
 MPARAM Short(int v) { return MPFROMSHORT(static_cast<USHORT>(v)); }
 
@@ -201,9 +206,15 @@ Choice ChoiceFromFace(const QString& face, USHORT fsSelection, USHORT weight) {
     }
   }
   if (c.family.isEmpty()) c.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  if (c.style.isEmpty())
+  // The family's ordinary style of that weight and slant, before any condensed or light one.
+  const auto usual = [](const QString& st) {
+    return IsPlainStyle(st) || st == u"Bold" || st == u"Italic" || st == u"Oblique" || st == u"Bold Italic" ||
+           st == u"Bold Oblique";
+  };
+  for (int pass = 0; pass < 2 && c.style.isEmpty(); ++pass)
     for (const QString& st : QFontDatabase::styles(c.family))
-      if (QFontDatabase::bold(c.family, st) == bold && QFontDatabase::italic(c.family, st) == italic) {
+      if ((pass == 1 || usual(st)) && QFontDatabase::bold(c.family, st) == bold &&
+          Slanted(c.family, st) == italic) {
         c.style = st;
         break;
       }
@@ -237,7 +248,7 @@ void Store(FontDlgState& s) {
   const Choice c = Current(s);
   FONTDLG& fd = *s.fd;
   const bool bold = QFontDatabase::bold(c.family, c.style);
-  const bool italic = QFontDatabase::italic(c.family, c.style);
+  const bool italic = Slanted(c.family, c.style);
   const bool outline = QFontDatabase::isSmoothlyScalable(c.family, c.style);
   const QString face = IsPlainStyle(c.style) ? c.family : c.family + u' ' + c.style;
 
