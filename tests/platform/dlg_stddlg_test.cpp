@@ -128,6 +128,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsFullNameAndTheHookHearsEverythingFir
   FILEDLG fd = Block(dir.string() + "/*");
   USHORT idMeanwhile = 0;
   const ULONG fdLow = static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(&fd));
+  Log().clear();
   EXPECT_NE(Run(fd, {[&](HWND dlg) {
                   idMeanwhile = WinQueryWindowUShort(dlg, QWS_ID);
                   SelectItem(dlg, DID_FILES_LB, "b.txt");
