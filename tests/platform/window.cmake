@@ -9,3 +9,6 @@ foreach(part queue window paint input menu)
 endforeach()
 # A thread posts to the queue.
 set_tests_properties(win_queue_test PROPERTIES LABELS threaded)
+# A program to look at under a real display (not installed, not a test).
+add_executable(win_demo ${CMAKE_CURRENT_LIST_DIR}/demo/win_demo.cpp)
+target_link_libraries(win_demo PRIVATE platform)
