@@ -103,7 +103,10 @@ void PlaceTopLevel(Window& w, LONG x, LONG y, LONG cx, LONG cy) {
   w.y = y;
   w.cx = cx;
   w.cy = cy;
-  if (w.widget) w.widget->setGeometry(QRect(desk.left() + x, desk.top() + desk.height() - y - cy, cx, cy));
+  if (!w.widget) return;
+  // A dialog's size is its template's: the desktop offers no resizing or maximizing.
+  w.widget->setFixedSize(cx, cy);
+  w.widget->setGeometry(QRect(desk.left() + x, desk.top() + desk.height() - y - cy, cx, cy));
 }
 
 // Pixels of a control's rectangle; an entry field's margin lies outside the rectangle the

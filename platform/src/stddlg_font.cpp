@@ -89,11 +89,12 @@ QString ItemText(HWND hwnd, USHORT id, SHORT index) {
   return QString::fromUtf8(buf);
 }
 
-void SelectByText(HWND hwnd, USHORT id, const QString& text) {
+void SelectByText(HWND hwnd, USHORT id, const QString& text, bool orFirst = true) {
   const QByteArray bytes = text.toUtf8();
   SHORT at = static_cast<SHORT>(SHORT1FROMMR(Send(hwnd, id, LM_SEARCHSTRING,
                                                   MPFROM2SHORT(0, static_cast<USHORT>(LIT_FIRST)),
                                                   MPFROMP(bytes.constData()))));
+  if (at < 0 && !orFirst) return;
   if (at < 0) at = 0;
   Send(hwnd, id, LM_SELECTITEM, Short(at), MPFROMLONG(TRUE));
 }
@@ -180,6 +181,7 @@ void Show(FontDlgState& s, const Choice& c) {
     }
   FillStyles(s, c.family, c.style);
   const QString size = QString::number(c.size, 'g', 4);
+  if (c.size == std::floor(c.size)) SelectByText(s.hwnd, DID_SIZE_LB, size, false);
   WinSetDlgItemText(s.hwnd, DID_SIZE, size.toUtf8().constData());
   UpdatePreview(s);
 }

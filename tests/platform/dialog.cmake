@@ -6,3 +6,7 @@ foreach(part dialog control stddlg)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/src ${CMAKE_CURRENT_LIST_DIR})
   endif()
 endforeach()
+
+# A sample program that shows each kind of dialog on a real desktop, for screenshots under Xvfb.
+add_executable(dlgdemo ${CMAKE_CURRENT_LIST_DIR}/dlgdemo/dlgdemo.cpp)
+target_link_libraries(dlgdemo PRIVATE platform)
