@@ -61,6 +61,15 @@ bool IsMinMax(const QWidget& widget) {
   return (widget.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0;
 }
 
+// A frame without a sizing border keeps the size the program gives it.
+void SetInterior(Window& w, QSize inner) {
+  const FrameExtra* fx = ExtraOf(w);
+  if (fx != nullptr && w.widget->isWindow() && (fx->flCreateFlags & FCF_SIZEBORDER) == 0)
+    w.widget->setFixedSize(inner);
+  else
+    w.widget->resize(inner);
+}
+
 // Places a top-level window's outer rectangle (decorations included) in its normal state.
 void ApplyNormalGeometry(Window& w, const DesktopRect& r) {
   QWidget& widget = *w.widget;
@@ -68,7 +77,7 @@ void ApplyNormalGeometry(Window& w, const DesktopRect& r) {
   const QMargins m = Decorations(widget);
   const QSize inner(std::max(1, outer.width() - m.left() - m.right()), std::max(1, outer.height() - m.top() - m.bottom()));
   widget.move(outer.topLeft());
-  widget.resize(inner);
+  SetInterior(w, inner);
   w.wantedOuter = m.isNull() ? outer : QRect();
   // A hidden window gets Qt's resize event only when shown; the record hears of the size now.
   if (!widget.isVisible()) WindowResized(w, inner.width(), inner.height());
@@ -313,7 +322,8 @@ void TopLevelFitDecorations(Window& w) {
   w.wantedOuter = QRect();
   QRect inner = outer.marginsRemoved(m);
   inner.setSize(inner.size().expandedTo(QSize(1, 1)));
-  w.widget->setGeometry(inner);
+  w.widget->move(outer.topLeft());
+  SetInterior(w, inner.size());
 }
 
 BOOL TopLevelQueryPos(const Window& w, SWP* pswp) {

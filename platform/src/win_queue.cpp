@@ -182,18 +182,17 @@ void AssertNoPlatformLock() {
 bool QueueOnMainThread() { return queueOpen.load() && std::this_thread::get_id() == theQueue.owner; }
 
 bool QueuePost(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (!queueOpen.load()) return false;
   QMSG m{};
   m.hwnd = hwnd;
   m.msg = msg;
   m.mp1 = mp1;
   m.mp2 = mp2;
   m.time = QueueTime();
-  {
-    PlatformLock lock(theQueue.mutex);
-    theQueue.messages.push_back(m);
-  }
-  // wakeUp is the one dispatcher call that is safe from any thread.
+  PlatformLock lock(theQueue.mutex);
+  if (!queueOpen.load()) return false;
+  theQueue.messages.push_back(m);
+  // wakeUp is the one dispatcher call that is safe from any thread; it is made under the lock so
+  // that the queue's end cannot free the dispatcher in between.
   if (QAbstractEventDispatcher* d = theQueue.dispatcher.load()) d->wakeUp();
   return true;
 }
@@ -284,9 +283,9 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   delete quitWatcher;
   quitWatcher = nullptr;
   RemoveSignals();
+  PlatformLock lock(theQueue.mutex);
   queueOpen.store(false);
   theQueue.dispatcher.store(nullptr);
-  PlatformLock lock(theQueue.mutex);
   theQueue.messages.clear();
   return TRUE;
 }
