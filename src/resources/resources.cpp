@@ -112,4 +112,5 @@ const RESOURCE kResources[] = {
 
 void RegisterProgramResources() {
   WinRegisterResources(NULLHANDLE, kResources, static_cast<ULONG>(std::size(kResources)));
+  RegisterSearchDialogs();
 }

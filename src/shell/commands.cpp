@@ -2,6 +2,7 @@
 #include "document.h"
 #include "history.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
@@ -53,13 +54,17 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_SAVESTATE:
       WinSendMsg(hwnd, WM_SAVEAPPLICATION, MPVOID, MPVOID);
       break;
+    case IDM_SEARCH:
+      SearchCommand(hwnd);
+      break;
+    case IDM_NEXT:
+      FindNextCommand(hwnd);
+      break;
     // FIXME: the pick, file information, product information, search, font, colour and tab
     // dialogs and the help requests are not built yet; their commands do nothing so far.
     case IDM_PICK:
     case IDM_FILEINFO:
     case IDM_PRODUCTINFO:
-    case IDM_SEARCH:
-    case IDM_NEXT:
     case IDM_FONT:
     case IDM_COLOR:
     case IDM_TABS:

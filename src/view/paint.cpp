@@ -2,6 +2,7 @@
 
 #include "appearance/fontrealize.h"
 #include "document.h"
+#include "search/search.h"
 #include "shell/client.h"
 #include "shell/viewstate.h"
 
@@ -130,7 +131,7 @@ void OnPaint(HWND hwnd) {
   viewState.emIncrement = cell.emIncrement;
   viewState.cellWidth = cell.maxCharInc;
   viewState.visibleRows = static_cast<USHORT>(VisibleRows());
-  // FIXME: the highlight of a search hit is drawn here once the search exists.
+  PaintSearchHighlight(hps);
   WinEndPaint(hps);
   SyncScrollBars();
 }

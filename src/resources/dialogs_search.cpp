@@ -1,0 +1,64 @@
+// Dialog templates of the search: "Text Search", "Searching ..." and "Search Result".
+#include "resources/resources.h"
+#include "search/search.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr ULONG kShown = WS_VISIBLE;
+constexpr ULONG kLeft = SS_TEXT | DT_LEFT | kShown;
+constexpr ULONG kRight = SS_TEXT | DT_RIGHT | kShown;
+constexpr ULONG kCentred = SS_TEXT | DT_CENTER | DT_VCENTER | kShown;
+constexpr ULONG kGroupBox = SS_GROUPBOX | kShown;
+constexpr ULONG kCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
+constexpr ULONG kRadio = BS_AUTORADIOBUTTON | kShown;
+constexpr ULONG kDefaultButton = BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | kShown;
+constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
+constexpr ULONG kDialogFrame = FCF_TITLEBAR | FCF_SYSMENU;
+constexpr USHORT kNoId = 0xFFFF;
+
+const DLGTEMPLATEITEM kSearchDialog[] = {
+    {WC_FRAME, "Text Search", FS_DLGBORDER, kDialogFrame, 0, 0, 266, 101, IDD_SEARCH, nullptr},
+    {WC_STATIC, "Search for:", kLeft, 0, 8, 88, 72, 8, kNoId, nullptr},
+    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 77, 239, 8, IDC_SEARCHTEXT, nullptr},
+    {WC_STATIC, "Flags", kGroupBox, 0, 8, 27, 108, 43, kNoId, nullptr},
+    {WC_BUTTON, "Search from ~top", kCheckBox | WS_GROUP, 0, 14, 50, 98, 10, IDC_FROMTOP, nullptr},
+    {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 40, 98, 10, IDC_CASESENSITIVE, nullptr},
+    {WC_BUTTON, "Re~gular expression", kCheckBox, 0, 14, 30, 98, 10, IDC_USEREGEX, nullptr},
+    {WC_STATIC, "Direction", kGroupBox, 0, 142, 27, 108, 43, kNoId, nullptr},
+    {WC_BUTTON, "~Forward", kRadio | WS_GROUP | WS_TABSTOP, 0, 162, 48, 82, 10, IDC_FORWARD, nullptr},
+    {WC_BUTTON, "~Reverse", kRadio, 0, 162, 38, 82, 10, IDC_REVERSE, nullptr},
+    {WC_BUTTON, "Start", kDefaultButton, 0, 57, 5, 44, 14, DID_OK, nullptr},
+    {WC_BUTTON, "Cancel", kButton, 0, 150, 5, 44, 14, DID_CANCEL, nullptr},
+};
+
+const DLGTEMPLATEITEM kSearchingDialog[] = {
+    {WC_FRAME, "Searching ...", FS_DLGBORDER, kDialogFrame, 0, 0, 216, 64, IDD_SEARCHING, nullptr},
+    {WC_STATIC, "Target:", kCentred, 0, 2, 46, 211, 8, kNoId, nullptr},
+    {WC_STATIC, "", kCentred, 0, 2, 34, 211, 8, IDC_TARGET, nullptr},
+    {WC_BUTTON, "Cancel", kDefaultButton, 0, 87, 8, 42, 16, DID_CANCEL, nullptr},
+};
+
+const DLGTEMPLATEITEM kFoundDialog[] = {
+    {WC_FRAME, "Search Result", FS_DLGBORDER, kDialogFrame, 0, 0, 191, 64, IDD_FOUND, nullptr},
+    {WC_STATIC, "Found at:", SS_TEXT | DT_CENTER | kShown, 0, 2, 50, 187, 8, kNoId, nullptr},
+    {WC_STATIC, "Row:", kRight, 0, 2, 37, 88, 8, kNoId, nullptr},
+    {WC_STATIC, "Column:", kRight, 0, 2, 25, 88, 8, kNoId, nullptr},
+    {WC_STATIC, "", kLeft, 0, 98, 37, 90, 8, IDC_FOUNDROW, nullptr},
+    {WC_STATIC, "", kLeft, 0, 98, 25, 90, 8, IDC_FOUNDCOLUMN, nullptr},
+    {WC_BUTTON, "Again", kDefaultButton, 0, 43, 5, 38, 14, DID_OK, nullptr},
+    {WC_BUTTON, "Stop", kButton, 0, 112, 5, 38, 14, DID_CANCEL, nullptr},
+};
+
+const RESOURCE kSearchDialogs[] = {
+    {RT_DIALOG, IDD_SEARCH, kSearchDialog, static_cast<ULONG>(std::size(kSearchDialog))},
+    {RT_DIALOG, IDD_SEARCHING, kSearchingDialog, static_cast<ULONG>(std::size(kSearchingDialog))},
+    {RT_DIALOG, IDD_FOUND, kFoundDialog, static_cast<ULONG>(std::size(kFoundDialog))},
+};
+
+}  // namespace
+
+void RegisterSearchDialogs() {
+  WinRegisterResources(NULLHANDLE, kSearchDialogs, static_cast<ULONG>(std::size(kSearchDialogs)));
+}

@@ -1,0 +1,82 @@
+// The search request and the "Text Search" dialog that fills it in.
+#include "search/search.h"
+#include "shell/globals.h"
+
+SearchRequest searchRequest;
+SearchResult searchResult;
+
+namespace {
+
+void ShowRegexError(void*, const char* message) {
+  WinMessageBox(HWND_DESKTOP, searchRequest.searchDialog, message, "Regular Expression", 0, MB_OK | MB_ERROR);
+}
+
+BOOL Checked(HWND hwnd, USHORT id) { return WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, MPVOID, MPVOID) != nullptr; }
+
+void Check(HWND hwnd, USHORT id, BOOL on) { WinSendDlgItemMsg(hwnd, id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID); }
+
+void InitSearchDialog(HWND hwnd) {
+  InstallRegexErrorReport();
+  searchRequest.searchDialog = hwnd;
+  searchRequest.fromTop = FALSE;
+  WinSetDlgItemText(hwnd, IDC_SEARCHTEXT, searchRequest.searchText);
+  Check(hwnd, searchRequest.reverse ? IDC_REVERSE : IDC_FORWARD, TRUE);
+  Check(hwnd, IDC_FROMTOP, searchRequest.fromTop);
+  Check(hwnd, IDC_CASESENSITIVE, searchRequest.caseSensitive);
+  Check(hwnd, IDC_USEREGEX, searchRequest.useRegex);
+  CenterDialog(hwnd);
+}
+
+// Start: takes the dialog's text and options into the request. The text is taken even when it turns
+// out empty or the expression invalid, and the dialog then stays open.
+void StartSearch(HWND hwnd) {
+  WinQueryDlgItemText(hwnd, IDC_SEARCHTEXT, SEARCH_TEXT_SIZE, searchRequest.searchText);
+  if (searchRequest.searchText[0] == '\0') {
+    WinMessageBox(HWND_DESKTOP, hwnd, "You must specify a search text.", "Text Search", 0, MB_OK | MB_ERROR);
+    return;
+  }
+  // The place of the checked button in the direction group counts from 1: Forward, then Reverse.
+  const USHORT place = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FORWARD, BM_QUERYCHECKINDEX, MPVOID, MPVOID));
+  searchRequest.reverse = place == 2 ? TRUE : FALSE;
+  searchRequest.fromTop = Checked(hwnd, IDC_FROMTOP);
+  searchRequest.caseSensitive = Checked(hwnd, IDC_CASESENSITIVE);
+  searchRequest.useRegex = Checked(hwnd, IDC_USEREGEX);
+  if (searchRequest.useRegex) {
+    RegexFree(searchRequest.compiledRegex);
+    // An invalid expression has been reported by the compiler; the user corrects it here.
+    searchRequest.compiledRegex = RegexCompile(searchRequest.searchText);
+    if (searchRequest.compiledRegex == nullptr) return;
+  }
+  WinDismissDlg(hwnd, TRUE);
+}
+
+}  // namespace
+
+void InstallRegexErrorReport() {
+  static const bool installed = (RegexSetErrorReport(ShowRegexError, nullptr), true);
+  (void)installed;
+}
+
+MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitSearchDialog(hwnd);
+      return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+          StartSearch(hwnd);
+          return 0;
+        case DID_CANCEL:
+          WinDismissDlg(hwnd, FALSE);
+          return 0;
+        default:
+          return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      }
+    case WM_CLOSE:
+      WinDismissDlg(hwnd, FALSE);
+      return 0;
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}

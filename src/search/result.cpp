@@ -1,0 +1,103 @@
+// The window's side of searching: the two commands, centring the hit, and the "Search Result" dialog.
+#include "search/search.h"
+#include "shell/client.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
+
+namespace {
+
+// The dialogs of a search command are modal, but a command queued before the first of them opened
+// (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
+// the first.
+bool searchRunning = false;
+
+// Places the result dialog, made at the client's lower-left corner, centred across and with its top
+// edge half a row below the client's middle, over the lower part of the centred hit; where that
+// would push it below the screen, above the hit instead.
+void PlaceResultDialog(HWND hwnd, SHORT rowHeight) {
+  SWP client{}, dialog{};
+  WinQueryWindowPos(hwndClient, &client);
+  WinQueryWindowPos(hwnd, &dialog);
+  if (client.cx > dialog.cx) dialog.x += (client.cx - dialog.cx) / 2;
+  const LONG y0 = dialog.y;
+  if (client.cy > dialog.cy) dialog.y = y0 + (client.cy - dialog.cy) / 2 - (rowHeight + dialog.cy) / 2;
+  if (dialog.y < 0) dialog.y = y0 + rowHeight + (client.cy - dialog.cy) / 2 + dialog.cy / 2;
+  WinSetWindowPos(hwnd, dialog.hwndInsertBehind, dialog.x, dialog.y, dialog.cx, dialog.cy, dialog.fl);
+}
+
+// Search passes until one ends without a hit or the user stops at a hit.
+void RunPasses(HWND hwnd, BOOL findNext) {
+  for (;;) {
+    if (findNext) searchResult.continueSearch = TRUE;
+    const PassOutcome outcome = RunSearchPass(hwnd);
+    if (outcome == PassOutcome::NotFound)
+      WinMessageBox(HWND_DESKTOP, hwnd, notFoundText, searchResultCaption, 0, MB_OK | MB_INFORMATION);
+    if (outcome != PassOutcome::Hit) return;
+    ShowHit(hwnd);
+    if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &viewState.lineHeight) != TRUE) return;
+    searchRequest.fromTop = FALSE;
+  }
+}
+
+}  // namespace
+
+MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      const auto* rowHeight = static_cast<const SHORT*>(PVOIDFROMMP(mp2));
+      PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
+      // Rows and columns are shown counting from 1.
+      WinSetDlgItemShort(hwnd, IDC_FOUNDROW, static_cast<USHORT>(searchResult.foundRow + 1), FALSE);
+      WinSetDlgItemShort(hwnd, IDC_FOUNDCOLUMN, static_cast<USHORT>(searchResult.foundColumn + 1), FALSE);
+      searchResult.continueSearch = FALSE;
+      return MRFROMLONG(FALSE);
+    }
+    case WM_COMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+          searchResult.continueSearch = TRUE;
+          WinDismissDlg(hwnd, TRUE);
+          return 0;
+        case DID_CANCEL:
+          WinDismissDlg(hwnd, FALSE);
+          return 0;
+        default:
+          return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      }
+    case WM_CLOSE:
+      WinDismissDlg(hwnd, FALSE);
+      return 0;
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+void ShowHit(HWND hwnd) {
+  const LONG found = searchResult.foundRow;
+  const LONG visible = VisibleRows();
+  const LONG half = visible / 2;
+  LONG top = half > found ? 0 : found - half;
+  const LONG rows = static_cast<LONG>(viewState.rowCount);
+  const LONG maxTop = rows > visible ? rows - visible : 0;
+  viewState.topRow = static_cast<USHORT>(top > maxTop ? maxTop : top);
+  const LONG column = searchResult.foundColumn;
+  const LONG columns = viewState.aveCharWidth > 0 ? viewState.clientWidth / viewState.aveCharWidth : 0;
+  viewState.leftOffset = columns > column ? 0 : column * viewState.aveCharWidth - viewState.clientWidth / 2;
+  viewState.hitShown = 1;
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void SearchCommand(HWND hwnd) {
+  if (searchRunning) return;
+  searchRunning = true;
+  if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, FALSE);
+  searchRunning = false;
+}
+
+void FindNextCommand(HWND hwnd) {
+  if (searchRunning) return;
+  searchRunning = true;
+  searchRequest.fromTop = FALSE;
+  RunPasses(hwnd, TRUE);
+  searchRunning = false;
+}

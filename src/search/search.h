@@ -1,0 +1,89 @@
+// Searching the document: the request and its result, the three search dialogs, the search thread
+// with its matchers, the window's two search commands and the highlight of the found row.
+#pragma once
+
+#include <platform.h>
+#include <regexput.h>
+
+#include <atomic>
+
+// Dialog templates and their items.
+inline constexpr ULONG IDD_SEARCH = 5000;  // "Text Search"
+inline constexpr USHORT IDC_SEARCHTEXT = 5001;
+inline constexpr USHORT IDC_FROMTOP = 5002;
+inline constexpr USHORT IDC_CASESENSITIVE = 5003;
+inline constexpr USHORT IDC_USEREGEX = 5004;
+inline constexpr USHORT IDC_FORWARD = 5005;
+inline constexpr USHORT IDC_REVERSE = 5006;
+inline constexpr ULONG IDD_SEARCHING = 5050;  // "Searching ..."
+inline constexpr USHORT IDC_TARGET = 5051;
+inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
+inline constexpr USHORT IDC_FOUNDROW = 5061;
+inline constexpr USHORT IDC_FOUNDCOLUMN = 5062;
+
+// The longest search text with its NUL, and the most characters of a row that are searched.
+inline constexpr ULONG SEARCH_TEXT_SIZE = 1024;
+inline constexpr USHORT SEARCH_LINE_LENGTH = 1024;
+
+// What to look for; one for the whole run, filled in by the search dialog and reused by find-next.
+// Only the main thread writes it, and never while a search thread runs.
+struct SearchRequest {
+  char searchText[SEARCH_TEXT_SIZE] = {};
+  BOOL fromTop = FALSE;  // start at row 0; applies to one search only
+  BOOL caseSensitive = FALSE;
+  BOOL useRegex = FALSE;
+  BOOL reverse = FALSE;             // towards lower row numbers
+  Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
+  HWND searchDialog = NULLHANDLE;   // owner of the regular-expression error box
+};
+
+// The last hit and the flags that steer the next search. foundRow and foundColumn are written by the
+// search thread and read by the window only after that thread has been joined; the two flags cross
+// threads while it runs and are therefore atomic.
+struct SearchResult {
+  USHORT foundRow = 0;
+  USHORT foundColumn = 0;  // offset in the row as fetched, tabs not expanded
+  std::atomic<BOOL> searchCancelled{FALSE};
+  std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction
+};
+
+extern SearchRequest searchRequest;
+extern SearchResult searchResult;
+
+// Dialog procedures of dialogs 5000, 5050 and 5060 (the last takes a pointer to the 16-bit row
+// height as creation data).
+MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Makes RegexCompile's complaints about an expression appear over the search dialog; idempotent.
+void InstallRegexErrorReport();
+
+// Plain matchers on NUL-terminated rows: the first occurrence of `text`, or nullptr. The exact one
+// finds an empty text at the row's start; the other compares ASCII letters without regard to case,
+// leaves every other byte as it is, and finds an empty text nowhere.
+const char* FindTextExact(const char* line, const char* text);
+const char* FindTextNoCase(const char* line, const char* text);
+
+// Takes the view's top row and forward bound for the search thread and clears any stop request.
+// The progress dialog calls it before it starts the thread and keeps the bound fresh afterwards.
+void PublishSearchView();
+// Searches row after row as the request says and posts UM_SEARCHDONE to `hwndDialog` (mp1 1 and
+// mp2 row low / column high on a hit, 0 when nothing is found); posts nothing once cancelled.
+void SearchThread(HWND hwndDialog);
+
+// One search pass: clears the shown hit, runs the progress dialog with its thread, and joins the
+// thread before anything else happens. Cancelled also covers a pass that never ran (no dialog) or
+// was abandoned (the application ending under it).
+enum class PassOutcome { Hit, NotFound, Cancelled };
+PassOutcome RunSearchPass(HWND hwnd);
+
+// Scrolls the found row into the middle of the client and marks the hit shown.
+void ShowHit(HWND hwnd);
+// Draws the found row again in swapped colours, when a hit is shown and the row is on screen; run by
+// every paint after the rows, with the paint's presentation space.
+void PaintSearchHighlight(HPS hps);
+
+// Commands 9101 ("~Search ...") and 9102 ("~Next", F8).
+void SearchCommand(HWND hwnd);
+void FindNextCommand(HWND hwnd);

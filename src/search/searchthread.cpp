@@ -1,0 +1,168 @@
+// One search pass: the "Searching ..." dialog, the thread it starts, and the join that ends the pass.
+#include "document.h"
+#include "search/search.h"
+#include "shell/client.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The store numbers rows in 16 bits: nothing past this row can be asked for.
+constexpr ULONG kLastRow = 65535;
+constexpr ULONG ID_BOUNDTIMER = 1;
+// How often the progress dialog hands the window's row count on to the thread while it loads.
+constexpr ULONG kBoundRefreshMs = 200;
+
+// The view as the thread may see it while the window keeps changing the view state: the top row
+// when the pass began, and the forward bound, which follows the window's row count.
+std::atomic<USHORT> startTopRow{0};
+std::atomic<ULONG> forwardBound{0};
+// Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
+std::atomic<BOOL> stopRequested{FALSE};
+std::atomic<BOOL> reported{FALSE};
+
+std::thread searchThread;
+
+bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
+
+void Report(HWND hwndDialog, BOOL found, ULONG row, USHORT column) {
+  reported = TRUE;
+  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(static_cast<USHORT>(row), column));
+}
+
+// The first row to examine; false when a continuation would start past either end.
+bool StartRow(ULONG* row) {
+  if (searchRequest.fromTop) {
+    *row = 0;
+  } else if (searchResult.continueSearch) {
+    const ULONG found = searchResult.foundRow;
+    if (searchRequest.reverse ? found == 0 : found >= kLastRow) return false;
+    *row = searchRequest.reverse ? found - 1 : found + 1;
+  } else {
+    *row = startTopRow;
+  }
+  return true;
+}
+
+// The match start in `line`, or nullptr. A regular-expression search whose expression failed to
+// compile finds nothing.
+const char* Match(const char* line) {
+  if (searchRequest.useRegex) {
+    Regex* regex = searchRequest.compiledRegex;
+    return regex != nullptr && RegexExecute(regex, line, nullptr, nullptr) ? regex->matchStart : nullptr;
+  }
+  return searchRequest.caseSensitive ? FindTextExact(line, searchRequest.searchText)
+                                     : FindTextNoCase(line, searchRequest.searchText);
+}
+
+void StartSearchThread(HWND hwndDialog) {
+  PublishSearchView();
+  try {
+    searchThread = std::thread(SearchThread, hwndDialog);
+  } catch (const std::system_error&) {
+    // No thread, no answer: the pass ends as if cancelled, without a message.
+    WinDismissDlg(hwndDialog, FALSE);
+  }
+}
+
+// Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first;
+// it notices before its next row, so the wait lasts as long as the row it is fetching takes: at
+// once for a loaded row, while the loader still reads one up to one poll of the store (1 s) after
+// the loader has reached that row.
+BOOL JoinSearchThread() {
+  if (!searchThread.joinable()) return FALSE;
+  stopRequested = TRUE;
+  const BOOL answered = reported;
+  if (!answered) ShowWaitPointer(TRUE);
+  searchThread.join();
+  if (!answered) ShowWaitPointer(FALSE);
+  return reported;
+}
+
+void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
+  WinStopTimer(hab, hwnd, ID_BOUNDTIMER);
+  if (cancelled) searchResult.searchCancelled = TRUE;
+  searchResult.continueSearch = FALSE;
+  WinDismissDlg(hwnd, result);
+}
+
+}  // namespace
+
+void PublishSearchView() {
+  startTopRow = viewState.topRow;
+  forwardBound = viewState.rowCount;
+  stopRequested = FALSE;
+  reported = FALSE;
+}
+
+void SearchThread(HWND hwndDialog) {
+  ULONG row = 0;
+  if (!StartRow(&row)) {
+    Report(hwndDialog, FALSE, 0, 0);
+    return;
+  }
+  const bool reverse = searchRequest.reverse;
+  char line[SEARCH_LINE_LENGTH + 1];
+  for (;;) {
+    if (Stopped()) return;
+    USHORT length = 0;
+    if (GetDisplayLine(static_cast<USHORT>(row), line, SEARCH_LINE_LENGTH, &length) != DOCUMENT_OK) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
+    line[std::min(length, SEARCH_LINE_LENGTH)] = '\0';
+    if (const char* at = Match(line)) {
+      searchResult.foundRow = static_cast<USHORT>(row);
+      searchResult.foundColumn = static_cast<USHORT>(at - line);
+      Report(hwndDialog, TRUE, row, searchResult.foundColumn);
+      return;
+    }
+    // The last row examined forward is the first one at or past the bound, which is usually the
+    // one that no longer exists; row numbers never wrap round to the top.
+    if (reverse ? row == 0 : (row >= forwardBound || row >= kLastRow)) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
+    row = reverse ? row - 1 : row + 1;
+  }
+}
+
+MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      WinSetDlgItemText(hwnd, IDC_TARGET, searchRequest.searchText);
+      searchResult.searchCancelled = FALSE;
+      StartSearchThread(hwnd);
+      CenterDialog(hwnd);
+      WinStartTimer(hab, hwnd, ID_BOUNDTIMER, kBoundRefreshMs);
+      return MRFROMLONG(FALSE);
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == ID_BOUNDTIMER) forwardBound = viewState.rowCount;
+      return 0;
+    case UM_SEARCHDONE:
+      EndProgress(hwnd, SHORT1FROMMP(mp1), FALSE);
+      return 0;
+    case WM_COMMAND:
+      // Only Cancel ends this dialog: any other command would end it with a result that looks like a hit.
+      if (SHORT1FROMMP(mp1) == DID_CANCEL) EndProgress(hwnd, FALSE, TRUE);
+      return 0;
+    case WM_CLOSE:
+      EndProgress(hwnd, FALSE, TRUE);
+      return 0;
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+PassOutcome RunSearchPass(HWND hwnd) {
+  viewState.hitShown = 0;
+  const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
+  const BOOL answered = JoinSearchThread();
+  searchResult.continueSearch = FALSE;
+  if (result == TRUE) return PassOutcome::Hit;
+  return answered && !searchResult.searchCancelled ? PassOutcome::NotFound : PassOutcome::Cancelled;
+}
