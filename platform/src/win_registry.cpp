@@ -1,5 +1,6 @@
 // The window registry: handles to records, classes, creation and destruction.
 #include "colors.h"
+#include "drag.h"
 #include "pmgpi.h"
 #include "ps.h"
 #include "window.h"
@@ -166,6 +167,7 @@ HWND WindowCreate(HWND parent, const char* className, const char* text, ULONG st
     if (!w.childHost) w.childHost = widget;
     if (widget != nullptr) {
       widget->setProperty("vidudHwnd", static_cast<uint>(hwnd));
+      DragAcceptDrops(widget);
       // Nothing is shown before WM_CREATE has run and the window has its place.
       widget->setVisible(false);
       if ((style & WS_DISABLED) != 0) widget->setEnabled(false);
