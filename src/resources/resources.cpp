@@ -113,4 +113,5 @@ const RESOURCE kResources[] = {
 void RegisterProgramResources() {
   WinRegisterResources(NULLHANDLE, kResources, static_cast<ULONG>(std::size(kResources)));
   RegisterSearchDialogs();
+  RegisterFileInfoDialogs();
 }

@@ -1,5 +1,6 @@
 // Commands from the menus and accelerators, and the menu states that follow the view.
 #include "document.h"
+#include "fileinfo/fileinfo.h"
 #include "history.h"
 #include "resources/resources.h"
 #include "search/search.h"
@@ -60,10 +61,12 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_NEXT:
       FindNextCommand(hwnd);
       break;
+    case IDM_FILEINFO:
+      ShowFileInfo(hwnd);
+      break;
     // FIXME: the pick, file information, product information, search, font, colour and tab
     // dialogs and the help requests are not built yet; their commands do nothing so far.
     case IDM_PICK:
-    case IDM_FILEINFO:
     case IDM_PRODUCTINFO:
     case IDM_FONT:
     case IDM_COLOR:
