@@ -23,6 +23,7 @@
 #pragma once
 
 #include "pmbase.h"
+#include "pmdos.h"
 #include "pmwin.h"
 
 #include <cstdint>

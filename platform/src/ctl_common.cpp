@@ -115,7 +115,8 @@ bool IsNavigationKey(const QKeyEvent& e) {
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return true;
+    case Qt::Key_Enter:
+    case Qt::Key_F1: return true;
     default: return (e.modifiers() & Qt::AltModifier) != 0 && !IsModifierOnly(e.key());
   }
 }

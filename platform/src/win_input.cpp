@@ -101,6 +101,9 @@ bool PostKey(Window& w, const QKeyEvent& e) {
       for (const ACCEL& a : *table)
         if (AcceleratorMatches(a, fs, ch, vk, scan))
           return QueuePost(frame, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    // F1 is the help key everywhere, unless the frame's own table claims it.
+    if (vk == VK_F1 && (fs & (KC_SHIFT | KC_CTRL | KC_ALT)) == 0)
+      return QueuePost(w.hwnd, WM_HELP, MPFROMSHORT(w.id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
   }
   const ULONG mp1 = static_cast<ULONG>(fs) | (1u << 16) | (static_cast<ULONG>(scan) << 24);
   return QueuePost(w.hwnd, WM_CHAR, MPFROMLONG(mp1), MPFROM2SHORT(ch, vk));
