@@ -1,7 +1,6 @@
 // Calls on a window: the default procedure, relations, text, visibility, enabling, focus,
 // subclassing, window words, positions and the system values.
 #include "help_manager.h"
-#include "help_manager.h"
 #include "pmgpi.h"
 #include "window.h"
 #include "window_classes.h"
@@ -35,7 +34,6 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       QueuePost(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
       return nullptr;
-    case WM_HELP: return HelpDefaultProcessing(hwnd, mp1, mp2);
     case WM_HELP: return HelpDefaultProcessing(hwnd, mp1, mp2);
     case WM_PAINT: {
       RECTL rcl;
