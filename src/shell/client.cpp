@@ -3,6 +3,7 @@
 #include "document.h"
 #include "history.h"
 #include "open/choosefile.h"
+#include "open/drop.h"
 #include "records.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
@@ -90,6 +91,12 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_OPENDIR:
       OpenAndShowFile(hwnd, Opener::Directory, static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;
+    case DM_DRAGLEAVE:
+      return 0;
+    case DM_DRAGOVER:
+      return DragOverFiles(static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)), FALSE);
+    case DM_DROP:
+      return DropFiles(hwnd, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)));
     case UM_FONTCHANGED:
       viewState.fontInUse = TRUE;
       WinInvalidateRect(hwnd, nullptr, FALSE);
