@@ -2,6 +2,7 @@
 #include "document.h"
 #include "fileinfo/fileinfo.h"
 #include "history.h"
+#include "profile/pick.h"
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
@@ -43,6 +44,9 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_OPEN:
       OpenAndShowFile(hwnd, Opener::Open);
       break;
+    case IDM_PICK:
+      PickCommand(hwnd);
+      break;
     case IDM_PREVIOUS:
       OpenAndShowFile(hwnd, Opener::Previous);
       break;
@@ -66,7 +70,6 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       break;
     // FIXME: the pick, file information, product information, search, font, colour and tab
     // dialogs and the help requests are not built yet; their commands do nothing so far.
-    case IDM_PICK:
     case IDM_PRODUCTINFO:
     case IDM_FONT:
     case IDM_COLOR:
