@@ -175,8 +175,9 @@ struct DLGTEMPLATEITEM {
 // ---------------------------------------------------------------------------------------------
 // Dialogs.
 
-// Runs dialog idDlg of module hmod modally and returns what WinDismissDlg gave, or DID_ERROR when
-// the template or the dialog could not be made. The dialog is made at its template position
+// Runs dialog idDlg of module hmod modally and returns what WinDismissDlg gave, DID_ERROR when
+// the template or the dialog could not be made, or FALSE when the application quit meanwhile (the
+// quit is posted again for the loops around). The dialog is made at its template position
 // relative to the owner's origin (hwndParent is the desktop for every dialog of the program). It
 // gets WM_INITDLG with mp1 the first tab-stop control and mp2 pCreateParams; a FALSE answer puts the
 // focus on the first tab-stop control, TRUE means the procedure has set the focus itself.

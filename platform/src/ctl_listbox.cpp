@@ -100,7 +100,7 @@ MRESULT Search(const QListWidget& list, USHORT fl, SHORT start, PCSZ text) {
   return FromShort(LIT_NONE);
 }
 
-MRESULT Select(HWND hwnd, Window& w, QListWidget& list, SHORT index, bool on) {
+MRESULT Select(HWND hwnd, QListWidget& list, SHORT index, bool on) {
   const int before = Selected(list);
   if (index == LIT_NONE && !on) {
     list.clearSelection();
@@ -116,7 +116,6 @@ MRESULT Select(HWND hwnd, Window& w, QListWidget& list, SHORT index, bool on) {
     }
   }
   if (Selected(list) != before) CtlNotify(hwnd, LN_SELECT);
-  (void)w;
   return MRFROMLONG(TRUE);
 }
 
@@ -185,7 +184,7 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_SELECTITEM: {
       const InProc guard(x);
-      return Select(hwnd, *w, *list, ShortOf(mp1), SHORT1FROMMP(mp2) != 0);
+      return Select(hwnd, *list, ShortOf(mp1), SHORT1FROMMP(mp2) != 0);
     }
     case LM_QUERYSELECTION: {
       const SHORT after = ShortOf(mp1);
