@@ -525,8 +525,9 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 // Sends WM_DESTROY to the window's children (and the top-level windows it owns), then to the
 // window, then frees them all.
 BOOL WinDestroyWindow(HWND hwnd);
-// The default answers: WM_CLOSE posts WM_QUIT, WM_PAINT validates, window parameters are the
-// window's text, everything else 0.
+// The default answers: WM_CLOSE posts WM_QUIT, WM_PAINT fills what is invalid with the window
+// background, window parameters are the window's text, an unhandled WM_CHAR goes to the owner,
+// everything else 0.
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);

@@ -269,6 +269,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
   qApp->installEventFilter(quitWatcher);
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, quitWatcher,
                    [](QSessionManager&) { QueueSessionEnding(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, quitWatcher, [] { QueueSessionEnding(); });
   return kHmq;
 }
 
