@@ -112,6 +112,7 @@ const RESOURCE kResources[] = {
 
 void RegisterProgramResources() {
   WinRegisterResources(NULLHANDLE, kResources, static_cast<ULONG>(std::size(kResources)));
+  RegisterHelpDialogs();
   RegisterPickDialogs();
   RegisterSearchDialogs();
   RegisterFileInfoDialogs();

@@ -45,6 +45,7 @@ inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 
 
 // Registers every resource of the program with the platform; idempotent.
 void RegisterProgramResources();
+void RegisterHelpDialogs();
 void RegisterPickDialogs();
 void RegisterSearchDialogs();
 void RegisterFileInfoDialogs();

@@ -1,6 +1,7 @@
 #include "shell/client.h"
 
 #include "document.h"
+#include "help/help.h"
 #include "history.h"
 #include "open/choosefile.h"
 #include "open/drop.h"
@@ -97,6 +98,10 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return DragOverFiles(static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)), FALSE);
     case DM_DROP:
       return DropFiles(hwnd, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)));
+    case HM_QUERY_KEYS_HELP:
+      return MRFROMSHORT(PANEL_KEYSHELP);
+    case HM_ERROR:
+      return OnHelpError(hwnd, LONGFROMMP(mp1));
     case UM_FONTCHANGED:
       viewState.fontInUse = TRUE;
       WinInvalidateRect(hwnd, nullptr, FALSE);

@@ -1,6 +1,7 @@
 // Commands from the menus and accelerators, and the menu states that follow the view.
 #include "document.h"
 #include "fileinfo/fileinfo.h"
+#include "help/help.h"
 #include "history.h"
 #include "profile/pick.h"
 #include "resources/resources.h"
@@ -70,15 +71,18 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       break;
     // FIXME: the pick, file information, product information, search, font, colour and tab
     // dialogs and the help requests are not built yet; their commands do nothing so far.
-    case IDM_PRODUCTINFO:
     case IDM_FONT:
     case IDM_COLOR:
     case IDM_TABS:
+      break;
+    case IDM_PRODUCTINFO:
+      ShowProductInformation(hwnd);
       break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:
     case IDM_HELPKEYS:
     case IDM_HELPINDEX:
+      SendHelpRequest(id);
       return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
     default:
       ChangeCodePage(hwnd, id);
