@@ -112,6 +112,7 @@ struct BoxSeen {
   std::string caption;
   std::string texts;  // its static texts joined by "|": the icon's name, then the message
   HWND owner = NULLHANDLE;
+  USHORT ownerId = 0;  // read while the owner still exists
 };
 
 inline BoxSeen ReadBox(HWND box) {
@@ -126,6 +127,7 @@ inline BoxSeen ReadBox(HWND box) {
         seen.texts += (seen.texts.empty() ? "" : "|") + std::string(text);
       }
   seen.owner = WinQueryWindow(box, QW_OWNER);
+  seen.ownerId = WinQueryWindowUShort(seen.owner, QWS_ID);
   return seen;
 }
 

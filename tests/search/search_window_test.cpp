@@ -1,0 +1,327 @@
+// The search as the user drives it: the search dialog, the commands with their progress and result
+// dialogs, where the hit is shown and highlighted, and cancelling while the file still loads.
+#include "search_fixture.h"
+
+#include "window.h"
+
+#include <gmock/gmock.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace searchtest;
+
+TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
+  StartViewer({MakeLines("lines.txt", 20)});
+  SizeClient(400, 5 * viewState.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 3", true, true, false, false}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"4,1"});
+  viewState.topRow = 10;
+
+  struct Seen {
+    std::string text;
+    bool fromTop, caseSensitive, regex, forward, reverse;
+  } seen{};
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             seen = {ItemText(d, IDC_SEARCHTEXT), IsChecked(d, IDC_FROMTOP),
+                                     IsChecked(d, IDC_CASESENSITIVE), IsChecked(d, IDC_USEREGEX),
+                                     IsChecked(d, IDC_FORWARD), IsChecked(d, IDC_REVERSE)};
+                             // Reverse this time, to be shown at the next opening.
+                             SetCheck(d, IDC_FORWARD, false);
+                             SetCheck(d, IDC_REVERSE, true);
+                             Press(d, DID_OK);
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_EQ(seen.text, "line 3");
+  EXPECT_FALSE(seen.fromTop) << "from top applies to one search only";
+  EXPECT_TRUE(seen.caseSensitive);
+  EXPECT_FALSE(seen.regex);
+  EXPECT_TRUE(seen.forward);
+  EXPECT_FALSE(seen.reverse);
+  // The second search went up from the top row.
+  EXPECT_EQ(shown.back(), "4,1");
+  EXPECT_TRUE(searchRequest.reverse);
+
+  bool reverseShown = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             reverseShown = IsChecked(d, IDC_REVERSE) && !IsChecked(d, IDC_FORWARD);
+                             Press(d, DID_CANCEL);
+                           }}});
+  EXPECT_TRUE(reverseShown);
+}
+
+TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
+  StartViewer({MakeLines("lines.txt", 20)});
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 5", false, true}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"6,1"});
+
+  std::vector<BoxSeen> boxes;
+  bool stayed = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [](HWND d) {
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "");
+                             Press(d, DID_OK);
+                           }},
+                          AnswerBox(&boxes),
+                          {IDD_SEARCH, [&](HWND d) {
+                             stayed = WinIsWindowVisible(d);
+                             Press(d, DID_CANCEL);
+                           }}});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Text Search");
+  EXPECT_EQ(boxes[0].texts, "#error|You must specify a search text.");
+  EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
+  EXPECT_TRUE(stayed);
+  EXPECT_STREQ(searchRequest.searchText, "");
+  EXPECT_TRUE(searchRequest.caseSensitive) << "Cancel keeps the options of the last search";
+
+  // Find-next with the empty text: a case-sensitive search matches the first row it examines.
+  RunCommand(IDM_NEXT, {AnswerResult(&shown, false)});
+  EXPECT_EQ(shown.back(), "7,1");
+}
+
+TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
+  StartViewer({MakeLines("lines.txt", 20)});
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"l[i]ne 1[0-9]", false, false, true}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"11,1"});
+  ASSERT_NE(searchRequest.compiledRegex, nullptr);
+
+  std::vector<BoxSeen> boxes;
+  bool stayed = false;
+  Regex* compiledWhileOpen = searchRequest.compiledRegex;
+  std::string textWhileOpen;
+  RunCommand(IDM_SEARCH, {StartSearch({"(line", false, false, true}), AnswerBox(&boxes),
+                          {IDD_SEARCH, [&](HWND d) {
+                             stayed = WinIsWindowVisible(d);
+                             compiledWhileOpen = searchRequest.compiledRegex;
+                             textWhileOpen = ItemText(d, IDC_SEARCHTEXT);
+                             Press(d, DID_CANCEL);
+                           }}});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Regular Expression");
+  EXPECT_THAT(boxes[0].texts, ::testing::StartsWith("#error|"));
+  EXPECT_GT(boxes[0].texts.size(), std::string("#error|").size()) << "the box says what is wrong";
+  EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(textWhileOpen, "(line");
+  EXPECT_EQ(compiledWhileOpen, nullptr) << "the old expression is released before the new one is compiled";
+
+  // Find-next after that cancel: an expression search without an expression finds nothing.
+  viewState.hitShown = 1;
+  RunCommand(IDM_NEXT, {AnswerBox(&boxes)});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, "Search Result");
+  EXPECT_EQ(boxes[1].texts, "#information|Target not found!");
+  EXPECT_EQ(boxes[1].owner, hwndClient);
+  EXPECT_EQ(viewState.hitShown, 0u);
+}
+
+TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  SizeClient(400, 10 * viewState.lineHeight);
+  std::vector<std::string> shown;
+  bool nestedIgnored = false;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), AnswerResult(&shown, true),
+                          {IDD_FOUND, [&](HWND d) {
+                             // A search command that reaches the window while one runs is ignored.
+                             SendCommand(IDM_NEXT);
+                             nestedIgnored = DlgQueryModal() == d;
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
+  EXPECT_TRUE(nestedIgnored);
+  EXPECT_EQ(viewState.hitShown, 1u) << "Stop leaves the hit shown";
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewState.hwndMenu));
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED), 0);
+
+  // F8 goes on without the search dialog, Again after it too; then nothing is left.
+  shown.clear();
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_NEXT, {AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
+                        AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
+                        AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
+                        AnswerBox(&boxes)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"12,1", "13,1", "14,1", "15,1", "16,1", "17,1", "18,1", "19,1", "20,1"}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
+  EXPECT_EQ(boxes[0].owner, hwndClient);
+  EXPECT_EQ(viewState.hitShown, 0u);
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewState.hwndMenu));
+  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
+
+  // In reverse from the top row, Again and F8 go on upwards.
+  viewState.topRow = 15;
+  shown.clear();
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", false, false, false, true}), AnswerResult(&shown, true),
+                          AnswerResult(&shown, false)});
+  RunCommand(IDM_NEXT, {AnswerResult(&shown, false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"16,1", "15,1", "14,1"}));
+}
+
+TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
+  struct Case {
+    USHORT row, column;
+    ULONG rowCount;
+    USHORT top;
+    LONG left;
+  } cases[] = {
+      {3, 0, 1000, 0, 0},     {500, 0, 1000, 490, 0}, {995, 0, 1000, 980, 0}, {12, 0, 15, 0, 0},
+      {0, 0, 1, 0, 0},        {3, 10, 1000, 0, 0},     {3, 79, 1000, 0, 0},    {3, 80, 1000, 0, 80 * 8 - 320},
+      {3, 200, 1000, 0, 200 * 8 - 320},
+  };
+  const ViewState saved = viewState;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+    viewState.clientHeight = 20 * 10 + 7;  // 20 whole rows of 10 pixels
+    viewState.lineHeight = 10;
+    viewState.clientWidth = 640;
+    viewState.aveCharWidth = 8;  // 80 columns
+    viewState.rowCount = c.rowCount;
+    viewState.hitShown = 0;
+    searchResult.foundRow = c.row;
+    searchResult.foundColumn = c.column;
+    ShowHit(NULLHANDLE);
+    EXPECT_EQ(viewState.topRow, c.top);
+    EXPECT_EQ(viewState.leftOffset, c.left);
+    EXPECT_EQ(viewState.hitShown, 1u);
+  }
+  viewState = saved;
+}
+
+class SearchHighlight : public SearchTest {
+ protected:
+  // The bands of the client (counted from its top) whose text cells are mostly lit: a highlighted
+  // row has its cells filled with the text colour, a plain row only its glyphs.
+  static std::vector<int> HighlightedBands() {
+    const QImage image = WindowBackingStore(hwndClient);
+    const int rh = viewState.lineHeight;
+    const int width = 7 * viewState.aveCharWidth;  // "line NN"
+    std::vector<int> bands;
+    for (int band = 0; band * rh < image.height(); ++band) {
+      int lit = 0, all = 0;
+      for (int y = band * rh; y < std::min((band + 1) * rh, image.height()); ++y)
+        for (int x = 0; x < width; ++x, ++all) lit += qGray(image.pixel(x, y)) > 128;
+      if (all > 0 && lit * 2 > all) bands.push_back(band);
+    }
+    return bands;
+  }
+
+  void ShowTop(USHORT top) {
+    viewState.topRow = top;
+    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    Pump();
+  }
+};
+
+TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
+  StartViewer({MakeLines("lines.txt", 60)});
+  WaitForLoad();
+  SizeClient(400, 10 * viewState.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 25"}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"26,1"});
+  EXPECT_EQ(viewState.topRow, 20);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{5});
+
+  ShowTop(26);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{}) << "scrolled out of view, upwards";
+  ShowTop(16);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{9}) << "back in view, on the last whole row";
+  ShowTop(15);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{}) << "below the last whole row";
+
+  // A client that leaves one pixel less than a row below the last whole row: still one row lit.
+  SizeClient(400, 11 * viewState.lineHeight - 1);
+  ShowTop(16);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{9});
+
+  // A pass that finds nothing takes the highlight away from the next paint on.
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_SEARCH, {StartSearch({"absent"}), AnswerBox(&boxes)});
+  ShowTop(16);
+  EXPECT_EQ(HighlightedBands(), std::vector<int>{});
+}
+
+TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensBottom) {
+  StartViewer({MakeLines("lines.txt", 60)});
+  WaitForLoad();
+  struct Placement {
+    SWP dialog;
+    POINTL client;
+  };
+  auto place = [&](LONG frameY, LONG clientHeight) {
+    SizeClient(500, clientHeight);
+    SWP frame{};
+    WinQueryWindowPos(hwndFrame, &frame);
+    WinSetWindowPos(hwndFrame, HWND_TOP, 40, frameY, frame.cx, frame.cy, SWP_MOVE);
+    Pump();
+    Placement p{};
+    RunCommand(IDM_SEARCH, {StartSearch({"line 30", true}), {IDD_FOUND, [&](HWND d) {
+                                                               WinQueryWindowPos(d, &p.dialog);
+                                                               WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p.client, 1);
+                                                               Press(d, DID_CANCEL);
+                                                             }}});
+    return p;
+  };
+  const LONG h = viewState.lineHeight;
+  // Window positions of top-level windows are their outer ones: the dialog, made with its interior
+  // at the client's origin, starts a border to the left of it and below it.
+  auto origin = [](const Placement& p) {
+    const LONG border = (p.dialog.cx - DlgToPixelsX(191)) / 2;
+    return POINTL{p.client.x - border, p.client.y - border};
+  };
+
+  Placement high = place(300, 400);
+  EXPECT_NEAR(high.dialog.x + high.dialog.cx / 2, origin(high).x + 500 / 2, 1) << "centred across";
+  EXPECT_NEAR(high.dialog.y + high.dialog.cy, origin(high).y + 400 / 2 - h / 2, 1)
+      << "its top edge half a row below the client's middle";
+
+  // A client just taller than the dialog at the bottom of the screen: placed as above, the dialog
+  // would start below the screen.
+  const LONG small = high.dialog.cy + 10;
+  Placement low = place(0, small);
+  ASSERT_LT(origin(low).y + (small - low.dialog.cy) / 2 - (h + low.dialog.cy) / 2, 0);
+  EXPECT_GE(low.dialog.y, 0);
+  EXPECT_NEAR(low.dialog.y, origin(low).y + small / 2 + h, 1) << "its bottom edge a row above the middle";
+}
+
+TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
+  std::string text;
+  for (int i = 0; i < 16384; ++i) text += std::string(63, 'a') + "\n";  // 1 MiB
+  StartViewer({MakeFile("big.txt", text)});
+  DosSetSleepScale(10);  // 4 KiB every 50 ms: the file takes seconds to load
+  struct RestorePace {
+    ~RestorePace() { DosSetSleepScale(100); }
+  } restore;
+  SendCommand(IDM_HEXMODE);
+  ASSERT_EQ(viewState.rowCount, 65536u);
+
+  bool hiddenAtOnce = false;
+  ULONG loadedAtCancel = 1;
+  RunCommand(IDM_SEARCH, {StartSearch({"zz", true}), {IDD_SEARCHING, [&](HWND d) {
+                                                         // Long enough for the thread to reach the rows not read yet.
+                                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                                         QueryExtent(nullptr, nullptr, &loadedAtCancel);
+                                                         WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                                                                    MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+                                                         hiddenAtOnce = !WinIsWindowVisible(d);
+                                                       }}});
+  EXPECT_EQ(loadedAtCancel, 0u);
+  EXPECT_TRUE(hiddenAtOnce);
+  EXPECT_TRUE(searchResult.searchCancelled);
+  EXPECT_EQ(viewState.hitShown, 0u);
+
+  // The cancelled thread has been joined: another search runs at once and finds a loaded row.
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"61 61", true, true}), AnswerResult(&shown, false)});
+  EXPECT_EQ(shown, std::vector<std::string>{"1,13"});
+}
+
+}  // namespace
