@@ -13,7 +13,7 @@ namespace {
 // The file's name as the file system knows it from the root, made lexically as every name of the
 // viewer is: links are not resolved, so the dialog names the file the user opened.
 std::string FullNameOf(const char* path) {
-  if (path[0] == '/') return path;
+  if (path[0] == '/' || path[0] == '\0') return path;
   std::error_code error;
   std::filesystem::path cwd = std::filesystem::current_path(error);
   return error ? std::string(path) : (cwd / path).lexically_normal().string();
@@ -94,6 +94,7 @@ void SplitFullName(const std::string& fullName, std::string& name, std::string& 
 ULONG QueryEaSize(const char* path) {
   // A search takes "*" and "?" in a name as wild cards, so a file whose name holds them could
   // match others first: only the entry with the file's own name counts.
+  if (path == nullptr) return 0;
   std::string name, directory;
   SplitFullName(path, name, directory);
   HDIR hdir = HDIR_CREATE;
@@ -108,11 +109,13 @@ ULONG QueryEaSize(const char* path) {
     count = 1;
   } while (!found && DosFindNext(hdir, &entry, sizeof entry, &count) == NO_ERROR);
   DosFindClose(hdir);
-  // A list of 4 bytes holds only its own length: no attributes.
+  // A list of 4 bytes holds only its own length: no attributes. Otherwise the whole list is what
+  // the attributes take, and that is the number shown.
   return found && entry.cbList > 4 ? entry.cbList : 0;
 }
 
 void FillFileInfo(HWND hwndDlg, const char* path) {
+  if (path == nullptr) path = "";  // a dialog made without its creation data shows empty fields
   const std::string fullName = FullNameOf(path);
   FILESTATUS3 status{};
   const bool known = DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR;
