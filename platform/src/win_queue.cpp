@@ -1,5 +1,6 @@
 // The anchor block and the one message queue: posting from any thread, the loop that drives Qt's
 // event processing, synthesized WM_PAINT, quitting with WM_SAVEAPPLICATION once, and signals.
+#include "dlg_internal.h"
 #include "window.h"
 #include "window_classes.h"
 #include "window_queue.h"
@@ -240,6 +241,8 @@ HAB WinInitialize(ULONG) {
   FrameRegisterClass();
   MenuRegisterClass();
   ScrollBarRegisterClass();
+  // Controls are there from the start, so a program may make them before its first dialog.
+  ControlsRegisterClasses();
   initialized = true;
   return kHab;
 }
