@@ -132,11 +132,19 @@ class DropFilter : public QObject {
 
   bool OnDrop(QObject* object, QDropEvent* event) {
     const HWND hwnd = WindowOf(object);
-    std::optional<DragOffer> offer = OfferOf(object, *event);
-    const Qt::DropAction action = current_.hwnd == hwnd ? current_.action : Qt::IgnoreAction;
+    const Current last = current_;
     current_ = Current{};
-    // A drop comes only after the window said it would take it.
-    if (hwnd == NULLHANDLE || !offer || action == Qt::IgnoreAction || !DragSendDrop(hwnd, *offer)) {
+    // A drop comes only after the window said it would take it. The files are those of the last
+    // move: between two programs the drag's data may not be had a second time at the drop.
+    if (hwnd == NULLHANDLE || last.hwnd != hwnd || last.action == Qt::IgnoreAction) {
+      event->ignore();
+      return true;
+    }
+    DragOffer offer = last.offer;
+    if (const auto* widget = dynamic_cast<QWidget*>(object)) offer.pointer = DesktopPoint(*widget, event->position());
+    offer.operation = DragOperationFromKeys(static_cast<int>(event->modifiers()));
+    const Qt::DropAction action = last.action;
+    if (!DragSendDrop(hwnd, offer)) {
       event->ignore();
       return true;
     }
