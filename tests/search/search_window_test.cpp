@@ -306,8 +306,12 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   bool hiddenAtOnce = false;
   ULONG loadedAtCancel = 1;
   RunCommand(IDM_SEARCH, {StartSearch({"zz", true}), {IDD_SEARCHING, [&](HWND d) {
-                                                         // Long enough for the thread to reach the rows not read yet.
-                                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                                         // Long enough for the thread to reach the rows not read
+                                                         // yet; the window keeps painting meanwhile.
+                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                         WinInvalidateRect(hwndClient, nullptr, FALSE);
+                                                         WinUpdateWindow(hwndClient);
+                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
                                                          QueryExtent(nullptr, nullptr, &loadedAtCancel);
                                                          WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
                                                                     MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
