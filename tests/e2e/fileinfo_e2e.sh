@@ -61,15 +61,18 @@ stop() {
 }
 
 dialog=""
-open_info() {  # opens File > File Info ... and waits for the dialog
-  xdotool key --window "$window" alt+f
-  sleep 0.4  # the menu takes its keys once it is shown
-  xdotool key --window "$window" i
+open_info() {  # opens File > File Info ... and waits for the dialog; a busy machine may miss a key
   dialog=""
-  for _ in $(seq 50); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^File Information$' 2>/dev/null | head -1 || true)
-    [[ -n "$dialog" ]] && break
-    sleep 0.1
+  for _ in 1 2 3; do
+    xdotool key --window "$window" Escape
+    xdotool key --window "$window" alt+f
+    sleep 0.5  # the menu takes its keys once it is shown
+    xdotool key --window "$window" i
+    for _ in $(seq 30); do
+      dialog=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^File Information$' 2>/dev/null | head -1 || true)
+      [[ -n "$dialog" ]] && break 2
+      sleep 0.1
+    done
   done
   [[ -n "$dialog" ]] || fail "File Info ... showed no dialog"
   xdotool mousemove --window "$dialog" 5 5
