@@ -6,6 +6,9 @@
 #include "help_window.h"
 #include "window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 
 #include <unistd.h>
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr PCSZ kHelpInstanceClass = "#helpinstance";
+// Posted to an instance by F1 on a menu item: mp1 the item's id, mp2 the window the menu belongs to.
+constexpr ULONG HM_MENUITEM_HELP = 0x023F;
 // The documented size of HELPINIT with 32-bit pointers; the fields this platform reads all lie in
 // any block that long.
 constexpr ULONG kHelpInitMinimum = 44;
@@ -122,9 +127,10 @@ const HelpTableEntry* EntryFor(const HelpInstance& h, HWND top) {
   return nullptr;
 }
 
-// The panel for a window's help: the focused control's item in the subtable of the window's own
-// entry, else the extended-help panel of the first entry on the owner chain.
-MRESULT ItemHelp(HWND hwndInstance, const std::vector<HWND>& chain) {
+// The panel for a window's help: the item's panel in the subtable of the window's own entry (the
+// menu item `menuItem`, else the focused control or a window around it), else the extended-help
+// panel of the first entry on the owner chain.
+MRESULT ItemHelp(HWND hwndInstance, const std::vector<HWND>& chain, USHORT menuItem = 0) {
   const HelpInstance* h = InstanceFromHandle(hwndInstance);
   if (h == nullptr) return MRFROMLONG(HMERR_INVALID_HELP_INSTANCE_HDL);
   for (size_t i = 0; i < chain.size(); ++i) {
@@ -134,16 +140,19 @@ MRESULT ItemHelp(HWND hwndInstance, const std::vector<HWND>& chain) {
     const auto items =
         r != nullptr ? HelpDecodeSubTable(static_cast<const USHORT*>(r->pData), r->cItems) : std::nullopt;
     if (!items) return Failed(hwndInstance, HMERR_HELPSUBITEM_NOT_FOUND);
-    if (i == 0) {
+    const auto panelOf = [&items](USHORT id) -> USHORT {
+      for (const HelpSubTableItem& it : *items)
+        if (it.idItem == id) return it.idPanel;
+      return 0;
+    };
+    if (i == 0 && menuItem != 0) {
+      if (const USHORT panel = panelOf(menuItem)) return DisplayPanel(hwndInstance, panel);
+    } else if (i == 0) {
       const HWND top = chain[0];
       const HWND focus = WinQueryFocus(HWND_DESKTOP);
       if (TopLevelOf(focus) == top) {
-        for (HWND f = focus; f != NULLHANDLE && f != top; f = WinQueryWindow(f, QW_PARENT)) {
-          const USHORT id = WinQueryWindowUShort(f, QWS_ID);
-          const auto item = std::find_if(items->begin(), items->end(),
-                                         [id](const HelpSubTableItem& it) { return it.idItem == id; });
-          if (item != items->end() && item->idPanel != 0) return DisplayPanel(hwndInstance, item->idPanel);
-        }
+        for (HWND f = focus; f != NULLHANDLE && f != top; f = WinQueryWindow(f, QW_PARENT))
+          if (const USHORT panel = panelOf(WinQueryWindowUShort(f, QWS_ID))) return DisplayPanel(hwndInstance, panel);
       }
     }
     return DisplayPanel(hwndInstance, entry->idExtPanel);
@@ -181,6 +190,7 @@ MRESULT HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case HM_HELP_CONTENTS: return DisplayPage(hwnd, HelpView::Page::Contents);
     case HM_HELP_INDEX: return DisplayPage(hwnd, HelpView::Page::Index);
     case HM_KEYS_HELP: return KeysHelp(hwnd);
+    case HM_MENUITEM_HELP: return ItemHelp(hwnd, OwnerChain(HWNDFROMMP(mp2)), SHORT1FROMMP(mp1));
     case HM_DISMISS_WINDOW:
       if (const HelpInstance* h = InstanceFromHandle(hwnd); h != nullptr && h->window) h->window->hide();
       return nullptr;
@@ -198,7 +208,44 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
 }
 
-bool RegisterInstanceClass() {
+// F1 on a highlighted menu item: Qt's open menu has the keyboard, so the key is caught here. The
+// menu closes and the item's help is requested through the message queue.
+class MenuHelpKey : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    auto* menu = dynamic_cast<QMenu*>(obj);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || menu == nullptr) return false;
+    QAction* active = menu->activeAction();
+    const HWND hwndMenu = WindowFromWidget(menu);
+    if (active == nullptr || hwndMenu == NULLHANDLE) return false;
+    const qsizetype position = menu->actions().indexOf(active);
+    const USHORT id = SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(static_cast<USHORT>(position)), MPVOID));
+    // The window the menu belongs to: past the menus that own submenus.
+    HWND app = hwndMenu;
+    for (int i = 0; i < 16 && app != NULLHANDLE; ++i) {
+      const Window* w = WindowFromHandle(app);
+      if (w == nullptr || w->cls == nullptr || w->cls->name != WC_MENU) break;
+      app = w->owner != NULLHANDLE ? w->owner : w->parent;
+    }
+    const HWND instance = InstanceFor(OwnerChain(app));
+    if (instance == NULLHANDLE || id == 0 || id == 0xFFFF) return false;
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    WinPostMsg(instance, HM_MENUITEM_HELP, MPFROMSHORT(id), MPFROMHWND(app));
+    return true;
+  }
+};
+
+QPointer<MenuHelpKey> menuHelpKey;
+
+bool PrepareHelpManager() {
+  if (!menuHelpKey && qApp != nullptr) {
+    menuHelpKey = new MenuHelpKey(qApp);
+    qApp->installEventFilter(menuHelpKey);
+  }
   static bool done = false;
   if (!done) {
     WindowClass cls;
@@ -233,7 +280,7 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* init) {
   HelpLibrary library;
   if (const ULONG rc = HelpLoadLibraryFile(path, &library); rc != NO_ERROR) return fail(rc);
 
-  if (!RegisterInstanceClass()) return fail(HMERR_INVALID_HELP_INSTANCE_HDL);
+  if (!PrepareHelpManager()) return fail(HMERR_INVALID_HELP_INSTANCE_HDL);
   const HWND hwnd = WindowCreate(HWND_OBJECT, kHelpInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0,
                                  nullptr, nullptr);
   Window* w = WindowFromHandle(hwnd);
