@@ -87,6 +87,8 @@ void ShowHit(HWND hwnd) {
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
+BOOL SearchInProgress() { return searchRunning ? TRUE : FALSE; }
+
 void SearchCommand(HWND hwnd) {
   if (searchRunning) return;
   searchRunning = true;

@@ -87,3 +87,7 @@ void PaintSearchHighlight(HPS hps);
 // Commands 9101 ("~Search ...") and 9102 ("~Next", F8).
 void SearchCommand(HWND hwnd);
 void FindNextCommand(HWND hwnd);
+// TRUE while one of those commands runs its dialogs. A command queued before their first dialog
+// opened is still dispatched by their modal loops; one that would open or release the document
+// meanwhile should wait for this to turn FALSE.
+BOOL SearchInProgress();
