@@ -1,0 +1,154 @@
+// Viewers in child processes. Each child is forked from a parent that has never touched the window
+// system, so it can give up root (permission bits do not stop root), take resource limits, or run
+// beside another viewer, and then make its main window as the program does. A child reports what it
+// saw as text; the parent checks the text once the child has ended.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "dlg_internal.h"
+#include "viewer_fixture.h"
+
+class ProcessFaults : public ViewerTest {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+
+  // The window system starts in the children only.
+  static void SetUpTestSuite() {}
+
+  void SetUp() override {
+    ViewerTest::SetUp();
+    // A profile, home and runtime directory of the test's own, which an unprivileged child can use.
+    std::filesystem::create_directories(dir_ / "config");
+    std::filesystem::create_directories(dir_ / "run");
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    chmod((dir_ / "run").c_str(), 0700);
+  }
+
+  void TearDown() override {
+    chmod(ProfileDir().c_str(), 0700);
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path ProfileDir() const { return dir_ / "config" / "vidud"; }
+  std::filesystem::path ProfilePath() const { return ProfileDir() / "profile"; }
+
+  // Gives everything under the test's directory to the unprivileged user the children become.
+  void HandOverToNobody() {
+    if (geteuid() != 0) return;
+    chown(dir_.c_str(), kNobody, kNobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+      lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+  }
+
+  static std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs `body` in a child that first gives up root (when it has it), then starts the window system.
+  // Returns the child's report, "hung" when it did not end within `seconds`, "skip" when root could
+  // not be given up, or how it ended otherwise. `prepare` runs in the child before anything else.
+  std::string RunViewerChild(const std::function<void(std::string&)>& body, int seconds = 60,
+                             const std::function<void()>& prepare = {}) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+      close(fds[0]);
+      if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        (void)!write(fds[1], "skip", 4);
+        _exit(0);
+      }
+      if (prepare) prepare();
+      ViewerTest::SetUpTestSuite();
+      std::string report;
+      body(report);
+      (void)!write(fds[1], report.data(), report.size());
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(fds[0]);
+        return "hung";
+      }
+      char buffer[4096];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      report.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return report + "[signal " + std::to_string(WTERMSIG(status)) + "]";
+    return report;
+  }
+};
+
+// Reads the next message box that opens while the window keeps its modal loop running, and answers
+// it with OK: post before the action that may show one. Texts are those of the box's static
+// controls, joined by "|".
+class BoxReader {
+ public:
+  static void Arm() { WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID); }
+  static std::string Seen() { return Instance().seen_; }
+
+ private:
+  static BoxReader& Instance() {
+    static BoxReader reader;
+    return reader;
+  }
+
+  HWND Window() {
+    if (!hwnd_) {
+      WinRegisterClass(hab, "BoxReader", Proc, 0, 0);
+      hwnd_ = WinCreateWindow(HWND_OBJECT, "BoxReader", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    }
+    return hwnd_;
+  }
+
+  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HWND box = WinQueryFocus(HWND_DESKTOP);
+    while (box && WinQueryWindow(box, QW_PARENT) != HWND_DESKTOP) box = WinQueryWindow(box, QW_PARENT);
+    const DialogExtra* dialog = box ? DialogFromHandle(box) : nullptr;
+    if (dialog == nullptr || !dialog->running) return 0;
+    char text[512];
+    for (HWND control : dialog->order) {
+      if (CtlKindOf(control) != CtlKind::Static) continue;
+      WinQueryWindowText(control, sizeof text, text);
+      Instance().seen_ += (Instance().seen_.empty() ? "" : "|") + std::string(text);
+    }
+    WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    return 0;
+  }
+
+  HWND hwnd_ = NULLHANDLE;
+  std::string seen_;
+};
