@@ -11,6 +11,10 @@
 
 #include "dosinfo.h"
 
+// glibc keeps the search list it builds from LOCPATH with each locale it loads from there, and the
+// leak checker cannot tell; the program itself never sets LOCPATH.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 struct Conventions {
