@@ -90,6 +90,7 @@ TEST_F(FindTest, PatternsAndAttributesChooseTheEntries) {
   Make("a.txt", "a");
   Make("notes.md");
   Make(".profile");
+  Make("[x].cfg");
   std::filesystem::create_directory(dir_ / "sub.txt");
 
   struct Case {
@@ -101,8 +102,9 @@ TEST_F(FindTest, PatternsAndAttributesChooseTheEntries) {
       {"*.txt", 0, {"a.txt", "b.txt"}},
       {"*.txt", FILE_DIRECTORY, {"a.txt", "b.txt", "sub.txt"}},
       {"*.txt", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, {"sub.txt"}},
-      {"*", 0, {"a.txt", "b.txt", "notes.md"}},
-      {"*", FILE_HIDDEN, {".profile", "a.txt", "b.txt", "notes.md"}},
+      {"*", 0, {"[x].cfg", "a.txt", "b.txt", "notes.md"}},
+      {"*", FILE_HIDDEN, {".profile", "[x].cfg", "a.txt", "b.txt", "notes.md"}},
+      {"[x]*", 0, {"[x].cfg"}},  // brackets are no wild cards
       {"?.txt", 0x37, {"a.txt", "b.txt"}},
       {"notes.md", 0, {"notes.md"}},
   };

@@ -40,6 +40,16 @@ ULONG RoundUp4(std::uint64_t n) {
 
 bool HasWildCard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// Only "*" and "?" are wild cards here: brackets and backslashes in a name stand for themselves.
+std::string FnmatchPattern(const std::string& pattern) {
+  std::string escaped;
+  for (char c : pattern) {
+    if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 // Writes as many matching entries as are wanted and fit; the search moves past every candidate it
 // has looked at, so a candidate that does not fit is the first one of the next call.
 APIRET Fill(Search& search, PVOID buffer, ULONG size, ULONG* count) {
@@ -147,11 +157,12 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
   const std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
 
   if (HasWildCard(pattern)) {
+    const std::string matcher = FnmatchPattern(pattern);
     DIR* dir = opendir(search.directory.c_str());
     if (dir == nullptr) return ERROR_PATH_NOT_FOUND;
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != ".." && fnmatch(pattern.c_str(), name.c_str(), 0) == 0) search.names.push_back(name);
+      if (name != "." && name != ".." && fnmatch(matcher.c_str(), name.c_str(), 0) == 0) search.names.push_back(name);
     }
     closedir(dir);
     std::sort(search.names.begin(), search.names.end());
