@@ -1,0 +1,44 @@
+// Font, colours and tab width chosen in their dialogs come back at the next start.
+#include "appearance/colordialog.h"
+#include "appearance/tabsdialog.h"
+#include "appearance_fixture.h"
+
+namespace {
+
+using AppearancePersistence = AppearanceTest;
+
+TEST_F(AppearancePersistence, ChoicesAreSavedAndRestored) {
+  StartOnFile();
+  DialogScript::Run({[](HWND dialog) {
+                      SelectItem(dialog, DID_NAME, "DejaVu Serif");
+                      WinSetDlgItemText(dialog, DID_SIZE, "14");
+                      Press(dialog, DID_OK);
+                    }},
+                    [] { Command(IDM_FONT); });
+  DialogScript::Run({[](HWND dialog) {
+                      SelectItem(dialog, IDC_FOREGROUND, "Default");
+                      SelectItem(dialog, IDC_BACKGROUND, "Background");
+                      Press(dialog, DID_OK);
+                    }},
+                    [] { Command(IDM_COLOR); });
+  DialogScript::Run({[](HWND dialog) {
+                      WinSetDlgItemText(dialog, IDC_TABWIDTH, "3");
+                      Press(dialog, DID_OK);
+                    }},
+                    [] { Command(IDM_TABS); });
+  const FATTRS chosen = viewState.fontAttrs;
+  WinSendMsg(hwndClient, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  CloseViewer();
+  fontDialogState = FontDialogState{};
+
+  StartViewer();
+  EXPECT_TRUE(viewState.fontInUse);
+  EXPECT_EQ(std::memcmp(&viewState.fontAttrs, &chosen, sizeof chosen), 0);
+  EXPECT_STREQ(viewState.fontAttrs.szFacename, "DejaVu Serif");
+  EXPECT_EQ(viewState.pointSize, 140);
+  EXPECT_EQ(viewState.foreColor, CLR_DEFAULT);
+  EXPECT_EQ(viewState.backColor, CLR_BACKGROUND);
+  EXPECT_EQ(viewState.tabWidth, 3);
+}
+
+}  // namespace
