@@ -114,6 +114,7 @@ void RegisterProgramResources() {
   WinRegisterResources(NULLHANDLE, kResources, static_cast<ULONG>(std::size(kResources)));
   RegisterHelpDialogs();
   RegisterPickDialogs();
+  RegisterAppearanceDialogs();
   RegisterSearchDialogs();
   RegisterFileInfoDialogs();
 }

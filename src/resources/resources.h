@@ -47,5 +47,6 @@ inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 
 void RegisterProgramResources();
 void RegisterHelpDialogs();
 void RegisterPickDialogs();
+void RegisterAppearanceDialogs();
 void RegisterSearchDialogs();
 void RegisterFileInfoDialogs();

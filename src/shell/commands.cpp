@@ -1,4 +1,7 @@
 // Commands from the menus and accelerators, and the menu states that follow the view.
+#include "appearance/colordialog.h"
+#include "appearance/fontchooser.h"
+#include "appearance/tabsdialog.h"
 #include "document.h"
 #include "fileinfo/fileinfo.h"
 #include "help/help.h"
@@ -66,14 +69,17 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_NEXT:
       FindNextCommand(hwnd);
       break;
+    case IDM_FONT:
+      ChooseViewFont(hwnd);
+      break;
+    case IDM_COLOR:
+      ChooseViewColors(hwnd);
+      break;
+    case IDM_TABS:
+      ChooseTabWidth(hwnd);
+      break;
     case IDM_FILEINFO:
       ShowFileInfo(hwnd);
-      break;
-    // FIXME: the pick, file information, product information, search, font, colour and tab
-    // dialogs and the help requests are not built yet; their commands do nothing so far.
-    case IDM_FONT:
-    case IDM_COLOR:
-    case IDM_TABS:
       break;
     case IDM_PRODUCTINFO:
       ShowProductInformation(hwnd);
