@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drags files from another program (our own small drag source) onto vidud under Xvfb: a file
 # dropped on the window is shown; a file dropped on the "Select Previous File" list joins it, and a
-# double click there opens it. Screenshots stay in $VIDUD_E2E_SHOTS (or a temporary folder) for a
-# person to look at.
+# double click there opens it; a directory dropped on the window opens the file dialog there.
+# Screenshots stay in $VIDUD_E2E_SHOTS (or a temporary folder) for a person to look at.
 set -euo pipefail
 vidud=$1
 dragsource=$2
@@ -72,6 +72,13 @@ centre() {  # centre WINDOW FRACTION_DOWN: x and y of a point of the window, hal
   echo "$((X + WIDTH / 2)) $((Y + HEIGHT * $2 / 100))"
 }
 
+glide() {  # glide X0 Y0 X1 Y1: the pointer in eight steps
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(($1 + ($3 - $1) * step / 8)) $(($2 + ($4 - $2) * step / 8))
+    sleep 0.1
+  done
+}
+
 # drag FILE X Y: a new drag source with FILE, dragged from with the left button and let go at X, Y.
 drag() {
   "$dragsource" "$1" >"$work/source.out" &
@@ -82,12 +89,14 @@ drag() {
   xdotool windowmove --sync "$from" 1100 860
   sleep 0.3
   xdotool mousemove 1180 920 mousedown 1
-  for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((1180 + ($2 - 1180) * step / 8)) $((920 + ($3 - 920) * step / 8))
-    sleep 0.1
-  done
+  # Level with the target first, then straight to it, so that the way in crosses no buttons; the
+  # pauses at the end let the target's answers, late on a busy machine, reach the source first.
+  glide 1180 920 $(($2 + 350)) "$3"
+  glide $(($2 + 350)) "$3" "$2" "$3"
+  xdotool mousemove $(($2 + 2)) "$3"
+  sleep 0.4
   xdotool mousemove "$2" "$3"
-  sleep 0.3
+  sleep 0.6
   xdotool mouseup 1
   for _ in $(seq 50); do grep -q '^drop:' "$work/source.out" && break; sleep 0.1; done
   kill "$source" 2>/dev/null || true
@@ -114,8 +123,15 @@ import -window "$window" "$shots/01-second-dropped.png"
 # The pick dialog lists the history; a file dropped on its list joins it at the top.
 xdotool mousemove "$x" "$y"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" alt+f p
-dialog=$(wait_window '^Select Previous File$' "$viewer")
+dialog=""
+for _ in 1 2 3; do  # a busy machine may miss a key
+  xdotool key --window "$window" alt+f
+  sleep 0.5  # the menu takes its keys once it is shown
+  xdotool key --window "$window" p
+  dialog=$(wait_window '^Select Previous File$' "$viewer")
+  [[ -n "$dialog" ]] && break
+  xdotool key --window "$window" Escape
+done
 [[ -n "$dialog" ]] || fail "the pick dialog did not open"
 sleep 0.5
 import -window "$dialog" "$shots/02-pick-dialog.png"
@@ -132,6 +148,17 @@ xdotool mousemove "$lx" "$((Y + HEIGHT * 6 / 98 + 7))" click --repeat 2 --delay 
 wait_title "$window" "VIDUD : $third"
 xdotool search --all --onlyvisible --pid "$viewer" --name '^Select Previous File$' >/dev/null 2>&1 &&
   fail "the pick dialog stayed open"
+
+# A directory dropped on the window opens the file dialog there; Esc leaves the file shown.
+mkdir -p "$work/files/sub"
+drag "$work/files/sub" "$x" "$y"
+opendialog=$(wait_window '^Open File$' "$viewer")
+[[ -n "$opendialog" ]] || fail "a dropped directory did not open the file dialog"
+sleep 0.5
+import -window root "$shots/05-directory-dropped.png"
+xdotool key Escape  # to the modal dialog, which has the focus
+sleep 0.5
+wait_title "$window" "VIDUD : $third"
 
 xdotool key --window "$window" F3 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
