@@ -18,10 +18,14 @@ constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
 constexpr ULONG kDialogFrame = FCF_TITLEBAR | FCF_SYSMENU;
 constexpr USHORT kNoId = 0xFFFF;
 
+// The platform's default limit of 32 characters would silently cut longer texts and expressions;
+// the field takes what the request holds (1,024 bytes with the NUL).
+const ENTRYFDATA kSearchTextData{sizeof(ENTRYFDATA), SEARCH_TEXT_SIZE - 1, 0, 0};
+
 const DLGTEMPLATEITEM kSearchDialog[] = {
     {WC_FRAME, "Text Search", FS_DLGBORDER, kDialogFrame, 0, 0, 266, 101, IDD_SEARCH, nullptr},
     {WC_STATIC, "Search for:", kLeft, 0, 8, 88, 72, 8, kNoId, nullptr},
-    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 77, 239, 8, IDC_SEARCHTEXT, nullptr},
+    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 77, 239, 8, IDC_SEARCHTEXT, &kSearchTextData},
     {WC_STATIC, "Flags", kGroupBox, 0, 8, 27, 108, 43, kNoId, nullptr},
     {WC_BUTTON, "Search from ~top", kCheckBox | WS_GROUP, 0, 14, 50, 98, 10, IDC_FROMTOP, nullptr},
     {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 40, 98, 10, IDC_CASESENSITIVE, nullptr},
