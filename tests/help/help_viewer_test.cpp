@@ -1,0 +1,244 @@
+// Help in the viewer: the tables it registers, the Help menu's four requests, the keys-help answer,
+// the two error boxes, the product information dialog, and the library it ships.
+#include "viewer_fixture.h"
+
+#include "dlg_internal.h"
+#include "help/help.h"
+#include "help_library.h"
+#include "help_manager.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using Page = HelpView::Page;
+
+// Runs `step` on the innermost modal dialog from inside its loop: posted before the action that
+// starts the loop. The step records; the test checks after the loop has returned.
+class ModalAnswer {
+ public:
+  static void Post(std::function<void(HWND)> step) {
+    static bool registered = WinRegisterClass(hab, "HelpTest.Answer", Proc, 0, 0);
+    (void)registered;
+    if (!window_)
+      window_ = WinCreateWindow(HWND_OBJECT, "HelpTest.Answer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
+                                nullptr);
+    step_ = std::move(step);
+    WinPostMsg(window_, WM_USER, MPVOID, MPVOID);
+  }
+
+ private:
+  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (const HWND modal = DlgQueryModal(); modal != NULLHANDLE && step_) std::exchange(step_, nullptr)(modal);
+    return nullptr;
+  }
+  static inline HWND window_ = NULLHANDLE;
+  static inline std::function<void(HWND)> step_;
+};
+
+std::string Text(HWND hwnd) {
+  char buffer[512] = {};
+  WinQueryWindowText(hwnd, sizeof buffer, buffer);
+  return buffer;
+}
+
+// The texts of a window's children, in z-order.
+std::vector<std::string> ChildTexts(HWND hwnd) {
+  std::vector<std::string> texts;
+  for (HWND c = WinQueryWindow(hwnd, QW_TOP); c != NULLHANDLE; c = WinQueryWindow(c, QW_NEXT)) texts.push_back(Text(c));
+  return texts;
+}
+
+std::vector<HelpTableEntry> Table() {
+  const RESOURCE* r = WinQueryResource(NULLHANDLE, RT_HELPTABLE, ID_HELPTABLE);
+  if (r == nullptr) return {};
+  return HelpDecodeTable(static_cast<const USHORT*>(r->pData), r->cItems).value_or(std::vector<HelpTableEntry>{});
+}
+
+std::map<USHORT, USHORT> SubTable(USHORT id) {
+  std::map<USHORT, USHORT> items;
+  const RESOURCE* r = WinQueryResource(NULLHANDLE, RT_HELPSUBTABLE, id);
+  if (r == nullptr) return items;
+  for (const HelpSubTableItem& it : HelpDecodeSubTable(static_cast<const USHORT*>(r->pData), r->cItems).value_or(
+           std::vector<HelpSubTableItem>{}))
+    items[it.idItem] = it.idPanel;
+  return items;
+}
+
+class HelpViewerTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    StartViewer();
+    // As the entry point makes it, with the library the build puts beside the program.
+    HELPINIT init{sizeof(HELPINIT), 0,       nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE, NULLHANDLE, 0, 0,
+                  "Help for Tamrel ZOR for PM", CMIC_HIDE_PANEL_ID, VIDUD_HELP_LIBRARY};
+    hwndHelp = WinCreateHelpInstance(hab, &init);
+    ASSERT_NE(hwndHelp, NULLHANDLE) << std::hex << init.ulReturnCode;
+    WinAssociateHelpInstance(hwndHelp, hwndFrame);
+  }
+
+  void TearDown() override {
+    WinDestroyHelpInstance(hwndHelp);
+    hwndHelp = NULLHANDLE;
+    ViewerTest::TearDown();
+  }
+
+  static MRESULT Command(USHORT id) {
+    return WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+};
+
+TEST(HelpTables, AreTheDocumentedOnes) {
+  RegisterProgramResources();
+  const std::vector<HelpTableEntry> table = Table();
+  const std::vector<std::array<USHORT, 3>> expected = {
+      {1, 1, 30002},          {4500, 1, 30002},       {7000, 7000, 7000}, {7100, 7100, 7100},
+      {5000, 5000, 5000},     {3000, 3000, 3000},     {1000, 1000, 1000}, {2000, 2000, 2000},
+      {6000, 6000, 6000},     {5050, 5050, 5050},     {5060, 5060, 5060}};
+  ASSERT_EQ(table.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(table[i].idAppWindow, expected[i][0]) << i;
+    EXPECT_EQ(table[i].idSubTable, expected[i][1]) << i;
+    EXPECT_EQ(table[i].idExtPanel, expected[i][2]) << i;
+  }
+  const std::map<USHORT, USHORT> main = {
+      {9000, 9000}, {9001, 9001}, {9002, 9002}, {9003, 9003}, {9004, 9004}, {9005, 9005}, {9006, 9006}, {9100, 9100},
+      {9101, 9101}, {9102, 9102}, {9200, 9200}, {9201, 9201}, {9202, 9202}, {9203, 9203}, {9204, 9204}, {9205, 9205},
+      {9206, 9206}, {9300, 30002}, {30001, 0}, {30002, 30002}, {30003, 0}, {30004, 0}};
+  EXPECT_EQ(SubTable(1), main);
+  for (USHORT id : {1000, 2000, 3000, 5000, 6000, 7000, 7100})
+    EXPECT_EQ(SubTable(id), (std::map<USHORT, USHORT>{{1, 1}, {2, 2}})) << id;
+  EXPECT_EQ(SubTable(5050), (std::map<USHORT, USHORT>{{5050, 5050}}));
+  EXPECT_EQ(SubTable(5060), (std::map<USHORT, USHORT>{{5060, 5060}}));
+}
+
+TEST(HelpLibraryShipped, HasEveryPanelTheTablesName) {
+  RegisterProgramResources();
+  HelpLibrary library;
+  ASSERT_EQ(HelpLoadLibraryFile(VIDUD_HELP_LIBRARY, &library), NO_ERROR);
+  std::vector<USHORT> named;
+  for (const HelpTableEntry& e : Table()) {
+    named.push_back(e.idExtPanel);
+    for (const auto& [item, panel] : SubTable(e.idSubTable)) named.push_back(panel);
+  }
+  ASSERT_GT(named.size(), 20u);
+  for (USHORT panel : named) {
+    if (panel != 0) {
+      EXPECT_NE(library.Find(panel), nullptr) << "panel " << panel << " is missing";
+    }
+  }
+  EXPECT_TRUE(HelpDanglingLinks(library).empty());
+}
+
+TEST_F(HelpViewerTest, HelpMenuRequestsReachTheHelpWindow) {
+  const struct {
+    USHORT command;
+    Page page;
+    USHORT panel;
+    const char* shows;  // a line of the page
+  } cases[] = {
+      {IDM_HELPINDEX, Page::Index, 0, "Regular expressions"},
+      {IDM_HELPGENERAL, Page::Panel, 30002, "General help"},
+      {IDM_HELPUSING, Page::UsingHelp, 0, "Using help"},
+      {IDM_HELPKEYS, Page::Panel, PANEL_KEYSHELP, "Ctrl+PgUp"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Command(c.command), nullptr) << c.command;
+    const HelpView v = HelpQueryView(hwndHelp);
+    EXPECT_TRUE(v.visible) << c.command;
+    EXPECT_EQ(v.page, c.page) << c.command;
+    EXPECT_EQ(v.panel, c.panel) << c.command;
+    EXPECT_EQ(v.windowTitle, "Help for Tamrel ZOR for PM");
+    EXPECT_NE(v.text.find(c.shows), std::string::npos) << c.command << "\n" << v.text;
+  }
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndClient, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 30003);
+}
+
+TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
+  const struct {
+    ULONG code;
+    const char* text;
+  } cases[] = {
+      {4107, "Sorry, Help not yet available for this section of the program."},
+      {0x2A, "Help Manager Error 0x0000002a, please inform Tamrel Software."},
+      {0xDEADBEEF, "Help Manager Error 0xdeadbeef, please inform Tamrel Software."},
+  };
+  for (const auto& c : cases) {
+    std::string caption;
+    std::vector<std::string> texts;
+    ModalAnswer::Post([&](HWND box) {
+      caption = Text(box);
+      texts = ChildTexts(box);
+      WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    EXPECT_EQ(WinSendMsg(hwndClient, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
+    EXPECT_EQ(caption, "Help Manager");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.text;
+    EXPECT_STREQ(viewState.titleText, c.text);
+  }
+
+  // The whole way: a panel the library lacks, asked of the help instance.
+  std::vector<std::string> texts;
+  ModalAnswer::Post([&](HWND box) {
+    texts = ChildTexts(box);
+    WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
+  WinSendMsg(hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), cases[0].text), texts.end());
+}
+
+TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
+  SizeClient(800, 600);
+  std::string name;
+  std::vector<std::string> texts;
+  ULONG frameControls = 0xFFFF;
+  SWP dialog{}, client{};
+  HelpView helpInside;
+  ModalAnswer::Post([&](HWND dlg) {
+    name = Text(WinWindowFromID(dlg, IDT_PRODUCTNAME));
+    texts = ChildTexts(dlg);
+    if (const DialogExtra* d = DialogFromHandle(dlg)) frameControls = d->flCreateFlags;
+    WinQueryWindowPos(dlg, &dialog);
+    WinQueryWindowPos(hwndClient, &client);
+    // F1 in the dialog: OK has the focus, which its subtable does not list.
+    WinPostMsg(WinWindowFromID(dlg, DID_OK), WM_HELP, MPVOID, MPVOID);
+    ModalAnswer::Post([&](HWND d) {
+      helpInside = HelpQueryView(hwndHelp);
+      WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+  });
+  EXPECT_EQ(Command(IDM_PRODUCTINFO), nullptr);
+  EXPECT_EQ(name, "Tamrel 32-bit ZOR for PM");
+  EXPECT_EQ(frameControls & (FCF_TITLEBAR | FCF_SYSMENU), 0u) << "no title bar, no system menu";
+  const bool creditsPcre2 = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("PCRE2") != std::string::npos;
+  });
+  EXPECT_TRUE(creditsPcre2);
+  // Centred over the client, which starts at the frame's lower left.
+  SWP clientOnDesktop = client;
+  POINTL origin{0, 0};
+  WinMapWindowPoints(hwndClient, HWND_DESKTOP, &origin, 1);
+  clientOnDesktop.x = origin.x;
+  clientOnDesktop.y = origin.y;
+  EXPECT_EQ(dialog.x, clientOnDesktop.x + (client.cx - dialog.cx) / 2);
+  EXPECT_EQ(dialog.y, clientOnDesktop.y + (client.cy - dialog.cy) / 2);
+  EXPECT_TRUE(helpInside.visible);
+  EXPECT_EQ(helpInside.panel, 30002);
+  EXPECT_EQ(DlgQueryModal(), NULLHANDLE) << "OK closed it";
+}
+
+TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
+  WinDestroyHelpInstance(hwndHelp);
+  HELPINIT init{sizeof(HELPINIT), 0,       nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE, NULLHANDLE, 0, 0,
+                "Help for Tamrel ZOR for PM", CMIC_HIDE_PANEL_ID, "/nonexistent/vidud.hlp"};
+  hwndHelp = WinCreateHelpInstance(hab, &init);
+  EXPECT_EQ(hwndHelp, NULLHANDLE);
+  EXPECT_EQ(init.ulReturnCode, HMERR_OPEN_LIB_FILE);
+  for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS}) EXPECT_EQ(Command(command), nullptr);
+  EXPECT_TRUE(WinIsWindow(hab, hwndClient));
+}
+
+}  // namespace
