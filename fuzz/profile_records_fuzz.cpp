@@ -71,10 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     // The file list gets the input as it stands, in a buffer of exactly its size.
     std::vector<BYTE> bytes(input, input + size);
     std::vector<HistoryEntry> entries = DecodeFilelist(bytes);
+    // A stored entry may have an empty path; the history never takes one (and reading the profile
+    // drops it with the other paths that do not exist), so it takes no part in the round.
+    std::erase_if(entries, [](const HistoryEntry& entry) { return entry.path.empty(); });
+    // Pushing puts an entry in front, so the least recent entry goes in first.
     History history;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-      Require(!it->path.empty() && it->path.size() < CCHMAXPATH, "decoded path out of bounds");
-      Require(history.Push(it->path.c_str(), it->topRow, it->leftOffset, it->hexMode), "decoded entry refused");
+    for (const HistoryEntry& entry : entries) {
+      Require(entry.path.size() < CCHMAXPATH, "decoded path too long for a name buffer");
+      Require(history.Push(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode), "decoded entry refused");
     }
     FilelistRecord encoded = EncodeFilelist(history);
     Require(SameFilelist(DecodeFilelist(encoded), entries), "file list does not survive a round");
