@@ -3,7 +3,8 @@
 #include "resources/resources.h"
 #include "shell/viewstate.h"
 
-#include <cstring>
+#include <iterator>
+#include <string>
 
 HAB hab = NULLHANDLE;
 HWND hwndHelp = NULLHANDLE;
@@ -22,10 +23,13 @@ const char* profileErrorText = "";
 void LoadStrings() {
   const char** targets[] = {&productTitle,        &titleFormat,  &openDialogTitle,
                             &searchResultCaption, &notFoundText, &profileErrorText};
+  // Held for the whole run; loading again (a new main window) replaces them.
+  static std::string held[std::size(targets)];
   ULONG id = IDS_PRODUCTTITLE;
-  for (const char** target : targets) {
+  for (size_t i = 0; i < std::size(targets); ++i) {
     WinLoadString(hab, NULLHANDLE, id++, sizeof viewState.titleText, viewState.titleText);
-    *target = strdup(viewState.titleText);  // held for the whole run
+    held[i] = viewState.titleText;
+    *targets[i] = held[i].c_str();
   }
 }
 

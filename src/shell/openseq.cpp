@@ -3,6 +3,7 @@
 #include "history.h"
 #include "open/choosefile.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
@@ -94,6 +95,9 @@ BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry)
 }  // namespace
 
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
+  // A command queued before a search began is dispatched by the search's modal loops; the document
+  // must not change under the search thread.
+  if (SearchInProgress()) return;
   OpenerTraits traits = TraitsOf(opener);
   HistoryPlace entry{0, 0, viewState.hexMode};
   std::memcpy(viewState.previousPath, viewState.filePath, sizeof viewState.previousPath);

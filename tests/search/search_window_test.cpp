@@ -329,3 +329,18 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace searchtest;
+
+TEST_F(SearchTest, TextsLongerThanTheEntryFieldDefaultAreTakenWhole) {
+  const std::string longText = "row with a search text well beyond the thirty-two characters of a plain entry field";
+  StartViewer({MakeFile("long.txt", "short\nxx " + longText + "\n")});
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({longText, true, true}), AnswerResult(&shown, false)});
+  EXPECT_EQ(std::string(searchRequest.searchText), longText);
+  EXPECT_EQ(shown, std::vector<std::string>{"2,4"});
+}
+
+}  // namespace
