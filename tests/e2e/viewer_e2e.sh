@@ -29,7 +29,7 @@ cleanup() {
   [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
-  [[ -z "${VIDUD_E2E_SHOTS:-}" ]] && rm -rf "$work"
+  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 export DISPLAY=$display
