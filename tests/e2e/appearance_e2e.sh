@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Chooses a font (trying it with Apply first), colours and a tab width in the real program under
+# Xvfb, checks that each changes what the view shows, ends it with F3 and checks that the next
+# start shows the file exactly as it was left, from the settings kept in the profile. Screenshots
+# of the view and of each dialog stay in $VIDUD_E2E_SHOTS (or a temporary folder).
+set -euo pipefail
+vidud=$1
+for tool in Xvfb xdotool import compare convert xdpyinfo; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+shots=${VIDUD_E2E_SHOTS:-$work/shots}
+mkdir -p "$shots"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+display=""
+for n in $(seq 141 190); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  display=:$n
+  break
+done
+[[ -n "$display" ]] || { echo "SKIP: no free display number"; exit 77; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+viewer=""
+cleanup() {
+  [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display"; exit 1; }
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+file=$work/tabs.txt
+{
+  printf 'no tab here: the quick brown fox jumps over the lazy dog\n'
+  for i in $(seq 1 40); do printf '\tone tab\t\ttwo more tabs, row %d\n' "$i"; done
+} > "$file"
+
+window=""
+start() {
+  "$vidud" "$@" &
+  viewer=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window appeared"
+  xdotool mousemove --window "$window" 200 200
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.5
+}
+# The dialog named `title`, once it shows; the pointer moves into it, since focus follows it.
+dialog=""
+await_dialog() {
+  dialog=""
+  for _ in $(seq 50); do
+    dialog=$(xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" 2>/dev/null | head -1 || true)
+    [[ -n "$dialog" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$dialog" ]] || fail "the dialog '$1' did not appear"
+  xdotool mousemove --window "$dialog" 5 5
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.3
+}
+await_closed() {
+  for _ in $(seq 50); do
+    xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" >/dev/null 2>&1 && fail "the dialog '$1' stayed open"
+  xdotool mousemove --window "$window" 200 200
+  sleep 0.3
+}
+shot() {  # shot NAME: the main window's image after the view has settled
+  sleep 0.6
+  import -window "$window" "$shots/$1.png"
+}
+screen() {  # screen NAME: the whole screen, dialogs included
+  sleep 0.6
+  import -window root "$shots/$1.png"
+}
+differ() { [[ $(compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true) != 0 ]]; }
+# The top rows of the view, which a dialog centred over the window leaves uncovered.
+top_differs() {
+  convert "$shots/$1.png" -crop 600x100+0+25 +repage "$work/a.png"
+  convert "$shots/$2.png" -crop 600x100+0+25 +repage "$work/b.png"
+  [[ $(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true) != 0 ]]
+}
+key() { xdotool key --clearmodifiers "$@"; }
+
+start "$file"
+shot 01-start
+
+# Font: a larger size tried with Apply, then another family taken with OK.
+key --window "$window" alt+o f
+await_dialog "Select Font"
+key alt+s
+key ctrl+a
+xdotool type --delay 50 "16"
+key alt+a
+screen 02-font-applied
+shot 03-view-after-apply
+top_differs 01-start 03-view-after-apply || fail "Apply did not repaint the view behind the chooser"
+key alt+n Down
+screen 04-font-chooser
+key Return
+await_closed "Select Font"
+shot 05-font
+differ 03-view-after-apply 05-font || fail "OK on another family did not change the view"
+
+# Colours: Yellow (last of the sorted list) on Darkblue.
+key --window "$window" alt+o c
+await_dialog "Set Colors"
+key End Tab Home Down Down Down Down Down
+screen 06-colors-dialog
+key Tab Return
+await_closed "Set Colors"
+shot 07-colors
+differ 05-font 07-colors || fail "the colours did not change the view"
+
+# Tab width: a letter is refused, 2 is taken.
+key --window "$window" alt+o t
+await_dialog "Set Tabs"
+key ctrl+a
+xdotool type --delay 50 "2x"
+screen 08-tabs-dialog
+key Return
+await_closed "Set Tabs"
+shot 09-tabs
+differ 07-colors 09-tabs || fail "the tab width did not change the view"
+
+key --window "$window" F3 2>/dev/null || true  # the window may be gone before the key is released
+for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
+wait "$viewer" || fail "the program ended with an error"
+viewer=""
+
+# The settings record: pointSize, foreColor, backColor, codePage, tabWidth follow the 56-byte font
+# record, each 4 bytes little-endian.
+settings=$(sed -n 's/^Settings=//p' "$XDG_CONFIG_HOME/vidud/profile")
+[[ ${#settings} -eq 168 ]] || fail "no settings record of 84 bytes in the profile"
+field() { local h=${settings:$((2 * $1)):8}; echo $((16#${h:6:2}${h:4:2}${h:2:2}${h:0:2})); }
+[[ $(field 56) -eq 160 ]] || fail "point size $(field 56), not 160"
+[[ $(field 60) -eq 6 ]] || fail "foreground $(field 60), not 6 (yellow)"
+[[ $(field 64) -eq 9 ]] || fail "background $(field 64), not 9 (dark blue)"
+[[ $(field 72) -eq 2 ]] || fail "tab width $(field 72), not 2"
+
+start
+shot 10-restart
+differ 09-tabs 10-restart && fail "the restart does not show the view as it was left"
+key --window "$window" F3 2>/dev/null || true
+wait "$viewer" || true
+viewer=""
+echo "appearance_e2e: all checks passed; screenshots in $shots"
