@@ -102,6 +102,8 @@ HelpWindow* WindowOf(HWND hwndInstance) {
       // A followed link is a request like any other, served by the message loop in its turn.
       WinPostMsg(hwndInstance, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID));
     });
+    if (const Window* app = WindowFromHandle(h->associated); app != nullptr && app->widget)
+      h->window->PlaceBeside(app->widget->frameGeometry());
   }
   return h->window;
 }

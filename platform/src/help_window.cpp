@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
@@ -136,6 +137,21 @@ void HelpWindow::Forward() {
   current_ = forwardStack_.back();
   forwardStack_.pop_back();
   Render();
+}
+
+void HelpWindow::PlaceBeside(const QRect& app) {
+  const QScreen* screen = QGuiApplication::screenAt(app.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || app.isEmpty()) return;
+  const QRect room = screen->availableGeometry();
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  int x = room.right() + 1 - size.width();
+  if (app.right() + 1 + size.width() <= room.right() + 1)
+    x = app.right() + 1;
+  else if (app.left() - size.width() >= room.left())
+    x = app.left() - size.width();
+  const int y = std::clamp(app.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  move(std::max(x, room.left()), y);
 }
 
 QString HelpWindow::PlainText() const { return browser_->toPlainText(); }

@@ -33,6 +33,9 @@ class HelpWindow : public QWidget {
   void Show(Place place);
   void Back();
   void Forward();
+  // Puts the window beside `app` (Qt's global coordinates) where the screen has room, else at the
+  // screen's right edge, so that it covers as little of the program as it can.
+  void PlaceBeside(const QRect& app);
 
   Place Current() const { return current_; }
   QString PlainText() const;
