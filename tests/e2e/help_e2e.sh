@@ -82,6 +82,15 @@ shot() {  # shot WINDOW NAME
 }
 # Whether two shots of the help window show the same page: the buttons above it are left out, since
 # Back and Forward change with the way a page was reached.
+# shot_after WINDOW NAME PREVIOUS: a shot once the page no longer looks like PREVIOUS (a busy machine
+# may take a moment), or after three seconds.
+shot_after() {
+  for _ in $(seq 10); do
+    shot "$1" "$2"
+    same "$3" "$2" || return 0
+    sleep 0.3
+  done
+}
 same() {
   local a b
   a=$(convert "$shots/$1.png" -crop +0+45 +repage ppm:- | md5sum)
@@ -100,20 +109,28 @@ help=$(find_window "$help_title")
 shot "$help" 02-general-help
 
 type_into "$window" alt+h k
-shot "$help" 03-keys-help
+shot_after "$help" 03-keys-help 02-general-help
 same 02-general-help 03-keys-help && fail "keys help did not change the page"
 
 type_into "$window" alt+h i
-shot "$help" 04-index
+shot_after "$help" 04-index 03-keys-help
 same 03-keys-help 04-index && fail "the index did not change the page"
 
 # Back and forward in the help window itself.
 type_into "$help" alt+Left
-shot "$help" 05-back
+shot_after "$help" 05-back 04-index
 same 03-keys-help 05-back || fail "Back did not return to keys help"
 type_into "$help" alt+Right
-shot "$help" 06-forward
+shot_after "$help" 06-forward 05-back
 same 04-index 06-forward || fail "Forward did not return to the index"
+
+# F1 on a highlighted menu item: File's first item, Open.
+type_into "$window" alt+f
+sleep 0.3
+xdotool key F1
+shot_after "$help" 07-menu-item-open 06-forward
+same 06-forward 07-menu-item-open && fail "F1 on a menu item did not show its panel"
+same 02-general-help 07-menu-item-open && fail "F1 on a menu item showed general help"
 
 type_into "$help" Escape
 sleep 0.5
@@ -122,7 +139,7 @@ visible "$help_title" && fail "Esc did not close the help window"
 type_into "$window" alt+h p
 about=$(find_window '^Product Information$')
 [[ -n "$about" ]] || fail "no product information box"
-shot "$about" 07-product-information
+shot "$about" 08-product-information
 type_into "$about" Return
 sleep 0.5
 visible '^Product Information$' && fail "OK did not close the product information box"
