@@ -144,6 +144,12 @@ type_into "$about" Return
 sleep 0.5
 visible '^Product Information$' && fail "OK did not close the product information box"
 
+# The program ends cleanly with its help window open.
+type_into "$window" F1
+[[ -n $(find_window "$help_title") ]] || fail "F1 did not bring the help window back"
+xdotool mousemove --window "$window" 200 200
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
 key F3 2>/dev/null || true
 wait "$viewer" || fail "the program ended with an error"
 viewer=""
