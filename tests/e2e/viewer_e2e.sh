@@ -47,7 +47,7 @@ start() {
   viewer=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
+    window=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
     [[ -n "$window" ]] && break
     sleep 0.1
   done
