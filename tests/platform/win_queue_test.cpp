@@ -87,19 +87,21 @@ TEST_F(QueueTest, TimerTicksCoalesceIntoOnePendingMessage) {
   const HWND w = MakeTopWindow(20, 20);
   Pump();
   Log().clear();
-  ASSERT_EQ(WinStartTimer(hab, w, 7, 5), 7u);
-  RunQtFor(80);  // many ticks, none taken
+  // The period is long beside a pump, so that a loaded machine cannot slip a second tick in while
+  // the test takes the first.
+  ASSERT_EQ(WinStartTimer(hab, w, 7, 200), 7u);
+  RunQtFor(1100);  // several ticks, none taken
   Pump();
   EXPECT_EQ(CountLogged(w, WM_TIMER), 1u);
   ExpectSequence({{WM_TIMER, 7u}}, {WM_TIMER});
 
   // Once taken, the next tick queues again.
-  RunQtFor(40);
+  RunQtFor(300);
   Pump();
   EXPECT_EQ(CountLogged(w, WM_TIMER), 2u);
 
   // Stopping takes back a tick already queued.
-  RunQtFor(40);
+  RunQtFor(300);
   ASSERT_TRUE(WinStopTimer(hab, w, 7));
   Pump();
   EXPECT_EQ(CountLogged(w, WM_TIMER), 2u);
