@@ -3,16 +3,10 @@
 #include "document.h"
 #include "help/help.h"
 #include "history.h"
-#include "open/choosefile.h"
 #include "open/drop.h"
 #include "records.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
-
-#include <cstdio>
-#include <cstring>
-
-MRESULT OnCreate(HWND hwnd);  // shell/create.cpp
 
 namespace {
 

@@ -35,7 +35,8 @@ void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);
 void QueryViewExtent();
 void ShowWaitPointer(BOOL wait);
 
-// Message handlers of other folders.
+// Message handlers of other files.
+MRESULT OnCreate(HWND hwnd);
 MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2);
 void OnInitMenu();
 void OnButton2Down(HWND hwnd, MPARAM mp1);
