@@ -43,27 +43,27 @@ struct ElfSpec {
 
 // A 64-bit little-endian ELF file with a loadable segment (at an address that differs from its file
 // offset), an optional interpreter and a dynamic section naming its needed libraries.
-std::string MakeElf(const ElfSpec& spec) {
+std::string MakeElf(const ElfSpec& elf) {
   constexpr std::uint64_t kBase = 0x400000;
   Bytes b;
   b.PutText(0, std::string("\x7F" "ELF\x02\x01\x01", 7));
-  b.Put(16, spec.type, 2);
+  b.Put(16, elf.type, 2);
   b.Put(18, 62, 2);
   b.Put(20, 1, 4);
   b.Put(32, 64, 8);  // program headers right after this header
   b.Put(52, 64, 2);
   b.Put(54, 56, 2);
-  const size_t phnum = 1 + (spec.dynamic ? 1 : 0) + (spec.interpreter ? 1 : 0);
+  const size_t phnum = 1 + (elf.dynamic ? 1 : 0) + (elf.interpreter ? 1 : 0);
   b.Put(56, phnum, 2);
 
   size_t at = 64 + 56 * phnum;
   const std::string interp = "/lib64/ld-linux-x86-64.so.2";
   const size_t interpAt = at;
-  if (spec.interpreter) at += interp.size() + 1;
+  if (elf.interpreter) at += interp.size() + 1;
   const size_t strtabAt = at;
   std::string strtab(1, '\0');
   std::vector<size_t> neededOffsets;
-  for (const std::string& name : spec.needed) {
+  for (const std::string& name : elf.needed) {
     neededOffsets.push_back(strtab.size());
     strtab += name + '\0';
   }
@@ -75,10 +75,10 @@ std::string MakeElf(const ElfSpec& spec) {
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
   for (size_t offset : neededOffsets) entries.push_back({1, offset});
-  entries.push_back({5, (spec.strtabOutsideLoad ? 0x900000 : kBase) + strtabAt});
+  entries.push_back({5, (elf.strtabOutsideLoad ? 0x900000 : kBase) + strtabAt});
   entries.push_back({10, strtab.size()});
-  if (spec.soname) entries.push_back({14, sonameOffset});
-  if (spec.pieFlag) entries.push_back({0x6ffffffb, 0x08000000});
+  if (elf.soname) entries.push_back({14, sonameOffset});
+  if (elf.pieFlag) entries.push_back({0x6ffffffb, 0x08000000});
   entries.push_back({0, 0});
   const size_t end = dynamicAt + 16 * entries.size();
 
@@ -92,17 +92,17 @@ std::string MakeElf(const ElfSpec& spec) {
     ph += 56;
   };
   header(1, 0, end);
-  if (spec.interpreter) header(3, interpAt, interp.size() + 1);
-  if (spec.dynamic) header(2, dynamicAt, end - dynamicAt);
+  if (elf.interpreter) header(3, interpAt, interp.size() + 1);
+  if (elf.dynamic) header(2, dynamicAt, end - dynamicAt);
 
-  if (spec.interpreter) b.PutText(interpAt, interp);
+  if (elf.interpreter) b.PutText(interpAt, interp);
   b.PutText(strtabAt, strtab);
   for (size_t i = 0; i < entries.size(); ++i) {
     b.Put(dynamicAt + 16 * i, entries[i].first, 8);
     b.Put(dynamicAt + 16 * i + 8, entries[i].second, 8);
   }
   b.data.resize(end, '\0');
-  if (spec.cutTo != 0) b.data.resize(spec.cutTo);
+  if (elf.cutTo != 0) b.data.resize(elf.cutTo);
   return b.data;
 }
 

@@ -162,7 +162,7 @@ TEST_F(FindTest, FailedSearchesKeepNoHandle) {
   Make("only");
   alignas(4) unsigned char buffer[512];
   struct Case {
-    std::string spec;
+    std::string name;
     ULONG size;
     ULONG level;
     APIRET rc;
@@ -175,10 +175,10 @@ TEST_F(FindTest, FailedSearchesKeepNoHandle) {
       {Spec("only"), sizeof buffer, 7, ERROR_INVALID_LEVEL},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.name);
     HDIR hdir = HDIR_CREATE;
     ULONG count = 1;
-    EXPECT_EQ(DosFindFirst(c.spec.c_str(), &hdir, 0, buffer, c.size, &count, c.level), c.rc);
+    EXPECT_EQ(DosFindFirst(c.name.c_str(), &hdir, 0, buffer, c.size, &count, c.level), c.rc);
     EXPECT_EQ(hdir, HDIR_CREATE);
   }
   HDIR other = 12345;

@@ -151,10 +151,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
   Search search;
   search.attributes = flAttribute;
   search.level = ulInfoLevel;
-  const std::string spec = pszFileSpec;
-  const size_t slash = spec.rfind('/');
-  search.directory = slash == std::string::npos ? "." : slash == 0 ? "/" : spec.substr(0, slash);
-  const std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+  const std::string fileName = pszFileSpec;
+  const size_t slash = fileName.rfind('/');
+  search.directory = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+  const std::string pattern = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 
   if (HasWildCard(pattern)) {
     const std::string matcher = FnmatchPattern(pattern);
