@@ -34,7 +34,7 @@ class FindTest : public ::testing::Test {
     return path;
   }
 
-  std::string Spec(const std::string& pattern) const { return (dir_ / pattern).string(); }
+  std::string PatternPath(const std::string& pattern) const { return (dir_ / pattern).string(); }
 
   std::filesystem::path dir_;
 };
@@ -114,7 +114,7 @@ TEST_F(FindTest, PatternsAndAttributesChooseTheEntries) {
       alignas(4) unsigned char buffer[4096];
       HDIR hdir = HDIR_CREATE;
       ULONG count = 100;
-      ASSERT_EQ(DosFindFirst(Spec(c.pattern).c_str(), &hdir, c.attributes, buffer, sizeof buffer, &count, level), NO_ERROR);
+      ASSERT_EQ(DosFindFirst(PatternPath(c.pattern).c_str(), &hdir, c.attributes, buffer, sizeof buffer, &count, level), NO_ERROR);
       EXPECT_NE(hdir, HDIR_CREATE);
       std::vector<Entry> entries = Entries(buffer, count, level == FIL_QUERYEASIZE);
       EXPECT_EQ(Names(entries), c.names);
@@ -138,7 +138,7 @@ TEST_F(FindTest, ASearchContinuesWhereTheBufferOrTheCountStopped) {
   const ULONG roomForOne = offsetof(FILEFINDBUF3, achName) + 8;
   HDIR hdir = HDIR_CREATE;
   ULONG count = 10;
-  ASSERT_EQ(DosFindFirst(Spec("*").c_str(), &hdir, 0, buffer, roomForOne, &count, FIL_STANDARD), NO_ERROR);
+  ASSERT_EQ(DosFindFirst(PatternPath("*").c_str(), &hdir, 0, buffer, roomForOne, &count, FIL_STANDARD), NO_ERROR);
   std::vector<std::string> seen = Names(Entries(buffer, count, false));
   ASSERT_EQ(count, 1u);
   count = 2;
@@ -168,11 +168,11 @@ TEST_F(FindTest, FailedSearchesKeepNoHandle) {
     APIRET rc;
   };
   const Case cases[] = {
-      {Spec("*.none"), sizeof buffer, FIL_STANDARD, ERROR_NO_MORE_FILES},
-      {Spec("missing"), sizeof buffer, FIL_STANDARD, ERROR_NO_MORE_FILES},
-      {Spec("nodir/*"), sizeof buffer, FIL_STANDARD, ERROR_PATH_NOT_FOUND},
-      {Spec("only"), 20, FIL_STANDARD, ERROR_BUFFER_OVERFLOW},
-      {Spec("only"), sizeof buffer, 7, ERROR_INVALID_LEVEL},
+      {PatternPath("*.none"), sizeof buffer, FIL_STANDARD, ERROR_NO_MORE_FILES},
+      {PatternPath("missing"), sizeof buffer, FIL_STANDARD, ERROR_NO_MORE_FILES},
+      {PatternPath("nodir/*"), sizeof buffer, FIL_STANDARD, ERROR_PATH_NOT_FOUND},
+      {PatternPath("only"), 20, FIL_STANDARD, ERROR_BUFFER_OVERFLOW},
+      {PatternPath("only"), sizeof buffer, 7, ERROR_INVALID_LEVEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +183,7 @@ TEST_F(FindTest, FailedSearchesKeepNoHandle) {
   }
   HDIR other = 12345;
   ULONG count = 1;
-  EXPECT_EQ(DosFindFirst(Spec("only").c_str(), &other, 0, buffer, sizeof buffer, &count, FIL_STANDARD),
+  EXPECT_EQ(DosFindFirst(PatternPath("only").c_str(), &other, 0, buffer, sizeof buffer, &count, FIL_STANDARD),
             ERROR_INVALID_HANDLE);
 }
 
@@ -193,9 +193,9 @@ TEST_F(FindTest, TheSystemHandleIsReusedByEachNewSearch) {
   alignas(4) unsigned char buffer[512];
   HDIR hdir = HDIR_SYSTEM;
   ULONG count = 1;
-  ASSERT_EQ(DosFindFirst(Spec("*").c_str(), &hdir, 0, buffer, sizeof buffer, &count, FIL_STANDARD), NO_ERROR);
+  ASSERT_EQ(DosFindFirst(PatternPath("*").c_str(), &hdir, 0, buffer, sizeof buffer, &count, FIL_STANDARD), NO_ERROR);
   EXPECT_EQ(hdir, HDIR_SYSTEM);
-  ASSERT_EQ(DosFindFirst(Spec("b").c_str(), &hdir, 0, buffer, sizeof buffer, &count, FIL_STANDARD), NO_ERROR);
+  ASSERT_EQ(DosFindFirst(PatternPath("b").c_str(), &hdir, 0, buffer, sizeof buffer, &count, FIL_STANDARD), NO_ERROR);
   // The first search ("a" then "b") is gone: the second had only "b".
   EXPECT_EQ(DosFindNext(HDIR_SYSTEM, buffer, sizeof buffer, &count), ERROR_NO_MORE_FILES);
   EXPECT_EQ(DosFindClose(HDIR_SYSTEM), NO_ERROR);
