@@ -124,12 +124,20 @@ type_into "$help" alt+Right
 shot_after "$help" 06-forward 05-back
 same 04-index 06-forward || fail "Forward did not return to the index"
 
-# F1 on a highlighted menu item: File's first item, Open.
+# F1 on a highlighted menu item: File's first item, Open. The pointer waits far from where the
+# menu opens, and Home highlights Open whatever the opening highlighted.
 type_into "$window" alt+f
 sleep 0.3
+xdotool mousemove --window "$window" 420 380
+xdotool key Down Home
+sleep 0.2
+import -window root "$shots/07-menu-open.png"
 xdotool key F1
 shot_after "$help" 07-menu-item-open 06-forward
-same 06-forward 07-menu-item-open && fail "F1 on a menu item did not show its panel"
+if same 06-forward 07-menu-item-open; then
+  xdotool search --all --onlyvisible --pid "$viewer" --name '' getwindowgeometry %@ 2>/dev/null || true
+  fail "F1 on a menu item did not show its panel"
+fi
 same 02-general-help 07-menu-item-open && fail "F1 on a menu item showed general help"
 
 type_into "$help" Escape
