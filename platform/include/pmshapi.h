@@ -27,6 +27,9 @@
 // empty, but it is left where it is and every write fails, so that nothing the user cannot see is
 // overwritten.
 //
+// A read followed by a write is one step for other processes only between PrfLockProfile and
+// PrfUnlockProfile (this platform's own addition).
+//
 // The calls may be made from any thread; they are meant for the main thread.
 #pragma once
 
@@ -50,3 +53,13 @@ BOOL PrfQueryProfileSize(HINI hini, PCSZ app, PCSZ key, ULONG* dataLength);
 // when the profile's directory cannot be created or written, when the existing profile cannot be
 // read, or when the new profile cannot be written completely; the old profile is then left as it was.
 BOOL PrfWriteProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG length);
+
+// Holds the profile's lock for this process until the matching PrfUnlockProfile, so that what the
+// process reads and then writes meanwhile is one step for every other process; their writes wait.
+// Pairs may nest. Another thread's write waits as well. Fails (FALSE, nothing held) when the
+// profile's directory cannot be created or its lock file cannot be opened; calls made then work as
+// without it.
+BOOL PrfLockProfile(HINI hini);
+// Ends one PrfLockProfile, on the thread that made it; the lock is let go with the outermost one.
+// FALSE when this thread holds no such lock.
+BOOL PrfUnlockProfile(HINI hini);

@@ -16,6 +16,18 @@ bool History::Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hex
   return true;
 }
 
+bool History::Append(const HistoryEntry& entry) {
+  if (entry.path.empty() || entry.path.size() >= static_cast<size_t>(CCHMAXPATH)) return false;
+  auto last = entries_.before_begin();
+  for (auto next = entries_.begin(); next != entries_.end(); ++next) last = next;
+  try {
+    entries_.insert_after(last, entry);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool History::Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode) {
   if (entries_.empty()) {
     name[0] = '\0';

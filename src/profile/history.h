@@ -23,6 +23,8 @@ class History {
   // False, and nothing added, for an empty path, a path of CCHMAXPATH bytes or more (it could not
   // be handed back through a name buffer whole) or when memory runs out.
   bool Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
+  // Adds the entry behind the last one, under the same conditions as Push.
+  bool Append(const HistoryEntry& entry);
   // Copies the first entry into the outputs and removes it. On an empty history `name` becomes ""
   // and the other outputs keep their values; returns false then.
   bool Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode);

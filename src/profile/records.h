@@ -5,7 +5,9 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "history.h"
@@ -101,6 +103,17 @@ std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength);
 // Stores the history; returns the bytes stored, 0 when the history is empty (nothing is stored) or
 // the write failed.
 ULONG WriteFilelist(const History& history);
+
+// Notes the stored file list as this process read it at start: a later save tells by it which
+// stored entries another viewer added meanwhile.
+void NoteStoredFilelist(const std::vector<HistoryEntry>& entries);
+// Adds to `history`, behind its own entries and in their stored order, the entries of `stored` that
+// another viewer stored since `known` was read: those whose paths neither `known` nor `history` has.
+void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const std::set<std::string>& known);
+// Stores the history and the settings record (with the file list's length) as one step for other
+// viewers: under the profile's lock, after taking into the history what another viewer stored since
+// this one started. False when the settings record could not be written.
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history);
 
 // "Window"; nothing when it is missing or shorter than 28 bytes.
 std::optional<WindowRecord> ReadWindowRecord();

@@ -16,6 +16,27 @@ std::optional<std::array<BYTE, size>> QueryFixed(PCSZ app, PCSZ key) {
   return bytes;
 }
 
+// The paths of the stored file list as this process last read or wrote it.
+std::set<std::string>& KnownStoredPaths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// Holds the profile's lock for a scope; without it (a profile that cannot be written) the writes
+// go ahead and report their own failure.
+class ProfileUpdate {
+ public:
+  ProfileUpdate() : held_(PrfLockProfile(HINI_USERPROFILE) == TRUE) {}
+  ~ProfileUpdate() {
+    if (held_) PrfUnlockProfile(HINI_USERPROFILE);
+  }
+  ProfileUpdate(const ProfileUpdate&) = delete;
+  ProfileUpdate& operator=(const ProfileUpdate&) = delete;
+
+ private:
+  bool held_;
+};
+
 }  // namespace
 
 std::optional<SettingsRecord> ReadSettings() {
@@ -70,4 +91,34 @@ std::optional<WindowRecord> ReadWindowRecord() {
 bool WriteWindowRecord(const WindowRecord& record) {
   auto bytes = EncodeWindowRecord(record);
   return PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, WINDOW_KEY, bytes.data(), bytes.size()) == TRUE;
+}
+
+void NoteStoredFilelist(const std::vector<HistoryEntry>& entries) {
+  std::set<std::string>& known = KnownStoredPaths();
+  known.clear();
+  for (const HistoryEntry& entry : entries) known.insert(entry.path);
+}
+
+void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const std::set<std::string>& known) {
+  std::set<std::string> present;
+  for (const HistoryEntry& entry : history) present.insert(entry.path);
+  // Stored least recent first; the most recent of them goes first behind this viewer's own.
+  for (auto entry = stored.rbegin(); entry != stored.rend(); ++entry) {
+    if (known.contains(entry->path) || !present.insert(entry->path).second) continue;
+    history.Append(*entry);
+  }
+}
+
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history) {
+  ProfileUpdate update;
+  try {
+    if (std::optional<SettingsRecord> stored = ReadSettings())
+      MergeFilelist(history, ReadFilelist(stored->filelistLength), KnownStoredPaths());
+    record.filelistLength = WriteFilelist(history);
+    std::vector<HistoryEntry> written(history.begin(), history.end());
+    NoteStoredFilelist(written);
+  } catch (const std::bad_alloc&) {
+    record.filelistLength = 0;
+  }
+  return WriteSettings(record);
 }

@@ -30,7 +30,6 @@ void OnTimer(HWND hwnd) {
 void OnSaveApplication(HWND hwnd) {
   if (viewState.filePath[0] != '\0')
     PushHistory(viewState.filePath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset), viewState.hexMode);
-  ULONG length = WriteFilelist(ProcessHistory());
   SettingsRecord record;
   record.fontAttrs = viewState.fontAttrs;
   record.pointSize = viewState.pointSize;
@@ -39,8 +38,7 @@ void OnSaveApplication(HWND hwnd) {
   record.codePage = viewState.codePage;
   record.tabWidth = viewState.tabWidth;
   record.hexMode = viewState.hexMode;
-  record.filelistLength = length;
-  if (!WriteSettings(record))
+  if (!SaveSettingsAndFilelist(record, ProcessHistory()))
     WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
   SaveWindowPlacement(WinQueryWindow(hwnd, QW_PARENT));
 }

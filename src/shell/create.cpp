@@ -30,8 +30,9 @@ BOOL ApplyStoredSettings() {
     viewState.pointSize = static_cast<USHORT>(record->pointSize);
     viewState.fontInUse = TRUE;
   }
-  for (const HistoryEntry& entry : ReadFilelist(record->filelistLength))
-    PushHistory(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode);
+  const std::vector<HistoryEntry> stored = ReadFilelist(record->filelistLength);
+  NoteStoredFilelist(stored);
+  for (const HistoryEntry& entry : stored) PushHistory(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode);
   return TRUE;
 }
 

@@ -117,11 +117,7 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
 
 // Two viewers, each with files of its own, save at the same moment; a third start must find the
 // history of both.
-// FIXME: each viewer writes the whole "Filelist" it read at its start plus its own files, so the
-// viewer that saves last drops the other's files (seen: only b1 and b2 come back). Saving needs to
-// take in the entries another viewer stored since this one read the profile, under the profile's
-// lock; enable this test with that change.
-TEST_F(ProcessFaults, DISABLED_TwoViewersSavingAtOnceLoseNothingOfEachOther) {
+TEST_F(ProcessFaults, TwoViewersSavingAtOnceLoseNothingOfEachOther) {
   std::vector<std::string> files;
   for (const char* name : {"a1", "a2", "b1", "b2"}) files.push_back(MakeLines(name, 10));
   HandOverToNobody();

@@ -108,3 +108,37 @@ TEST_F(ProfileTest, WriterKilledMidWriteLeavesTheOldOrTheNewProfile) {
   EXPECT_EQ(Read("App", "v"), "after");
   EXPECT_TRUE(FilesStartingWith("profile.tmp").empty());
 }
+
+// Between PrfLockProfile and PrfUnlockProfile a read and a write are one step: another process's
+// write waits for the unlock, while this process's own calls (nested locks too) go through.
+TEST_F(ProfileTest, LockedProfileMakesOtherWritersWait) {
+  ASSERT_TRUE(Write("App", "v", "first"));
+  EXPECT_FALSE(PrfUnlockProfile(HINI_USERPROFILE)) << "nothing to unlock";
+  // The child is a process of its own before the lock is taken, as another viewer would be.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    char ignored;
+    if (read(go[0], &ignored, 1) != 1) _exit(2);
+    _exit(Write("App", "v", "child") ? 0 : 1);
+  }
+  close(go[0]);
+  ASSERT_TRUE(PrfLockProfile(HINI_USERPROFILE));
+  ASSERT_TRUE(PrfLockProfile(HINI_USERPROFILE));
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  close(go[1]);
+  SleepMicroseconds(300000);  // the child's write is under way by now, waiting
+  EXPECT_EQ(Read("App", "v"), "first") << "another process wrote into a locked profile";
+  ASSERT_TRUE(Write("App", "v", Read("App", "v") + "+parent"));
+  EXPECT_TRUE(PrfUnlockProfile(HINI_USERPROFILE));
+  EXPECT_EQ(Read("App", "v"), "first+parent") << "the inner unlock let the lock go";
+  EXPECT_TRUE(PrfUnlockProfile(HINI_USERPROFILE));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read("App", "v"), "child") << "the waiting write went ahead after the unlock";
+  EXPECT_FALSE(PrfUnlockProfile(HINI_USERPROFILE));
+}

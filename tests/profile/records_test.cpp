@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <set>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,4 +335,63 @@ TEST_F(RecordsTest, OneEntryAndEmptyHistories) {
   // An empty history stores nothing: the earlier value stays, unread since length 0 is recorded.
   EXPECT_EQ(WriteFilelist(History{}), 0u);
   EXPECT_EQ(Stored(PROFILE_APP, FILELIST_KEY), stored);
+}
+
+// What a save takes from the stored list: entries another viewer stored since this one read it,
+// behind this viewer's own, most recent first; never an entry this viewer read (and may since
+// have deleted) or already has.
+TEST(MergeFilelist, TakesOnlyWhatAnotherViewerStoredSince) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> ours;    // most recent first
+    std::vector<std::string> known;   // read at start
+    std::vector<std::string> stored;  // least recent first, as stored
+    std::vector<std::string> merged;  // most recent first
+  };
+  const Case cases[] = {
+      {"nothing stored", {"/a"}, {}, {}, {"/a"}},
+      {"another viewer's new files", {"/a"}, {"/k"}, {"/k", "/n1", "/n2"}, {"/a", "/n2", "/n1"}},
+      {"a file this viewer deleted stays deleted", {"/a"}, {"/k"}, {"/k"}, {"/a"}},
+      {"a file both viewed keeps this viewer's place", {"/a", "/b"}, {}, {"/b", "/c"}, {"/a", "/b", "/c"}},
+      {"empty history takes all that is new", {}, {"/k"}, {"/x", "/k"}, {"/x"}},
+      {"a path stored twice is taken once", {}, {}, {"/x", "/x"}, {"/x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    History history;
+    for (auto path = c.ours.rbegin(); path != c.ours.rend(); ++path) ASSERT_TRUE(history.Push(path->c_str(), 1, 2, 0));
+    std::vector<HistoryEntry> stored;
+    for (const std::string& path : c.stored) stored.push_back({path, 7, 8, 1});
+    MergeFilelist(history, stored, std::set<std::string>(c.known.begin(), c.known.end()));
+    std::vector<HistoryEntry> after(history.begin(), history.end());
+    EXPECT_EQ(PathsOf(after), c.merged);
+    for (const HistoryEntry& entry : after) {
+      const bool ours = std::find(c.ours.begin(), c.ours.end(), entry.path) != c.ours.end();
+      EXPECT_EQ(entry.topRow, ours ? 1 : 7) << entry.path << ": the place comes from where the entry came from";
+    }
+  }
+}
+
+// A save keeps another viewer's files stored since this one started, and the settings record it
+// writes holds the length of the list it wrote with them.
+TEST_F(RecordsTest, SaveTakesInWhatAnotherViewerStoredSinceStart) {
+  std::string a = MakeFile("a"), b = MakeFile("b"), c = MakeFile("c");
+  NoteStoredFilelist({});  // this viewer started with nothing stored
+  // Meanwhile another viewer saved b.
+  SettingsRecord theirs;
+  theirs.filelistLength = WriteFilelist(HistoryOf({{b, 3, 0, 0}}));
+  ASSERT_TRUE(WriteSettings(theirs));
+
+  History ours = HistoryOf({{c, 0, 0, 0}, {a, 9, 0, 0}});
+  SettingsRecord record;
+  record.tabWidth = 4;
+  ASSERT_TRUE(SaveSettingsAndFilelist(record, ours));
+  std::optional<SettingsRecord> saved = ReadSettings();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->tabWidth, 4u);
+  EXPECT_EQ(PathsOf(ReadFilelist(saved->filelistLength)), (std::vector<std::string>{b, c, a}));
+
+  // Saving again takes nothing twice: b is now known as stored.
+  ASSERT_TRUE(SaveSettingsAndFilelist(record, ours));
+  EXPECT_EQ(PathsOf(ReadFilelist(ReadSettings()->filelistLength)), (std::vector<std::string>{b, c, a}));
 }

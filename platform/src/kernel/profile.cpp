@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile_format.h"
@@ -29,6 +31,13 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   ~FileDescriptor() {
     if (fd_ >= 0) close(fd_);
   }
@@ -104,7 +113,7 @@ LoadResult LoadProfile(const std::string& path, Profile& profile) {
 
 // Takes the exclusive lock that every change of the profile holds. Invalid when the lock file cannot
 // be opened, which also means the directory cannot be written.
-FileDescriptor LockProfile(const std::string& dir) {
+FileDescriptor LockFile(const std::string& dir) {
   std::string lockPath = dir + "/profile.lock";
   FileDescriptor fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.valid()) return fd;
@@ -113,6 +122,32 @@ FileDescriptor LockProfile(const std::string& dir) {
   }
   return fd;
 }
+
+// The lock PrfLockProfile holds for the process. flock would wait on itself if a call made
+// meanwhile took it again, so such calls find it here instead. The mutex is held from
+// PrfLockProfile to PrfUnlockProfile: another thread's change waits for the whole update.
+std::recursive_mutex heldMutex;
+FileDescriptor heldLock;
+std::string heldDir;
+int heldDepth = 0;
+
+// The profile's lock for one change: the process's own when it holds it for that directory.
+class ProfileLock {
+ public:
+  explicit ProfileLock(const std::string& dir) : guard_(heldMutex) {
+    if (heldDepth > 0 && heldLock.valid() && heldDir == dir) {
+      nested_ = true;
+      return;
+    }
+    own_ = LockFile(dir);
+  }
+  bool valid() const { return nested_ || own_.valid(); }
+
+ private:
+  std::unique_lock<std::recursive_mutex> guard_;
+  bool nested_ = false;
+  FileDescriptor own_;
+};
 
 // Renames a damaged profile to a name not yet taken, so the user can still look at it. The caller
 // holds the lock, so no other viewer picks the same name meanwhile.
@@ -141,7 +176,7 @@ Profile ReadForQuery() {
   if (dir.empty()) return profile;
   std::string path = dir + "/profile";
   if (LoadProfile(path, profile) != LoadResult::kDamaged) return profile;
-  FileDescriptor lock = LockProfile(dir);
+  ProfileLock lock(dir);
   if (!lock.valid()) return {};
   if (LoadProfile(path, profile) == LoadResult::kDamaged) SetAsideDamaged(path);
   return profile;
@@ -186,7 +221,7 @@ bool ReplaceProfile(const std::string& dir, const std::string& path, const Profi
 bool ChangeProfile(const std::string& app, const char* key, const std::string* value) {
   std::string dir = ProfileDirectory();
   if (dir.empty() || !MakeDirectories(dir)) return false;
-  FileDescriptor lock = LockProfile(dir);
+  ProfileLock lock(dir);
   if (!lock.valid()) return false;
   std::string path = dir + "/profile";
   Profile profile;
@@ -271,4 +306,32 @@ BOOL PrfWriteProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG 
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
+}
+
+BOOL PrfLockProfile(HINI hini) {
+  if (hini != HINI_USERPROFILE) return FALSE;
+  try {
+    std::unique_lock<std::recursive_mutex> guard(heldMutex);
+    if (heldDepth == 0) {
+      std::string dir = ProfileDirectory();
+      if (dir.empty() || !MakeDirectories(dir)) return FALSE;
+      heldLock = LockFile(dir);
+      if (!heldLock.valid()) return FALSE;
+      heldDir = std::move(dir);
+    }
+    ++heldDepth;
+    guard.release();  // held until PrfUnlockProfile
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+}
+
+BOOL PrfUnlockProfile(HINI hini) {
+  if (hini != HINI_USERPROFILE) return FALSE;
+  std::unique_lock<std::recursive_mutex> guard(heldMutex, std::try_to_lock);
+  if (!guard.owns_lock() || heldDepth == 0) return FALSE;
+  if (--heldDepth == 0) heldLock.Close();
+  heldMutex.unlock();  // the hold PrfLockProfile kept; `guard` releases its own
+  return TRUE;
 }
