@@ -49,16 +49,8 @@ done
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
 
 # The installed program, started from elsewhere, on a file.
-display=""
-for n in $(seq 141 189); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  display=:$n
-  break
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768
 printf 'installed\r\n' > "$work/file.txt"
 (cd / && exec "$prefix/bin/vidud" "$work/file.txt") &
 viewer=$!

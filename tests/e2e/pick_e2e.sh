@@ -29,15 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server chooses a free display number itself and tells it, so that tests started at the same
-# time never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-n=$(head -1 "$work/display" 2>/dev/null || true)
-[[ -n "$n" ]] || { echo "SKIP: no virtual X server could be started"; exit 77; }
-for _ in $(seq 50); do DISPLAY=:$n xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=:$n
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024
 
 fail() { echo "FAIL: $*"; exit 1; }
 
