@@ -132,7 +132,8 @@ await_closed "Set Tabs"
 shot 09-tabs
 differ 07-colors 09-tabs || fail "the tab width did not change the view"
 
-key --window "$window" F3 2>/dev/null || true  # the window may be gone before the key is released
+key --window "$window" F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
 wait "$viewer" || fail "the program ended with an error"
@@ -152,6 +153,7 @@ start
 shot 10-restart
 differ 09-tabs 10-restart && fail "the restart does not show the view as it was left"
 key --window "$window" F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 wait "$viewer" || true
 viewer=""
 echo "appearance_e2e: all checks passed; screenshots in $shots"

@@ -48,6 +48,7 @@ start() {
 }
 stop() {
   xdotool key --window "$window" F3 2>/dev/null || true
+  xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
   for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
   wait "$viewer" || fail "the program ended with an error"
   viewer=""
@@ -72,7 +73,8 @@ open_info() {  # opens File > File Info ... and waits for the dialog; a busy mac
   sleep 0.6
 }
 closes_with() {  # closes_with KEY: the dialog is gone after KEY
-  xdotool key --window "$dialog" "$1" 2>/dev/null || true  # the dialog may be gone before the key is released
+  xdotool key --window "$dialog" "$1" 2>/dev/null || true
+  xdotool keyup "$1" 2>/dev/null || true  # the key went with the dialog before its release; never let it repeat
   for _ in $(seq 30); do
     xdotool search --all --onlyvisible --pid "$viewer" --name '^File Information$' >/dev/null 2>&1 || return 0
     sleep 0.1

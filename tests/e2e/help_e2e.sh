@@ -23,7 +23,7 @@ cleanup() {
   [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
   [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
-  [[ -z "${VIDUD_E2E_SHOTS:-}" ]] && rm -rf "$work"
+  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 source "$(dirname "$0")/xvfb.sh"
@@ -96,42 +96,42 @@ help_title='^Help for Tamrel ZOR for PM$'
 start "$vidud" "$file"
 shot "$window" 01-main
 
-key F1
+# F1 on a highlighted menu item, File's first item Open, before any help window is up: without a
+# window manager, a help window that was active may take the keyboard back from an opening menu.
+# Home highlights Open whatever the opening highlighted.
+type_into "$window" alt+f
+sleep 0.3
+xdotool key Home
+sleep 0.2
+xdotool key F1
 help=$(find_window "$help_title")
-[[ -n "$help" ]] || fail "F1 showed no help window"
-shot "$help" 02-general-help
+[[ -n "$help" ]] || fail "F1 on a menu item showed no help window"
+shot "$help" 02-menu-item-open
+
+type_into "$help" Escape
+sleep 0.5
+visible "$help_title" && fail "Esc did not close the help window"
+
+type_into "$window" F1
+[[ -n $(find_window "$help_title") ]] || fail "F1 did not bring the help window back"
+shot_after "$help" 03-general-help 02-menu-item-open
+same 02-menu-item-open 03-general-help && fail "F1 on a menu item showed general help, or F1 did not"
 
 type_into "$window" alt+h k
-shot_after "$help" 03-keys-help 02-general-help
-same 02-general-help 03-keys-help && fail "keys help did not change the page"
+shot_after "$help" 04-keys-help 03-general-help
+same 03-general-help 04-keys-help && fail "keys help did not change the page"
 
 type_into "$window" alt+h i
-shot_after "$help" 04-index 03-keys-help
-same 03-keys-help 04-index && fail "the index did not change the page"
+shot_after "$help" 05-index 04-keys-help
+same 04-keys-help 05-index && fail "the index did not change the page"
 
 # Back and forward in the help window itself.
 type_into "$help" alt+Left
-shot_after "$help" 05-back 04-index
-same 03-keys-help 05-back || fail "Back did not return to keys help"
+shot_after "$help" 06-back 05-index
+same 04-keys-help 06-back || fail "Back did not return to keys help"
 type_into "$help" alt+Right
-shot_after "$help" 06-forward 05-back
-same 04-index 06-forward || fail "Forward did not return to the index"
-
-# F1 on a highlighted menu item: File's first item, Open. The pointer waits far from where the
-# menu opens, and Home highlights Open whatever the opening highlighted.
-type_into "$window" alt+f
-sleep 0.3
-xdotool mousemove --window "$window" 420 380
-xdotool key Down Home
-sleep 0.2
-import -window root "$shots/07-menu-open.png"
-xdotool key F1
-shot_after "$help" 07-menu-item-open 06-forward
-if same 06-forward 07-menu-item-open; then
-  xdotool search --all --onlyvisible --pid "$viewer" --name '' getwindowgeometry %@ 2>/dev/null || true
-  fail "F1 on a menu item did not show its panel"
-fi
-same 02-general-help 07-menu-item-open && fail "F1 on a menu item showed general help"
+shot_after "$help" 07-forward 06-back
+same 05-index 07-forward || fail "Forward did not return to the index"
 
 type_into "$help" Escape
 sleep 0.5
@@ -150,8 +150,10 @@ type_into "$window" F1
 [[ -n $(find_window "$help_title") ]] || fail "F1 did not bring the help window back"
 xdotool mousemove --window "$window" 200 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.3
 
 key F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 wait "$viewer" || fail "the program ended with an error"
 viewer=""
 
@@ -166,6 +168,7 @@ sleep 1
 visible '^Help for' && fail "help appeared without a library"
 kill -0 "$viewer" || fail "the program without its library ended"
 key F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 wait "$viewer" || fail "the program without its library ended with an error"
 viewer=""
 echo "help_e2e: all checks passed; screenshots in $shots"

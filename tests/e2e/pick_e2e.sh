@@ -154,6 +154,7 @@ sleep 0.5
 wait_title "$window" "VIDUD : $third"
 
 xdotool key --window "$window" F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
 wait "$viewer" || fail "the program ended with an error"
 viewer=""

@@ -132,7 +132,8 @@ shot 06-not-found root
 key "$box" Return
 wait_gone '^Search Result$'
 
-key "$main" F3 2>/dev/null || true  # the window may be gone before the key is released
+key "$main" F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
 wait "$viewer" || fail "the program ended with an error"

@@ -85,7 +85,8 @@ shot 08-cp037
 differ 07-cp437 08-cp037 || fail "the EBCDIC code page did not change the view"
 key Up Up
 shot 09-left
-key F3 2>/dev/null || true  # the window may be gone before the key is released
+key F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
 wait "$viewer" || fail "the program ended with an error"
@@ -99,7 +100,8 @@ start
 [[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "the restart did not reopen the file"
 shot 10-restart
 differ 09-left 10-restart && fail "the restart does not show the file as it was left"
-key F3 2>/dev/null || true  # the window may be gone before the key is released
+key F3 2>/dev/null || true
+xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 wait "$viewer" || true
 viewer=""
 echo "viewer_e2e: all checks passed; screenshots in $shots"

@@ -1,5 +1,5 @@
 # Sourced by the end-to-end scripts. start_xvfb WIDTHxHEIGHT starts a virtual X server, sets $xvfb
-# to its process and exports DISPLAY once it answers. The server picks a free display number itself
+# to its process and exports DISPLAY once it takes connections. The server picks a free display number itself
 # and tells it, so that no other X server on the machine, running or just ending, can take ours.
 start_xvfb() {
   local told
@@ -16,7 +16,7 @@ start_xvfb() {
   rm -f "$told"
   [[ -n "$n" ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=:$n
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "FAIL: Xvfb on $DISPLAY does not answer"
-  exit 1
+  # A server whose last client leaves resets and refuses connections meanwhile, which a program
+  # starting just then would take for a dead display; this client stays until the server ends.
+  xprop -root -spy >/dev/null 2>&1 &
 }
