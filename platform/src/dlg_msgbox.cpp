@@ -1,5 +1,6 @@
 // Message boxes: a dialog built from a template made for the text, the icon and the buttons.
 #include "dlg_internal.h"
+#include "window_queue.h"
 
 #include <QFontMetrics>
 
@@ -89,7 +90,7 @@ SHORT Units(double pixels, double unit) { return static_cast<SHORT>(std::ceil(pi
 }  // namespace
 
 ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
-  if (WinInitialize(0) == NULLHANDLE) return MBID_ERROR;
+  if (WinInitialize(0) == NULLHANDLE || QueueDisplayGone()) return MBID_ERROR;
   ControlsRegisterClasses();
   const double ux = DlgUnitX(), uy = DlgUnitY();
   const QString text = QString::fromUtf8(pszText != nullptr ? pszText : "");

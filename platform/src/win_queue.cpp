@@ -159,6 +159,24 @@ void SaveApplicationOnce() {
   WindowCall(client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
 }
 
+// Qt ends the program with exit() when its connection to the display breaks, as it does when the X
+// server goes at logout, so the loop never sees WM_QUIT. Its warning just before is the only sign:
+// the client gets its WM_SAVEAPPLICATION then, with nothing shown any more, and the program ends at
+// once. Going on into exit() would take down objects that are still in use.
+std::atomic<bool> displayGone{false};
+QtMessageHandler previousMessageHandler = nullptr;
+
+void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
+  else std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (type != QtWarningMsg || !message.startsWith(QLatin1String("The X11 connection broke")) || !QueueOnMainThread())
+    return;
+  displayGone.store(true);
+  SaveApplicationOnce();
+  std::fflush(nullptr);
+  _exit(EXIT_FAILURE);
+}
+
 void FlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace
@@ -219,6 +237,8 @@ void QueueSessionEnding() {
   QueuePost(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
 }
 
+bool QueueDisplayGone() { return displayGone.load(); }
+
 ULONG QueueTime() {
   return static_cast<ULONG>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - theQueue.start).count());
@@ -268,6 +288,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
   theQueue.dispatcher.store(QAbstractEventDispatcher::instance(qApp->thread()));
   queueOpen.store(true);
   InstallSignals();
+  previousMessageHandler = qInstallMessageHandler(WatchForLostDisplay);
   quitWatcher = new QuitWatcher;
   qApp->installEventFilter(quitWatcher);
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, quitWatcher,
@@ -286,6 +307,8 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   TimerStopAll();
   delete quitWatcher;
   quitWatcher = nullptr;
+  qInstallMessageHandler(previousMessageHandler);
+  previousMessageHandler = nullptr;
   RemoveSignals();
   PlatformLock lock(theQueue.mutex);
   queueOpen.store(false);

@@ -38,5 +38,9 @@ void QueueDropTimer(HWND hwnd, ULONG idTimer);
 // session may not wait for the queue) and WM_QUIT is posted.
 void QueueSessionEnding();
 
+// True once the program is ending without its loop, as when the display went away: nothing may be
+// shown any more.
+bool QueueDisplayGone();
+
 // Milliseconds since the queue was created, for QMSG.time.
 ULONG QueueTime();

@@ -100,6 +100,22 @@ start
 [[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "the restart did not reopen the file"
 shot 10-restart
 differ 09-left 10-restart && fail "the restart does not show the file as it was left"
+
+# The display goes away under the viewer, as at logout: what changed since the start (the code
+# page, 437 again instead of 037) is kept all the same.
+key alt+o p a u
+shot 11-before-display-lost
+differ 10-restart 11-before-display-lost || fail "code page 437 did not change the view"
+kill -KILL "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer" 2>/dev/null && fail "the program ran on without its display"
+wait "$viewer" 2>/dev/null || true
+viewer=""
+start_xvfb 1280x1024
+start
+shot 12-after-display-lost
+differ 11-before-display-lost 12-after-display-lost && fail "the place was lost with the display"
 key F3 2>/dev/null || true
 xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
 wait "$viewer" || true
