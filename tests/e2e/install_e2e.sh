@@ -9,15 +9,12 @@ for tool in Xvfb xdotool import identify; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-shots=${VIDUD_E2E_SHOTS:-$work/shots}
+source "$(dirname "$0")/session.sh"
+private_session
 prefix=$work/prefix
-mkdir -p "$shots"
 manifest=$build/install_manifest.txt
 [[ -f $manifest ]] && cp "$manifest" "$work/manifest.saved"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM XDG_DATA_DIRS
+unset XDG_DATA_DIRS
 
 xvfb="" viewer=""
 cleanup() {
@@ -49,7 +46,6 @@ done
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
 
 # The installed program, started from elsewhere, on a file.
-source "$(dirname "$0")/xvfb.sh"
 start_xvfb 1024x768
 printf 'installed\r\n' > "$work/file.txt"
 (cd / && exec "$prefix/bin/vidud" "$work/file.txt") &

@@ -8,12 +8,8 @@ for tool in Xvfb xdotool import convert python3; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-shots=${VIDUD_E2E_SHOTS:-$work/shots}
-mkdir -p "$shots"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/session.sh"
+private_session
 
 xvfb=""
 viewer=""
@@ -24,7 +20,6 @@ cleanup() {
   if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
-source "$(dirname "$0")/xvfb.sh"
 start_xvfb 1280x1024
 
 fail() { echo "FAIL: $*"; exit 1; }

@@ -1,4 +1,18 @@
-# Sourced by the end-to-end scripts. start_xvfb WIDTHxHEIGHT starts a virtual X server, sets $xvfb
+# Sourced by the end-to-end scripts.
+#
+# private_session: a temporary folder $work, the screenshot folder $shots ($VIDUD_E2E_SHOTS when
+# set) and a home, configuration and runtime folder of the test's own, so that no user's settings
+# are read or changed; Qt uses the X server, never the headless platform of the unit tests.
+private_session() {
+  work=$(mktemp -d)
+  shots=${VIDUD_E2E_SHOTS:-$work/shots}
+  mkdir -p "$shots"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM
+}
+
+# start_xvfb WIDTHxHEIGHT starts a virtual X server, sets $xvfb
 # to its process and exports DISPLAY once it takes connections. The server picks a free display number itself
 # and tells it, so that no other X server on the machine, running or just ending, can take ours.
 start_xvfb() {
