@@ -8,7 +8,6 @@
 namespace {
 
 constexpr ULONG BYTES_PER_HEX_ROW = 16;
-constexpr ULONG READER_POLL_MS = 1000;
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
 std::atomic<bool> hexMode{false};
@@ -31,16 +30,23 @@ struct ReaderView {
   std::shared_ptr<const DocumentData> data;
 };
 
-// Takes the lock with the reader's limit, waits (without the lock) while `needsMore` holds and the
-// loader is still reading, and notes the counts. False when the lock could not be had.
+// Rows that can be read now without waiting; under the lock. While loading, bytesRead is a whole
+// number of chunks, so hex rows below it are complete.
+ULONG ReadyRows(const Document& doc) {
+  if (!hexMode.load(std::memory_order_relaxed)) return doc.lineCount;
+  const ULONG rows = doc.bytesRead / BYTES_PER_HEX_ROW + (doc.bytesRead % BYTES_PER_HEX_ROW != 0);
+  return std::min(rows, MAX_HEX_ROWS);
+}
+
+// Takes the lock with the reader's limit, waits (the lock released meanwhile) while `needsMore`
+// holds and the loader is still reading, and notes the counts. False when the lock could not be had.
 template <typename NeedsMore>
 bool WaitForLoaded(NeedsMore needsMore, ReaderView& view) {
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return false;
   while (needsMore(theDocument) && theDocument.fileHandle != NO_FILE) {
-    lock.unlock();
-    DosSleep(READER_POLL_MS);
-    lock.lock();
+    // The loader signals every step; the time limit only bounds a wake-up that was missed.
+    LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
   }
   view.lineCount = theDocument.lineCount;
   view.bytesRead = theDocument.bytesRead;
@@ -118,6 +124,24 @@ USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length
   if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
   if (hexMode.load(std::memory_order_relaxed)) return GetHexRow(row, buffer, maxLength, length);
   return GetTextLine(row, buffer, maxLength, length);
+}
+
+ULONG QueryReadyRows() {
+  if (!LoaderMutexCreated()) return 0;
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return 0;
+  return ReadyRows(theDocument);
+}
+
+BOOL WaitForReadyRows(ULONG rows, ULONG limitMs) {
+  if (!LoaderMutexCreated()) return TRUE;
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return FALSE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (ReadyRows(theDocument) < rows && theDocument.fileHandle != NO_FILE) {
+    if (LoaderProgress().wait_until(lock, deadline) == std::cv_status::timeout) break;
+  }
+  return ReadyRows(theDocument) >= rows || theDocument.fileHandle == NO_FILE ? TRUE : FALSE;
 }
 
 USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded) {

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +18,8 @@
 
 namespace {
 
-// The documented 10,240 bytes is below what Linux threads accept; this is enough for a read, the
-// indexing and a sleep, with room for sanitizer builds.
+// The documented 10,240 bytes is below what Linux threads accept; this is enough for a read and the
+// indexing, with room for sanitizer builds.
 constexpr std::size_t LOADER_STACK_SIZE = 128 * 1024;
 constexpr int LOADER_NICE = 19;  // the bottom of the normal priority range
 
@@ -116,16 +118,23 @@ Document QueryDocument() {
 void SimulateLoaderStartFailure(bool fail) { failLoaderStart.store(fail, std::memory_order_relaxed); }
 
 DocumentData::~DocumentData() {
-  std::free(buffer);
+  if (buffer != nullptr) munmap(buffer, bufferLength);
   std::free(lineTable);
 }
 
 std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
   DocumentData* raw = new (std::nothrow) DocumentData;
   if (raw == nullptr) return nullptr;
-  // calloc of a large size maps zero pages, so the time to open does not grow with the file.
+  // Fresh anonymous pages are zero and cost nothing until touched, so the time to open does not
+  // grow with the file; huge pages, where the kernel has them, spare the loader most page faults.
   raw->bufferLength = bufferLength;
-  if (bufferLength > 0) raw->buffer = static_cast<BYTE*>(std::calloc(bufferLength, 1));
+  if (bufferLength > 0) {
+    void* pages = mmap(nullptr, bufferLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages != MAP_FAILED) {
+      madvise(pages, bufferLength, MADV_HUGEPAGE);
+      raw->buffer = static_cast<BYTE*>(pages);
+    }
+  }
   raw->lineTable = static_cast<LineTable*>(std::calloc(1, sizeof(LineTable)));
   if ((bufferLength > 0 && raw->buffer == nullptr) || raw->lineTable == nullptr) {
     delete raw;
@@ -138,14 +147,17 @@ std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
   }
 }
 
-bool ReadNextChunk(Document& doc) {
+bool ReadNextChunks(Document& doc, ULONG maxChunks) {
   if (doc.fileHandle == NO_FILE) return false;
-  if (doc.chunksRead > doc.fullChunks || (doc.chunksRead == doc.fullChunks && doc.tailBytes == 0)) {
+  const ULONG totalChunks = doc.fullChunks + (doc.tailBytes != 0 ? 1 : 0);
+  if (doc.chunksRead >= totalChunks) {
     CloseFile(doc);
     return false;
   }
-  std::size_t offset = static_cast<std::size_t>(doc.chunksRead) * CHUNK_SIZE;
-  ULONG length = doc.chunksRead == doc.fullChunks ? doc.tailBytes : CHUNK_SIZE;
+  const ULONG chunks = std::min(std::max<ULONG>(maxChunks, 1), totalChunks - doc.chunksRead);
+  const std::size_t offset = static_cast<std::size_t>(doc.chunksRead) * CHUNK_SIZE;
+  ULONG length = chunks * CHUNK_SIZE;
+  if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
   BYTE* place = doc.data->buffer + offset;
   if (!ReadChunkAt(doc.fileHandle, place, length, static_cast<off_t>(offset))) {
     CloseFile(doc);
@@ -153,36 +165,96 @@ bool ReadNextChunk(Document& doc) {
   }
   IndexChunk(doc, place, length);
   doc.bytesRead += length;
-  doc.chunksRead += 1;
+  doc.chunksRead += chunks;
   return true;
 }
 
-void* LoaderThread(void*) {
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  for (;;) {
-    // On Linux a thread's nice value is its own: this lowers the loader alone, not the process.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICE);
-    DosSleep(500);
-    lock.lock();
-    if (theDocument.stopRequested || !ReadNextChunk(theDocument)) break;
-    lock.unlock();
+namespace {
+
+// The counts a loader step changes, copied into the shared document under the lock.
+void Publish(const Document& from, Document& to) {
+  to.fileHandle = from.fileHandle;
+  to.chunksRead = from.chunksRead;
+  to.bytesRead = from.bytesRead;
+  to.lineCount = from.lineCount;
+  to.widestLine = from.widestLine;
+  to.pendingBreak = from.pendingBreak;
+}
+
+void LowerLoaderPriority() {
+  // On Linux a thread's nice value is its own: this lowers the loader alone, not the process.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICE);
+  // The idle I/O class, where the kernel allows it: the loader's reads wait for everyone else's.
+  constexpr int kIoprioWhoProcess = 1;
+  constexpr int kIoprioClassIdle = 3;
+  constexpr int kIoprioClassShift = 13;
+  syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(gettid()), kIoprioClassIdle << kIoprioClassShift);
+}
+
+// Test hooks.
+constexpr ULONG kUnheld = ~ULONG(0);
+std::atomic<ULONG> loaderStepChunks{LOADER_STEP_CHUNKS};
+std::atomic<ULONG> stepsBeforeHold{kUnheld};
+
+// Called under the lock before each step.
+void WaitWhileHeld(std::unique_lock<std::timed_mutex>& lock) {
+  while (stepsBeforeHold.load() == 0 && !theDocument.stopRequested) {
+    LoaderProgress().wait_for(lock, std::chrono::milliseconds(10));
   }
-  CloseFile(theDocument);
+  ULONG steps = stepsBeforeHold.load();
+  if (steps != kUnheld && steps != 0) stepsBeforeHold.compare_exchange_strong(steps, steps - 1);
+}
+
+}  // namespace
+
+std::condition_variable_any& LoaderProgress() {
+  static auto* progress = new std::condition_variable_any;
+  return *progress;
+}
+
+void SetLoaderStepChunks(ULONG chunks) { loaderStepChunks.store(std::max<ULONG>(chunks, 1)); }
+
+void HoldLoader(bool hold, ULONG stepsFirst) {
+  stepsBeforeHold.store(hold ? stepsFirst : kUnheld);
+  // Under the lock, so that a loader between its test and its wait cannot miss the release.
+  std::lock_guard lock(LoaderMutex());
+  LoaderProgress().notify_all();
+}
+
+void* LoaderThread(void*) {
+  LowerLoaderPriority();
+  std::unique_lock lock(LoaderMutex());
+  WaitWhileHeld(lock);
+  // Bytes and line starts past the published counts are the loader's alone: it fills them without
+  // the lock, and readers look only below the counts they read under it.
+  Document work = theDocument;
+  bool more = !theDocument.stopRequested;
+  while (more) {
+    lock.unlock();
+    more = ReadNextChunks(work, loaderStepChunks.load(std::memory_order_relaxed));
+    lock.lock();
+    // A store released meanwhile (never while this thread runs, by contract) is left alone.
+    if (theDocument.data != work.data) break;
+    Publish(work, theDocument);
+    LoaderProgress().notify_all();
+    if (theDocument.stopRequested) break;
+    WaitWhileHeld(lock);
+    if (theDocument.stopRequested) break;
+  }
+  CloseFile(work);
+  if (theDocument.data == work.data) theDocument.fileHandle = NO_FILE;
+  LoaderProgress().notify_all();
   return nullptr;
 }
 
 void StopLoader() {
   if (!loaderStarted) return;
   {
-    std::unique_lock lock(LoaderMutex());
+    std::lock_guard lock(LoaderMutex());
     theDocument.stopRequested = true;
-    while (theDocument.fileHandle != NO_FILE) {
-      lock.unlock();
-      DosSleep(1000);
-      lock.lock();
-    }
+    LoaderProgress().notify_all();
   }
-  // The loader has closed the file and is on its way out; joining frees its stack.
+  // The loader sees the request after the step it is reading, closes the file and ends.
   pthread_join(loaderThread, nullptr);
   loaderStarted = false;
 }
@@ -244,7 +316,7 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
 
   if (wantedLines > 1) {
     ULONG target = std::min(wantedLines, MAX_LINES);
-    while (fresh.fileHandle != NO_FILE) {
+    while (fresh.fileHandle != NO_FILE && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
       ReadNextChunk(fresh);
       if (fresh.lineCount >= target) break;
     }
@@ -257,10 +329,10 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
     theDocument = std::move(fresh);
   }
   if (chunksRemain && !StartLoader()) {
-    // With no loader the file would stay open for good: read the rest now, a chunk per lock.
+    // With no loader the file would stay open for good: read the rest now, a step per lock.
     for (;;) {
       std::lock_guard lock(LoaderMutex());
-      if (!ReadNextChunk(theDocument)) break;
+      if (!ReadNextChunks(theDocument, LOADER_STEP_CHUNKS)) break;
     }
   }
   if (linesAvailable != nullptr) {

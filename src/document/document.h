@@ -19,8 +19,8 @@ inline constexpr USHORT HEX_ROW_LENGTH = 79;
 
 // Opens `fileName` read-only as the one document, replacing the one open before (which is gone
 // whatever the outcome). Reads at once until `wantedLines` lines are known (the table holds at most
-// MAX_LINES, so a larger wish stops when it is full); a background loader reads the rest, one
-// 4,096-byte chunk every 500 ms. On success writes the number of lines known to *linesAvailable
+// MAX_LINES, so a larger wish stops when it is full) or the first MiB has been read, whichever comes
+// first; a background loader at the lowest priority reads the rest as fast as the file system gives. On success writes the number of lines known to *linesAvailable
 // (which may be null) and returns NO_ERROR. Failures leave the store empty and return:
 //   ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE
 //     as the system reports them for the name;
@@ -45,8 +45,8 @@ void ReleaseDocument();
 // Copies display row `row` into `buffer`, which takes at most `maxLength` characters, and writes its
 // length. Text mode: the line's bytes without its line end and without a terminator, cut at
 // maxLength. Hex mode: the HEX_ROW_LENGTH characters of the dump of bytes row × 16 to row × 16 + 15,
-// then a NUL; maxLength must be at least HEX_ROW_LENGTH. A row not loaded yet is waited for, polling
-// once a second. Returns DOCUMENT_OK, or DOCUMENT_FAILED for a row past the end (in hex mode the
+// then a NUL; maxLength must be at least HEX_ROW_LENGTH. A row not loaded yet is waited for (a thread
+// that must not wait asks QueryReadyRows first). Returns DOCUMENT_OK, or DOCUMENT_FAILED for a row past the end (in hex mode the
 // length is then still set to HEX_ROW_LENGTH), a short hex buffer, no document, or a store whose lock
 // cannot be had within 20 seconds. Safe on any thread.
 USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length);
@@ -57,6 +57,13 @@ USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length
 // or DOCUMENT_FAILED without writing anything when the store's lock cannot be had within 20 seconds.
 // Safe on any thread.
 USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded);
+
+// How many rows, from the first, GetDisplayLine gives now without waiting for the loader (in text
+// mode the last of them may still grow). 0 when the store's lock cannot be had. Safe on any thread.
+ULONG QueryReadyRows();
+// Waits at most `limitMs` until the first `rows` rows can be read without waiting, or loading has
+// ended; TRUE when either holds. A thread that must stay responsive waits in such short steps.
+BOOL WaitForReadyRows(ULONG rows, ULONG limitMs);
 
 // Chooses text lines (FALSE) or hex rows (TRUE) for the two operations above. Survives opening and
 // closing files.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,12 @@
 #include "document.h"
 
 inline constexpr ULONG CHUNK_SIZE = 4096;
+// The loader reads this many chunks at a time (1 MiB): large enough that a warm file is read at the
+// speed of memory, small enough that the lock is held only to publish the counts of one step.
+inline constexpr ULONG LOADER_STEP_CHUNKS = 256;
+// The most an open reads before it returns, whatever lines were wanted: a file without line ends
+// shows its first screen as soon as a small one does.
+inline constexpr ULONG FIRST_SCREEN_BUDGET = 1024 * 1024;
 inline constexpr BYTE CR = 13;
 inline constexpr BYTE LF = 10;
 inline constexpr int NO_FILE = -1;  // descriptors start at 0, so 0 cannot mean "none"
@@ -64,12 +71,19 @@ const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining);
 // Records the line starts of one chunk of doc.data's buffer and widens widestLine.
 void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength);
 
-// Reads and indexes the next chunk; false when everything has been read or a read failed, in which
-// case the file is closed.
-bool ReadNextChunk(Document& doc);
+// Reads and indexes up to `maxChunks` chunks in one read; false when everything has been read or a
+// read failed, in which case the file is closed.
+bool ReadNextChunks(Document& doc, ULONG maxChunks);
+inline bool ReadNextChunk(Document& doc) { return ReadNextChunks(doc, 1); }
 
-// The background loader's thread function.
+// The background loader's thread function. It reads and indexes each step into a private copy of
+// the state, writing only bytes and line starts past what is published, and takes the lock only to
+// publish the new counts, so readers never wait behind a read.
 void* LoaderThread(void* unused);
+
+// Signalled under LoaderMutex() whenever the loader publishes a step or ends: readers waiting for a
+// row wait on it instead of polling.
+std::condition_variable_any& LoaderProgress();
 
 // The lock of the process-wide document, and whether the first open has made it usable: until then
 // the row operations answer for an empty, fully loaded store without taking it.
@@ -86,3 +100,8 @@ Document QueryDocument();
 // loader starts fail as if no thread could be created.
 void SetReaderWaitLimit(std::chrono::milliseconds limit);
 void SimulateLoaderStartFailure(bool fail);
+// Test hooks for a loader that would otherwise finish before a test could look: the chunks of one
+// step (LOADER_STEP_CHUNKS by default), and holding the loader once it has read `stepsFirst` more
+// steps, until it is released (or stopped).
+void SetLoaderStepChunks(ULONG chunks);
+void HoldLoader(bool hold, ULONG stepsFirst = 0);

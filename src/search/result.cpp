@@ -33,6 +33,8 @@ void RunPasses(HWND hwnd, BOOL findNext) {
     if (outcome == PassOutcome::NotFound)
       WinMessageBox(HWND_DESKTOP, hwnd, notFoundText, searchResultCaption, 0, MB_OK | MB_INFORMATION);
     if (outcome != PassOutcome::Hit) return;
+    // The pass may have waited for rows the window has not counted yet: centre within all of them.
+    QueryViewExtent();
     ShowHit(hwnd);
     if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &viewState.lineHeight) != TRUE) return;
     searchRequest.fromTop = FALSE;

@@ -13,14 +13,10 @@ namespace {
 
 // The store numbers rows in 16 bits: nothing past this row can be asked for.
 constexpr ULONG kLastRow = 65535;
-constexpr ULONG ID_BOUNDTIMER = 1;
-// How often the progress dialog hands the window's row count on to the thread while it loads.
-constexpr ULONG kBoundRefreshMs = 200;
+constexpr ULONG kRowWaitStepMs = 50;
 
-// The view as the thread may see it while the window keeps changing the view state: the top row
-// when the pass began, and the forward bound, which follows the window's row count.
+// The top row when the pass began, as the thread may see it while the window changes the view state.
 std::atomic<USHORT> startTopRow{0};
-std::atomic<ULONG> forwardBound{0};
 // Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
 std::atomic<BOOL> stopRequested{FALSE};
 std::atomic<BOOL> reported{FALSE};
@@ -71,8 +67,7 @@ void StartSearchThread(HWND hwndDialog) {
 
 // Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first;
 // it notices before its next row, so the wait lasts as long as the row it is fetching takes: at
-// once for a loaded row, while the loader still reads one up to one poll of the store (1 s) after
-// the loader has reached that row.
+// once for a loaded row, and for a row still being read as soon as the loader's step reaches it.
 BOOL JoinSearchThread() {
   if (!searchThread.joinable()) return FALSE;
   stopRequested = TRUE;
@@ -84,7 +79,6 @@ BOOL JoinSearchThread() {
 }
 
 void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
-  WinStopTimer(hab, hwnd, ID_BOUNDTIMER);
   if (cancelled) searchResult.searchCancelled = TRUE;
   searchResult.continueSearch = FALSE;
   WinDismissDlg(hwnd, result);
@@ -94,7 +88,6 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
 
 void PublishSearchView() {
   startTopRow = viewState.topRow;
-  forwardBound = viewState.rowCount;
   stopRequested = FALSE;
   reported = FALSE;
 }
@@ -109,6 +102,8 @@ void SearchThread(HWND hwndDialog) {
   char line[SEARCH_LINE_LENGTH + 1];
   for (;;) {
     if (Stopped()) return;
+    // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
+    if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
     USHORT length = 0;
     if (GetDisplayLine(static_cast<USHORT>(row), line, SEARCH_LINE_LENGTH, &length) != DOCUMENT_OK) {
       Report(hwndDialog, FALSE, 0, 0);
@@ -121,9 +116,9 @@ void SearchThread(HWND hwndDialog) {
       Report(hwndDialog, TRUE, row, searchResult.foundColumn);
       return;
     }
-    // The last row examined forward is the first one at or past the bound, which is usually the
-    // one that no longer exists; row numbers never wrap round to the top.
-    if (reverse ? row == 0 : (row >= forwardBound || row >= kLastRow)) {
+    // Forward, rows still being read are waited for: the pass ends at the file's last row (whose
+    // successor fails above) or the last row that can be numbered; it never wraps round to the top.
+    if (reverse ? row == 0 : row >= kLastRow) {
       Report(hwndDialog, FALSE, 0, 0);
       return;
     }
@@ -138,11 +133,7 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       searchResult.searchCancelled = FALSE;
       StartSearchThread(hwnd);
       CenterDialog(hwnd);
-      WinStartTimer(hab, hwnd, ID_BOUNDTIMER, kBoundRefreshMs);
       return MRFROMLONG(FALSE);
-    case WM_TIMER:
-      if (SHORT1FROMMP(mp1) == ID_BOUNDTIMER) forwardBound = viewState.rowCount;
-      return 0;
     case UM_SEARCHDONE:
       EndProgress(hwnd, SHORT1FROMMP(mp1), FALSE);
       return 0;

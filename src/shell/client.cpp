@@ -18,7 +18,8 @@ void OnSize(MPARAM mp2) {
   SyncScrollBars();
 }
 
-void OnTimer(HWND hwnd) {
+void OnTimer(HWND hwnd, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
   if (viewState.loadFinished) {
     WinStopTimer(hab, hwnd, ID_LOADTIMER);
     return;
@@ -46,6 +47,7 @@ void OnSaveApplication(HWND hwnd) {
 }  // namespace
 
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (IgnoredWhileWaiting(msg, mp1)) return 0;
   switch (msg) {
     case WM_CREATE:
       return OnCreate(hwnd);
@@ -61,7 +63,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnPaint(hwnd);
       return 0;
     case WM_TIMER:
-      OnTimer(hwnd);
+      OnTimer(hwnd, mp1);
       return 0;
     case WM_VSCROLL:
       return OnVScroll(hwnd, mp2);

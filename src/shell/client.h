@@ -3,6 +3,8 @@
 
 #include <platform.h>
 
+#include <functional>
+
 inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
 inline constexpr ULONG UM_OPENFILE = WM_USER + 10;   // mp1: a NUL-terminated full file name
 inline constexpr ULONG UM_OPENDIR = WM_USER + 11;    // mp1: a NUL-terminated directory name
@@ -34,6 +36,14 @@ void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);
 // Asks the document for its extent into the view state; keeps the old values when it cannot.
 void QueryViewExtent();
 void ShowWaitPointer(BOOL wait);
+
+// Runs the window's messages with the wait pointer until `ready` holds: the window repaints, the
+// load timer runs, F3 and a close still end the program. FALSE when the program is ending (the quit
+// is posted again for the loops around). A wait asked for while one runs returns at once.
+BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready);
+BOOL DocumentWaitRunning();
+// Input that the client drops while a wait runs: scrolling, keys, commands other than Exit, opens.
+BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1);
 
 // Message handlers of other files.
 MRESULT OnCreate(HWND hwnd);

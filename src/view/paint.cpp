@@ -13,17 +13,20 @@ namespace {
 
 char rowBuffer[ROW_BUFFER_SIZE];
 
-// Waits until the rows down to the bottom of the window exist, or loading has ended.
-void WaitForVisibleRows(LONG clientHeight, LONG rowHeight, BOOL pointerShown) {
-  if (!pointerShown) ShowWaitPointer(TRUE);
-  LONG need = (rowHeight > 0 ? clientHeight / rowHeight : 0) + viewState.topRow - 1;
-  ULONG finished = viewState.loadFinished;
-  for (;;) {
-    QueryExtent(&viewState.rowCount, &viewState.longestLine, &finished);
-    if (static_cast<LONG>(viewState.rowCount) > need || finished) break;
-    DosSleep(1000);
-  }
-  if (!pointerShown) ShowWaitPointer(FALSE);
+// Before a paint, while the file loads: waits, messages flowing, until the rows down to the bottom
+// of the window can be read, or loading has ended. FALSE when the program is ending meanwhile.
+BOOL WaitForVisibleRows(HWND hwnd) {
+  QueryViewExtent();
+  if (viewState.loadFinished || DocumentWaitRunning()) return TRUE;
+  const ULONG need = static_cast<ULONG>(viewState.topRow) + static_cast<ULONG>(VisibleRows());
+  if (QueryReadyRows() > need) return TRUE;
+  const BOOL running = WaitForDocument(hwnd, [need] {
+    QueryViewExtent();
+    return viewState.loadFinished || QueryReadyRows() > need;
+  });
+  // Paints during the wait drew only what was there: draw it all again.
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return running;
 }
 
 // Long rows go to the graphics in pieces, each continuing where the last one ended.
@@ -82,7 +85,8 @@ BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* fo
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
 
-  if (!viewState.loadFinished) WaitForVisibleRows(clientHeight, rowHeight, clockShown);
+  // Rows the loader has not reached stay blank: painting never waits (OnPaint waits beforehand).
+  const ULONG ready = viewState.loadFinished ? ULONG(65536) : QueryReadyRows();
 
   LONG first = viewState.topRow + (clientHeight - update->yTop) / rowHeight;
   if (first < 0) first = 0;
@@ -97,7 +101,9 @@ BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* fo
   for (LONG row = first; row < last; ++row) {
     y -= rowHeight;
     USHORT length = 0;
-    if (GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK) length = 0;
+    if (static_cast<ULONG>(row) >= ready ||
+        GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK)
+      length = 0;
     ExpandTabs(rowBuffer, &length);
     viewState.longestLine = std::max<ULONG>(viewState.longestLine, length);
     DrawRow(hps, x, y, rowBuffer, length);
@@ -116,6 +122,7 @@ BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* fo
 }
 
 void OnPaint(HWND hwnd) {
+  if (!viewState.loadFinished && !WaitForVisibleRows(hwnd)) return;
   RECTL update{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
   GpiSetColor(hps, viewState.foreColor);

@@ -25,17 +25,16 @@ void JumpTo(HWND hwnd, LONG topRow) {
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// End waits, with the wait pointer, until the whole file is loaded, then shows its last page.
+// End waits, with the wait pointer and messages flowing, until the whole file is loaded, then shows
+// its last page.
 void GoToEnd(HWND hwnd) {
   if (!viewState.loadFinished) {
-    ShowWaitPointer(TRUE);
-    for (;;) {
+    const BOOL running = WaitForDocument(hwnd, [] {
       QueryViewExtent();
-      if (viewState.loadFinished) break;
-      DosSleep(500);
-    }
+      return viewState.loadFinished != 0;
+    });
+    if (!running) return;
     SyncScrollBars();
-    ShowWaitPointer(FALSE);
   }
   LONG top = static_cast<LONG>(viewState.rowCount) - VisibleRows();
   JumpTo(hwnd, std::clamp<LONG>(top, 0, 65535));

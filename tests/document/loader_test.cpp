@@ -1,5 +1,6 @@
-// The background loader: rows asked for while it reads, stopping it, files that change under it, its
-// priority, a lock held too long, and readers racing with reopening.
+// The background loader: its speed and the first screen's budget, rows asked for while it reads,
+// stopping it, files that change under it, its priority, a lock held too long, and readers racing
+// with reopening.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -26,8 +27,17 @@ std::string NumberedLines(ULONG count) {
   return text;
 }
 
+// Waits until the loader has published `chunks` chunks.
+bool WaitForChunks(ULONG chunks) {
+  for (int i = 0; i < 60000; ++i) {
+    if (QueryDocument().chunksRead >= chunks) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
-  DosSetSleepScale(100);
+  HoldLoader(true);
   std::string text = NumberedLines(20000);  // 54 chunks, 372 lines to a chunk
   std::string path = dir.Write("f", text);
   struct Case {
@@ -51,14 +61,24 @@ TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
 }
 
 TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
-  DosSetSleepScale(100);  // 5 ms a chunk: 54 chunks take long enough to ask while loading
   std::string text = NumberedLines(20000);
   Split expected = SplitLines(text);
   std::string path = dir.Write("f", text);
+  SetLoaderStepChunks(1);
+  // The loader is let go while a reader waits for a row it has not reached.
+  auto releaseSoon = [] {
+    return std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      HoldLoader(false);
+    });
+  };
 
+  HoldLoader(true, 3);
   ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
   ASSERT_EQ(QueryExtentNow().loaded, 0u);
+  std::thread release = releaseSoon();
   Row row = FetchRow(11000, 2048);  // in chunk 29
+  release.join();
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, expected.lines[11000]);
   EXPECT_EQ(FetchRow(20000, 2048).rc, DOCUMENT_FAILED) << "loading ended without that row";
@@ -66,10 +86,15 @@ TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
   EXPECT_EQ(QueryExtentNow().rows, 20000u);
 
   SetHexMode(TRUE);
+  HoldLoader(true, 3);
   ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
   ASSERT_EQ(QueryExtentNow().loaded, 0u);
   EXPECT_EQ(QueryExtentNow().rows, (text.size() + 15) / 16) << "hex rows count the whole file at once";
+  ASSERT_TRUE(WaitForChunks(3));
+  EXPECT_EQ(QueryReadyRows(), 3 * CHUNK_SIZE / 16) << "rows that can be read without waiting";
+  release = releaseSoon();
   row = FetchRow(10240, 79);  // the first row of chunk 40
+  release.join();
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, HexRow(text, 10240));
 }
@@ -101,10 +126,11 @@ TEST_F(LoaderTest, FullLineTableStillLoadsTheWholeFile) {
 }
 
 TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
-  DosSetSleepScale(100);
   std::string text = std::string(50 * CHUNK_SIZE, 'x') + "\nafter\n";
+  SetLoaderStepChunks(1);
+  HoldLoader(true, 2);  // a held loader stops as readily as a running one
   ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, nullptr), NO_ERROR);
-  while (QueryDocument().chunksRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitForChunks(2));
 
   StopLoader();
   Document doc = QueryDocument();
@@ -134,7 +160,7 @@ TEST_F(LoaderTest, WithoutALoaderThreadTheRestIsReadAtOnce) {
 }
 
 TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
-  DosSetSleepScale(50);  // 10 ms a chunk: the change comes long before the last of 20 chunks
+  SetLoaderStepChunks(1);
   std::string text;
   for (int i = 0; i < 20 * 256; ++i) text += "abcdefghijklmno\n";  // 20 chunks of 16-byte lines
   struct Case {
@@ -145,15 +171,12 @@ TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
     SCOPED_TRACE(c.name);
     SetHexMode(FALSE);
     std::string path = dir.Write("f", text);
+    const ULONG readBefore = 5;
+    HoldLoader(true, readBefore);
     ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
-    ULONG readBefore = 0;
-    {
-      // The loader reads only under the store's lock: chunks read before this hold the old bytes.
-      std::lock_guard lock(LoaderMutex());
-      readBefore = theDocument.chunksRead;
-      std::filesystem::resize_file(path, c.newSize);
-    }
-    EXPECT_LT(readBefore, 20u);
+    ASSERT_TRUE(WaitForChunks(readBefore));
+    std::filesystem::resize_file(path, c.newSize);
+    HoldLoader(false);
     ASSERT_TRUE(WaitUntilLoaded());
 
     Document doc = QueryDocument();
@@ -190,7 +213,7 @@ std::vector<int> ThreadNiceValues() {
 }
 
 TEST_F(LoaderTest, LoaderAloneRunsAtTheLowestPriority) {
-  DosSetSleepScale(100);
+  HoldLoader(true);  // alive, at its priority, until the test ends
   int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   ASSERT_EQ(OpenDocument(dir.Write("f", NumberedLines(20000)).c_str(), 1, nullptr), NO_ERROR);
   bool seen = false;
@@ -247,6 +270,7 @@ TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
 #endif
   std::string path = dir.Write("f", "first line\nsecond line\n");
   std::filesystem::resize_file(path, 0xFFFFFFFFull);  // sparse
+  HoldLoader(true, 1);  // the first step reaches the last hex row; 4 GiB of holes prove nothing more
   ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);
   Document doc = QueryDocument();
   EXPECT_EQ(doc.fileSize, 0xFFFFFFFFu);
@@ -257,6 +281,54 @@ TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
   EXPECT_EQ(FetchRow(65535, 79).text, HexRow(std::string(16, '\0'), 0).replace(1, 9, "000f:fff0"));
   SetHexMode(FALSE);
   EXPECT_EQ(FetchRow(1).text, "second line");
+}
+
+TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
+  DosSetSleepScale(1);  // the platform's sleeps as long as they really are
+  std::string text;
+  text.reserve(64u << 20);
+  for (ULONG i = 0; text.size() < (64u << 20); ++i) text += "row " + std::to_string(i) + std::string(i % 90, '.') + "\n";
+  const std::string path = dir.Write("big", text);
+  ASSERT_EQ(OpenDocument(path.c_str(), 50, nullptr), NO_ERROR);
+  // Loaded at 8 KiB a second, as once paced, this would take more than two hours.
+  ASSERT_TRUE(WaitUntilLoaded(std::chrono::seconds(30)));
+  EXPECT_EQ(QueryDocument().bytesRead, text.size());
+  EXPECT_EQ(RecordedStarts(), SplitLines(text).starts);
+  SetHexMode(TRUE);
+  const ULONG lastRow = static_cast<ULONG>((text.size() - 1) / 16);
+  EXPECT_EQ(FetchRow(static_cast<USHORT>(std::min<ULONG>(lastRow, 65535)), 79).text,
+            HexRow(text, std::min<ULONG>(lastRow, 65535)));
+}
+
+TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
+  struct Case {
+    const char* name;
+    std::string text;
+    ULONG wanted;
+    ULONG linesAtLeast;
+  };
+  std::string shortLines;
+  for (int i = 0; shortLines.size() < 3 * FIRST_SCREEN_BUDGET; ++i) shortLines += "line " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"no line end", std::string(3 * FIRST_SCREEN_BUDGET + 5, 'x'), 50, 1},
+      {"lines longer than the budget", std::string(FIRST_SCREEN_BUDGET + 7, 'y') + "\n" + std::string(FIRST_SCREEN_BUDGET, 'z') + "\n", 50, 1},
+      {"short lines", shortLines, 50, 50},
+      {"a full table wanted", shortLines, MAX_LINES, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoldLoader(true);
+    ULONG available = 0;
+    ASSERT_EQ(OpenDocument(dir.Write("f", c.text).c_str(), c.wanted, &available), NO_ERROR);
+    const Document doc = QueryDocument();
+    EXPECT_LE(doc.bytesRead, FIRST_SCREEN_BUDGET);
+    EXPECT_GE(available, c.linesAtLeast);
+    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
+    HoldLoader(false);
+    ASSERT_TRUE(WaitUntilLoaded());
+    EXPECT_EQ(QueryDocument().bytesRead, c.text.size());
+    EXPECT_EQ(FetchRow(0, 0xFFFF).text, SplitLines(c.text).lines[0].substr(0, 0xFFFF));
+  }
 }
 
 // A reader thread fetching rows in a loop while this thread opens, reopens and closes files: every

@@ -141,15 +141,16 @@ inline std::vector<ULONG> RecordedStarts() {
   return starts;
 }
 
-// Every test starts and ends with an empty store in text mode, a fast loader and the default limits.
+// Every test starts and ends with an empty store in text mode, a free loader and the default limits.
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
 
   static void Reset() {
-    DosSetSleepScale(1000);
     CloseDocument();
+    HoldLoader(false);
+    SetLoaderStepChunks(LOADER_STEP_CHUNKS);
     SetHexMode(FALSE);
     SimulateLoaderStartFailure(false);
     SetReaderWaitLimit(std::chrono::milliseconds(20000));

@@ -16,10 +16,11 @@ constexpr char kHelpLibraryMagicText[] = "VIDUD-HELP 1";
 
 class LoadFaults : public ViewerTest {
  protected:
-  // 40,000 lines "line N": about a hundred chunks, so the loader is still reading when the test
-  // acts. The first rows are read at open.
+  // 40,000 lines "line N": the first rows are read at open, and the loader is held until the test
+  // has changed the file.
   std::string StartOnBigFile() {
     std::string path = MakeLines("big.txt", 40000);
+    HoldLoader(true);
     StartViewer({path});
     SizeClient(400, 200);
     ULONG rows = 0, loaded = 1;
@@ -38,6 +39,7 @@ class LoadFaults : public ViewerTest {
 
   // Waits for the end of loading while the window keeps handling its timer and paint messages.
   static void PumpUntilLoaded() {
+    HoldLoader(false);
     ULONG loaded = 0;
     for (int i = 0; i < 3000 && !loaded; ++i) {
       Pump();

@@ -131,13 +131,26 @@ TEST_F(SearchEngine, StartRowAndDirection) {
   }
 }
 
-TEST_F(SearchEngine, ForwardSearchStopsAtTheRowAtTheWindowsRowCount) {
-  Open("a\nb\nc\nd\ne target\n");
+TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
+  // The window has counted only the first screen; the rows the loader reads meanwhile are searched
+  // too, and "none" comes only after the file's last row.
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "row " + std::to_string(i) + "\n";
+  text += "e target\n";
+  SetLoaderStepChunks(1);
+  HoldLoader(true, 2);
+  ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
+  QueryExtent(&viewState.rowCount, nullptr, nullptr);
+  ASSERT_LT(viewState.rowCount, 1000u);
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HoldLoader(false);
+  });
   Request("target");
-  viewState.rowCount = 3;  // as the window last queried it: rows 0 to 3 are examined
+  EXPECT_EQ(Outcome(Search()), "60000,2");
+  release.join();
+  Request("absent");
   EXPECT_EQ(Outcome(Search()), "none");
-  viewState.rowCount = 4;
-  EXPECT_EQ(Outcome(Search()), "4,2");
 }
 
 TEST_F(SearchEngine, RowsTo65535AreSearchedAndTheRowNumberNeverWraps) {

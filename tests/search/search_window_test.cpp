@@ -295,11 +295,8 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
 TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   std::string text;
   for (int i = 0; i < 16384; ++i) text += std::string(63, 'a') + "\n";  // 1 MiB
+  HoldLoader(true);  // the rows past the first screen are not read until the test ends
   StartViewer({MakeFile("big.txt", text)});
-  DosSetSleepScale(10);  // 4 KiB every 50 ms: the file takes seconds to load
-  struct RestorePace {
-    ~RestorePace() { DosSetSleepScale(100); }
-  } restore;
   SendCommand(IDM_HEXMODE);
   ASSERT_EQ(viewState.rowCount, 65536u);
 

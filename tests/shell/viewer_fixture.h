@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <platform.h>
 
-#include "document.h"
+#include "document_internal.h"
 #include "history.h"
 #include "open/choosefile.h"
 #include "resources/resources.h"
@@ -24,7 +24,7 @@ class ViewerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterProgramResources();
-    DosSetSleepScale(100);  // the loader's 500 ms pacing becomes 5 ms
+    DosSetSleepScale(100);  // the tests' own polls (WaitForLoad) step in milliseconds
     if (!hab) {
       hab = WinInitialize(0);
       WinCreateMsgQueue(hab, 0);
@@ -69,6 +69,8 @@ class ViewerTest : public ::testing::Test {
 
   // Destroys the frame and forgets everything the run kept in memory, as a new process would.
   void CloseViewer() {
+    HoldLoader(false);
+    SetLoaderStepChunks(LOADER_STEP_CHUNKS);
     if (hwndFrame) WinDestroyWindow(hwndFrame);
     Pump();
     hwndFrame = hwndClient = NULLHANDLE;
