@@ -1,0 +1,49 @@
+// A signal that ends the program while End waits for the loader: the nested wait sees the quit, the
+// state is saved once, and the program ends through its main loop.
+#include <signal.h>
+
+#include "process_fixture.h"
+
+namespace {
+
+// Sends SIGTERM to this process from inside whatever message loop runs.
+MRESULT TerminateProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  kill(getpid(), SIGTERM);
+  return nullptr;
+}
+
+TEST_F(ProcessFaults, SignalDuringEndSavesThePlaceAndEnds) {
+  const std::string big = MakeLines("big.txt", 30000);
+  HandOverToNobody();
+  std::string first = RunViewerChild([&](std::string& report) {
+    HoldLoader(true);  // End waits until the test is over
+    StartViewer({big});
+    WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERTRACK));
+    WinRegisterClass(hab, "QuitTest.Terminator", TerminateProc, 0, 0);
+    const HWND terminator =
+        WinCreateWindow(HWND_OBJECT, "QuitTest.Terminator", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    WinPostMsg(terminator, WM_USER, MPVOID, MPVOID);
+    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    report = "End returned at " + std::to_string(viewState.topRow);
+    // The main loop must see the quit too.
+    QMSG qmsg{};
+    int dispatched = 0;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && dispatched < 100000) {
+      WinDispatchMsg(hab, &qmsg);
+      ++dispatched;
+    }
+    report += qmsg.msg == WM_QUIT ? ", quit" : ", no quit";
+  });
+  if (first == "skip") GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(first, "End returned at 7, quit");
+
+  std::string second = RunViewerChild([&](std::string& report) {
+    StartViewer();
+    report = std::string(viewState.filePath) + "@" + std::to_string(viewState.topRow);
+    CloseViewer();
+  });
+  EXPECT_EQ(second, big + "@7") << "the place was not saved";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Waiting for the loader on the window's thread: End and paints of rows not read yet keep the
+// window's messages flowing, drop input that would move the view, and end once the rows are there.
+#include "viewer_fixture.h"
+
+#include <functional>
+
+namespace {
+
+// A window of the test's own whose messages run `step` inside whatever loop is running: posted at
+// once, or on a timer, which lets a paint come first when nothing else is queued.
+class Probe {
+ public:
+  static void Post(std::function<void()> step) {
+    Instance().step_ = std::move(step);
+    WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID);
+  }
+  static void After(ULONG ms, std::function<void()> step) {
+    Instance().step_ = std::move(step);
+    WinStartTimer(hab, Instance().Window(), 1, ms);
+  }
+
+ private:
+  static Probe& Instance() {
+    static Probe probe;
+    return probe;
+  }
+  HWND Window() {
+    if (!hwnd_) {
+      WinRegisterClass(hab, "WaitTest.Probe", Proc, 0, 0);
+      hwnd_ = WinCreateWindow(HWND_OBJECT, "WaitTest.Probe", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    }
+    return hwnd_;
+  }
+  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_TIMER) WinStopTimer(hab, hwnd, 1);
+    if (msg != WM_USER && msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    std::function<void()> step = std::move(Instance().step_);
+    if (step) step();
+    return nullptr;
+  }
+  HWND hwnd_ = NULLHANDLE;
+  std::function<void()> step_;
+};
+
+PFNWP clientProc = nullptr;
+int paintsSeen = 0;
+
+MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) ++paintsSeen;
+  return clientProc(hwnd, msg, mp1, mp2);
+}
+
+class WaitTest : public ViewerTest {
+ protected:
+  // A file much longer than the first screen, of which only the first screen is read until the
+  // test lets the loader go.
+  void StartHeld(int lines) {
+    HoldLoader(true);
+    StartViewer({MakeLines("long.txt", lines)});
+    SizeClient(400, 200);
+    ASSERT_EQ(viewState.loadFinished, 0u);
+    clientProc = WinSubclassWindow(hwndClient, CountingProc);
+    paintsSeen = 0;
+  }
+
+  static void SendCommand(USHORT id) {
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    Pump();
+  }
+
+  static void Key(USHORT vk) {
+    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
+  }
+};
+
+TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
+  StartHeld(30000);
+  bool waitRunning = false;
+  int paintsDuringWait = 0;
+  USHORT topDuringWait = 0xFFFF;
+  Probe::Post([&] {
+    waitRunning = DocumentWaitRunning();
+    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    // Scrolling while End waits would be undone by End: it is dropped.
+    WinPostMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
+    Probe::After(50, [&] {
+      paintsDuringWait = paintsSeen;
+      topDuringWait = viewState.topRow;
+      HoldLoader(false);
+    });
+  });
+  Key(VK_END);
+
+  EXPECT_TRUE(waitRunning) << "End did not wait in a message loop";
+  EXPECT_GE(paintsDuringWait, 1) << "the window did not repaint while End waited";
+  EXPECT_EQ(topDuringWait, 0u) << "a key moved the view while End waited";
+  EXPECT_FALSE(DocumentWaitRunning());
+  EXPECT_EQ(viewState.loadFinished, 1u);
+  EXPECT_EQ(viewState.rowCount, 30000u);
+  EXPECT_EQ(viewState.topRow, 30000 - VisibleRows());
+  // Input flows again once the wait is over.
+  Key(VK_UP);
+  EXPECT_EQ(viewState.topRow, 30000 - VisibleRows() - 1);
+}
+
+TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
+  StartHeld(30000);
+  SendCommand(IDM_HEXMODE);  // hex rows are counted at once, read only as the loader gets there
+  ASSERT_GT(viewState.rowCount, 10000u);
+  ASSERT_LT(QueryReadyRows(), 1000u);
+  bool waitRunning = false;
+  ULONG readyWhenReleased = 0;
+  Probe::Post([&] {
+    waitRunning = DocumentWaitRunning();
+    readyWhenReleased = QueryReadyRows();
+    HoldLoader(false);
+  });
+  // The thumb dragged to the end: the rows to paint there have not been read.
+  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(static_cast<USHORT>(viewState.maxTopRow), SB_SLIDERTRACK));
+  Pump();
+
+  EXPECT_TRUE(waitRunning) << "the paint did not wait in a message loop";
+  EXPECT_LT(readyWhenReleased, 1000u);
+  EXPECT_EQ(viewState.topRow, viewState.maxTopRow);
+  EXPECT_GE(QueryReadyRows(), static_cast<ULONG>(viewState.topRow + VisibleRows())) << "the rows shown can be read";
+  EXPECT_FALSE(DocumentWaitRunning());
+}
+
+}  // namespace
