@@ -4,6 +4,11 @@
 
 #include <getopt.h>
 
+namespace {
+// The name in messages: the program's own, not the path it was started by.
+constexpr const char* kName = "vidud";
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, char** argv, FILE* err) {
   static const option kLongOptions[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -18,23 +23,24 @@ CommandLine ParseCommandLine(int argc, char** argv, FILE* err) {
     int longIndex = -1;
     const int c = getopt_long(argc, argv, ":hV", kLongOptions, &longIndex);
     if (c == -1) break;
+    // The first option that ends the run decides, as in the GNU tools, which act on each option
+    // in turn: "-h -x" shows the help, "-x -h" complains.
     switch (c) {
       case 'h':
-        // --help wins over everything else on the line, as in the GNU tools.
         result.action = CommandLineAction::Help;
-        break;
+        return result;
       case 'V':
-        if (result.action == CommandLineAction::Run) result.action = CommandLineAction::Version;
-        break;
+        result.action = CommandLineAction::Version;
+        return result;
       default: {
-        // optind has moved past the word; optopt is the letter of a short option, 0 for a long one.
-        const char* word = argv[optind - 1];
-        if (optopt != 0 && word[0] == '-' && word[1] != '-')
-          std::fprintf(err, "%s: invalid option -- '%c'\n", argv[0], optopt);
+        // optopt is the letter of an unknown short option, 0 for an unknown long one (whose word is
+        // the one just passed).
+        if (optopt != 0 && !(argv[optind - 1][0] == '-' && argv[optind - 1][1] == '-'))
+          std::fprintf(err, "%s: invalid option -- '%c'\n", kName, optopt);
         else
-          std::fprintf(err, "%s: unrecognized option '%s'\n", argv[0], word);
-        if (result.action != CommandLineAction::Help) result.action = CommandLineAction::Usage;
-        break;
+          std::fprintf(err, "%s: unrecognized option '%s'\n", kName, argv[optind - 1]);
+        result.action = CommandLineAction::Usage;
+        return result;
       }
     }
   }
