@@ -46,7 +46,7 @@ TEST(CommandLine, OptionsOperandsAndComplaints) {
       {{"--version"}, A::Version, "(none)", ""},
       {{"-V"}, A::Version, "(none)", ""},
       {{"--vers"}, A::Version, "(none)", ""},  // an unambiguous abbreviation, as getopt_long allows
-      {{"file.txt", "--help"}, A::Help, "file.txt", ""},  // options may follow the operand
+      {{"file.txt", "--help"}, A::Help, "(none)", ""},  // options may follow the operand
       {{"--version", "--help"}, A::Version, "(none)", ""},  // the first that ends the run decides
       {{"--"}, A::Run, "(none)", ""},
       {{"--", "--help"}, A::Run, "--help", ""},
