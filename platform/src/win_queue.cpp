@@ -162,7 +162,8 @@ void SaveApplicationOnce() {
 // Qt ends the program with exit() when its connection to the display breaks, as it does when the X
 // server goes at logout, so the loop never sees WM_QUIT. Its warning just before is the only sign:
 // the client gets its WM_SAVEAPPLICATION then, with nothing shown any more, and the program ends at
-// once. Going on into exit() would take down objects that are still in use.
+// once. Going on into exit() would take down objects that are still in use. The state is saved, so
+// for the user this is a normal end (logout), and the status says so.
 std::atomic<bool> displayGone{false};
 QtMessageHandler previousMessageHandler = nullptr;
 
@@ -173,6 +174,22 @@ void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, cons
     return;
   displayGone.store(true);
   SaveApplicationOnce();
+  std::fflush(nullptr);
+  _exit(EXIT_SUCCESS);
+}
+
+// Qt aborts (a core dump, status 134) when no window system can be reached at start. Nothing has
+// been shown or written yet, so the program says why in one line and ends with status 1 instead.
+void RefuseStartWithoutDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::fprintf(stderr, "%s: cannot open the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+               program_invocation_short_name, display != nullptr ? display : "",
+               wayland != nullptr ? wayland : "");
   std::fflush(nullptr);
   _exit(EXIT_FAILURE);
 }
@@ -255,7 +272,9 @@ HAB WinInitialize(ULONG) {
     static int argc = 1;
     static char name[] = "vidud";
     static char* argv[] = {name, nullptr};
+    const QtMessageHandler before = qInstallMessageHandler(RefuseStartWithoutDisplay);
     ownApp = new QApplication(argc, argv);
+    qInstallMessageHandler(before);
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
   FrameRegisterClass();

@@ -1,6 +1,7 @@
 // The product information dialog and the help tables.
 #include "help/help.h"
 #include "resources/resources.h"
+#include "version.h"
 
 #include <iterator>
 
@@ -14,7 +15,7 @@ const DLGTEMPLATEITEM kProductInfoDialog[] = {
     {WC_FRAME, "Product Information", FS_DLGBORDER, 0, 0, 0, 221, 134, IDD_PRODUCTINFO, nullptr},
     {WC_STATIC, "Tamrel 32-bit ZOR for PM", kCentred, 0, 4, 120, 212, 8, IDT_PRODUCTNAME, nullptr},
     {WC_STATIC, "", SS_ICON | WS_VISIBLE, 0, 100, 98, 22, 21, kNoId, nullptr},
-    {WC_STATIC, "vidud, a fast read-only file viewer", kCentred, 0, 4, 85, 212, 8, kNoId, nullptr},
+    {WC_STATIC, "vidud " VIDUD_VERSION ", a fast read-only file viewer", kCentred, 0, 4, 85, 212, 8, kNoId, nullptr},
     {WC_STATIC, "Text in PC, EBCDIC and UTF-8 code pages", kCentred, 0, 4, 76, 212, 8, kNoId, nullptr},
     {WC_STATIC, "or a hex dump, searched as you read", kCentred, 0, 4, 65, 212, 8, kNoId, nullptr},
     {WC_STATIC, "Every file is reopened where you left it", kCentred, 0, 4, 56, 212, 8, kNoId, nullptr},

@@ -4,6 +4,7 @@
 #include <platform.h>
 
 #include <functional>
+#include <string>
 
 inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
 inline constexpr ULONG UM_OPENFILE = WM_USER + 10;   // mp1: a NUL-terminated full file name
@@ -20,8 +21,14 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 enum class Opener { Open, Pick, Previous, File, Directory };
 
 // Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 (50 for -1) at
-// once; on success resets the position to the top left and clears the hit. TRUE when opened.
-BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop);
+// once; on success resets the position to the top left and clears the hit. TRUE when opened; when
+// not, the store's return code goes to *error (when given).
+BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error = nullptr);
+// "cannot open 'NAME': REASON", the reason in words found by looking at the name again.
+std::string OpenFailureLine(const char* name, APIRET rc);
+// Tells the user that `name` could not be opened: a message box owned by `owner`, and the same line
+// on standard error when the name came from the command line.
+void ReportOpenFailure(HWND owner, const char* name, APIRET rc, BOOL onCommandLine);
 // The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
 

@@ -53,34 +53,49 @@ void MeasureFont(HWND hwnd, BOOL haveSettings) {
   WinReleasePS(hps);
 }
 
+// The box comes while the frame is still hidden; the arrow pointer goes with it.
+void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
+  ShowWaitPointer(FALSE);
+  ReportOpenFailure(hwnd, viewState.filePath, error, onCommandLine);
+  ShowWaitPointer(TRUE);
+}
+
 // The history's most recent file, opened where it was left. The entry leaves the history while
 // its file is shown.
-BOOL OpenFromHistory() {
+BOOL OpenFromHistory(HWND hwnd) {
   if (!HasHistory()) return FALSE;
   USHORT topRow = 0, leftOffset = 0;
   ULONG hexMode = viewState.hexMode;
   PopHistory(viewState.filePath, &topRow, &leftOffset, &hexMode);
-  BOOL loaded = OpenFileAndResetView(viewState.filePath, topRow);
+  APIRET error = NO_ERROR;
+  BOOL loaded = OpenFileAndResetView(viewState.filePath, topRow, &error);
   viewState.topRow = topRow;
   viewState.leftOffset = leftOffset;
   viewState.hexMode = hexMode;
+  if (!loaded) ReportCreationFailure(hwnd, error, FALSE);
   return loaded;
 }
 
 // The first argument names a file, a pattern or a directory; the last two go through the file
 // dialog. Without an argument, or when that dialog is cancelled, the history decides.
 BOOL OpenFirstFile(HWND hwnd) {
-  if (programArgc < 2) return OpenFromHistory();
+  if (programArgc < 2) return OpenFromHistory(hwnd);
   switch (ResolveStartName(hwnd, programArgv[1], viewState.filePath)) {
-    case StartChoice::Chosen:
-      return OpenFileAndResetView(viewState.filePath, -1);
+    case StartChoice::Chosen: {
+      APIRET error = NO_ERROR;
+      if (OpenFileAndResetView(viewState.filePath, -1, &error)) return TRUE;
+      // Named on the command line when no dialog came in between; a name chosen in the dialog
+      // started from a pattern or a directory is the dialog's.
+      ReportCreationFailure(hwnd, error, !HasWildCard(programArgv[1]) && !IsDirectory(programArgv[1]));
+      return FALSE;
+    }
     case StartChoice::Refused:
       return FALSE;
     case StartChoice::Cancelled:
       break;
   }
   viewState.filePath[0] = '\0';
-  return OpenFromHistory();
+  return OpenFromHistory(hwnd);
 }
 
 }  // namespace

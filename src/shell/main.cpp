@@ -2,7 +2,11 @@
 #include "help/help.h"
 #include "resources/resources.h"
 #include "shell/client.h"
+#include "shell/cmdline.h"
 #include "shell/globals.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
@@ -16,8 +20,25 @@ HELPINIT helpInit = {sizeof(HELPINIT), 0,       nullptr, nullptr, NULLHANDLE, NU
 }  // namespace
 
 int main(int argc, char** argv) {
-  programArgc = argc;
-  programArgv = argv;
+  // The options are answered before the window system or the profile is touched.
+  const CommandLine commandLine = ParseCommandLine(argc, argv, stderr);
+  switch (commandLine.action) {
+    case CommandLineAction::Help:
+      PrintHelp(stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
+    case CommandLineAction::Version:
+      PrintVersion(stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
+    case CommandLineAction::Usage:
+      PrintShortUsage(stderr);
+      return EXIT_USAGE;
+    case CommandLineAction::Run:
+      break;
+  }
+  // The window's creation reads the operand as the first argument; options are gone by then.
+  char* operandArgv[] = {argv[0], const_cast<char*>(commandLine.operand), nullptr};
+  programArgc = commandLine.operand != nullptr ? 2 : 1;
+  programArgv = operandArgv;
   helpInit.phtHelpTable = PHELPTABLEFROMID(ID_HELPTABLE);
   RegisterProgramResources();
   hab = WinInitialize(0);

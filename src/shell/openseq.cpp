@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop) {
+BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error) {
   ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
   ULONG lines = 0;
-  if (OpenDocument(fileName, wanted, &lines) != NO_ERROR) return FALSE;
+  const APIRET rc = OpenDocument(fileName, wanted, &lines);
+  if (error != nullptr) *error = rc;
+  if (rc != NO_ERROR) return FALSE;
   viewState.rowCount = lines;
   viewState.loadFinished = 0;
   viewState.leftOffset = 0;
@@ -114,7 +116,9 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
     }
   }
   ShowWaitPointer(TRUE);
-  viewState.fileLoaded = OpenFileAndResetView(viewState.filePath, traits.takesEntry ? entry.topRow : -1);
+  APIRET openError = NO_ERROR;
+  viewState.fileLoaded =
+      OpenFileAndResetView(viewState.filePath, traits.takesEntry ? entry.topRow : -1, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
     viewState.topRow = entry.topRow;
@@ -131,4 +135,6 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   }
   WinSetWindowText(hwndFrame ? hwndFrame : WinQueryWindow(hwnd, QW_PARENT), viewState.titleText);
   WinInvalidateRect(hwnd, nullptr, FALSE);
+  // Said after the window shows that nothing is open, so the box stands over an empty view.
+  if (!viewState.fileLoaded) ReportOpenFailure(hwnd, viewState.filePath, openError, FALSE);
 }

@@ -95,14 +95,18 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
       return title + "|" + std::to_string(rows) + "|" + (viewState.fileLoaded ? "loaded" : "none") + "|" +
              Joined(HistoryPaths());
     };
-    // Named on the command line, and opened from a viewer that shows another file.
+    // Named on the command line, and opened from a viewer that shows another file: each time a box
+    // says why.
+    BoxReader::Arm();
     StartViewer({secret});
-    out += state() + "\n";
+    out += state() + "|" + BoxReader::Seen() + "\n";
     CloseViewer();
     StartViewer({a});
+    BoxReader::Forget();
+    BoxReader::Arm();
     WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(secret.c_str()), MPVOID);
     Pump();
-    out += state() + "\n";
+    out += state() + "|" + BoxReader::Seen() + "\n";
     // The viewer goes on: the readable file opens again.
     WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(a.c_str()), MPVOID);
     Pump();
@@ -110,8 +114,9 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
     CloseViewer();
   });
   if (report == "skip") GTEST_SKIP() << "cannot give up root here";
-  EXPECT_EQ(report, "product|0|none|\n"
-                    "product|0|none|" + a + "\n"
+  const std::string box = "#warning|Cannot open '" + secret + "': Permission denied";
+  EXPECT_EQ(report, "product|0|none||" + box + "\n"
+                    "product|0|none|" + a + "|" + box + "\n"
                     "file|20|loaded|" + secret + "," + a + "\n");
 }
 

@@ -2,7 +2,11 @@
 // and restoring the state between runs.
 #include "viewer_fixture.h"
 
+#include "box_reader.h"
 #include "records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,13 +22,15 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
     bool dialogCancels;
     bool loaded;
     std::string shown;  // filePath afterwards
+    std::string box;    // the message box's text, when one is expected
   } cases[] = {
-      {"a file", {file}, "", false, true, file},
-      {"a relative name, made absolute", {"a.txt"}, "", false, true, file},
-      {"a missing file", {Path("missing.txt")}, "", false, false, Path("missing.txt")},
-      {"a directory, then a file", {Path("dir")}, Path("dir/inside.txt"), false, true, Path("dir/inside.txt")},
-      {"a pattern, then a file", {Path("*.txt")}, file, false, true, file},
-      {"a directory, cancelled, empty history", {Path("dir")}, "", true, false, ""},
+      {"a file", {file}, "", false, true, file, ""},
+      {"a relative name, made absolute", {"a.txt"}, "", false, true, file, ""},
+      {"a missing file", {Path("missing.txt")}, "", false, false, Path("missing.txt"),
+       "Cannot open '" + Path("missing.txt") + "': No such file or directory"},
+      {"a directory, then a file", {Path("dir")}, Path("dir/inside.txt"), false, true, Path("dir/inside.txt"), ""},
+      {"a pattern, then a file", {Path("*.txt")}, file, false, true, file, ""},
+      {"a directory, cancelled, empty history", {Path("dir")}, "", true, false, "", ""},
   };
   std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
@@ -32,8 +38,11 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
     SCOPED_TRACE(c.what);
     bool dialog = !c.dialogAnswer.empty() || c.dialogCancels;
     if (dialog) FileDialogAnswer::Post(c.dialogAnswer);
+    BoxReader::Forget();
+    if (!c.box.empty()) BoxReader::Arm();
     StartViewer(c.args);
     EXPECT_EQ(FileDialogAnswer::Seen(), dialog);
+    EXPECT_EQ(BoxReader::Seen(), c.box.empty() ? "" : "#warning|" + c.box);
     EXPECT_EQ(viewState.fileLoaded, c.loaded ? TRUE : FALSE);
     EXPECT_EQ(std::string(viewState.filePath), c.shown);
     EXPECT_EQ(Title(), c.loaded ? "VIDUD : " + c.shown : std::string("Tamrel 32-bit ZOR for PM"));
@@ -142,11 +151,14 @@ TEST_F(ViewerOpen, OpenCommandUsesTheDialogAndKeepsTheNameOnCancel) {
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{a});
 }
 
-TEST_F(ViewerOpen, FailedOpenShowsNothingAndIsRemembered) {
+TEST_F(ViewerOpen, FailedOpenSaysWhyAndIsRemembered) {
   std::string a = MakeLines("a.txt", 5);
   StartViewer({a});
   std::string missing = Path("gone.txt");
+  BoxReader::Forget();
+  BoxReader::Arm();
   WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(missing.c_str()), MPVOID);
+  EXPECT_EQ(BoxReader::Seen(), "#warning|Cannot open '" + missing + "': No such file or directory");
   EXPECT_FALSE(viewState.fileLoaded);
   EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
   EXPECT_EQ(std::string(viewState.filePath), missing);
@@ -220,3 +232,90 @@ TEST_F(ViewerOpen, StoredTopRowBeyondAShrunkFileIsClampedByTheFirstPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard error of this process, caught in a file while `action` runs.
+template <typename Action>
+std::string CaptureStderr(const std::filesystem::path& file, Action action) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  dup2(fd, 2);
+  close(fd);
+  action();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Every name that cannot be opened is reported with its reason in a box; standard error hears of it
+// only when the name came from the command line.
+TEST_F(ViewerOpen, OpenFailuresNameTheReason) {
+  const std::string a = MakeLines("a.txt", 5);
+  MakeLines("dir/inside.txt", 1);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool onCommandLine;  // a directory named there opens the file dialog instead
+    const char* reason;
+  } cases[] = {
+      {"missing", Path("missing.txt"), true, "No such file or directory"},
+      {"a FIFO", Path("fifo"), true, "Not a regular file (a FIFO)"},
+      {"a character device", "/dev/null", true, "Not a regular file (a character device)"},
+      {"below a file", a + "/x", true, "Not a directory"},
+      {"a directory", Path("dir"), false, "Is a directory"},
+  };
+  const std::filesystem::path err = dir_ / "stderr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string line = "cannot open '" + c.name + "': " + c.reason;
+    const std::string box = "#warning|C" + line.substr(1);
+    // Opened from a running viewer: the box alone.
+    StartViewer({a});
+    BoxReader::Forget();
+    BoxReader::Arm();
+    std::string said = CaptureStderr(err, [&] { WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(c.name.c_str()), MPVOID); });
+    EXPECT_EQ(BoxReader::Seen(), box);
+    EXPECT_EQ(said, "");
+    EXPECT_FALSE(viewState.fileLoaded);
+    CloseViewer();
+    if (!c.onCommandLine) continue;
+    // Named on the command line: the box, and the same line on standard error.
+    BoxReader::Forget();
+    BoxReader::Arm();
+    said = CaptureStderr(err, [&] { StartViewer({c.name}); });
+    EXPECT_EQ(BoxReader::Seen(), box);
+    EXPECT_EQ(said, "vidud: " + line + "\n");
+    EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
+    EXPECT_TRUE(WinIsWindowVisible(hwndFrame)) << "the viewer goes on without a file";
+    CloseViewer();
+  }
+}
+
+// The most recent file of the history has become a FIFO: the start says so, in the box only.
+TEST_F(ViewerOpen, HistoryEntryThatCannotBeOpenedIsReportedAtStart) {
+  const std::string older = MakeLines("older.txt", 3);
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PushHistory(older.c_str(), 0, 0, 0);
+  PushHistory(fifo.c_str(), 0, 0, 0);
+  SettingsRecord record;
+  record.filelistLength = WriteFilelist(ProcessHistory());
+  ASSERT_TRUE(WriteSettings(record));
+  ProcessHistory().Clear();
+
+  BoxReader::Forget();
+  BoxReader::Arm();
+  const std::string said = CaptureStderr(dir_ / "stderr", [&] { StartViewer(); });
+  EXPECT_EQ(BoxReader::Seen(), "#warning|Cannot open '" + fifo + "': Not a regular file (a FIFO)");
+  EXPECT_EQ(said, "");
+  EXPECT_FALSE(viewState.fileLoaded);
+  EXPECT_EQ(std::string(viewState.filePath), fifo);
+  EXPECT_EQ(HistoryPaths(), std::vector<std::string>{older});
+}
