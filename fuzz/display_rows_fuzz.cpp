@@ -124,7 +124,7 @@ void CheckChunkSplits(const BYTE* data, size_t size, const std::vector<ULONG>& s
   size_t position = 0;
   for (size_t i = 0; position < size; ++i) {
     const ULONG length = std::min<ULONG>(splits.empty() ? CHUNK_SIZE : splits[i % splits.size()], size - position);
-    IndexChunk(doc, doc.data->buffer + position, length);
+    IndexChunk(doc, doc.data->buffer + position, length, static_cast<ULONG>(position));
     position += length;
   }
   Require(doc.lineCount == starts.size(), "line count of a chunk split differs");

@@ -1,10 +1,16 @@
 // The document store's figures: indexing throughput against a plain memchr scan, the cost of a
-// display row, and the time to open a file, which must not grow with the file.
+// display row, the time to open a file, which must not grow with the file, loading a warm 1 GiB
+// file beside a plain read + memchr pass over it, and how long readers wait for the lock meanwhile.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <random>
 #include <string>
@@ -49,7 +55,7 @@ void BM_IndexChunk(benchmark::State& state) {
     // As the loader does it: one 4,096-byte chunk at a time.
     for (std::size_t at = 0; at < text.size(); at += CHUNK_SIZE) {
       ULONG length = static_cast<ULONG>(std::min<std::size_t>(CHUNK_SIZE, text.size() - at));
-      IndexChunk(doc, doc.data->buffer + at, length);
+      IndexChunk(doc, doc.data->buffer + at, length, static_cast<ULONG>(at));
     }
     benchmark::DoNotOptimize(doc.lineCount);
   }
@@ -118,7 +124,6 @@ void BM_OpenDocument(benchmark::State& state) {
   const off_t size = static_cast<off_t>(state.range(0));
   std::string head = MakeText(std::min<off_t>(size, 100 * 41), 20, 60);
   std::string path = WriteTempFile("open", head, size);
-  DosSetSleepScale(1000);  // stopping the loader between iterations need not wait
   for (auto _ : state) {
     APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
     benchmark::DoNotOptimize(rc);
@@ -126,10 +131,112 @@ void BM_OpenDocument(benchmark::State& state) {
     CloseDocument();
     state.ResumeTiming();
   }
-  DosSetSleepScale(1);
   unlink(path.c_str());
 }
 BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 26)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
+
+// A file without a line end: the open stops at its budget, so a sparse file of almost 4 GiB shows
+// its first screen as soon as 1 KiB does.
+void BM_OpenWithoutLineEnds(benchmark::State& state) {
+  const off_t size = static_cast<off_t>(state.range(0));
+  std::string path = WriteTempFile("nolineends", std::string(std::min<off_t>(size, 1024), 'x'), size);
+  for (auto _ : state) {
+    APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
+    benchmark::DoNotOptimize(rc);
+    state.PauseTiming();
+    CloseDocument();
+    state.ResumeTiming();
+  }
+  unlink(path.c_str());
+}
+BENCHMARK(BM_OpenWithoutLineEnds)->ArgName("bytes")->Arg(1 << 10)->Arg(4000000000LL)->Unit(benchmark::kMicrosecond);
+
+// A 1 GiB text file of 30 to 110 byte lines, written once; the page cache keeps it warm.
+const std::string& LargeFile() {
+  static const std::string path = [] {
+    const std::string block = MakeText(16 << 20, 30, 110);
+    std::string file = WriteTempFile("large", block, static_cast<off_t>(block.size()));
+    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int i = 1; i < 64 && fd >= 0; ++i) {
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
+    }
+    if (fd >= 0) close(fd);
+    std::atexit([] { unlink(LargeFile().c_str()); });
+    return file;
+  }();
+  return path;
+}
+
+void WaitUntilLoaded() {
+  ULONG loaded = 0;
+  while (QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) WaitForReadyRows(~ULONG(0), 100);
+}
+
+// The floor the loader is held to: one plain pass of read and memchr over the same warm file.
+void BM_ReadAndMemchrLargeFile(benchmark::State& state) {
+  const std::string& path = LargeFile();
+  std::vector<char> buffer(1 << 20);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    lines = 0;
+    ssize_t n;
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+      const char* p = buffer.data();
+      const char* end = p + n;
+      while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+        ++lines;
+        ++p;
+      }
+    }
+    close(fd);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64LL << 24));
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ReadAndMemchrLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Open to fully loaded, as the window opens a file: the first screen, then the background loader.
+void BM_LoadLargeFile(benchmark::State& state) {
+  const std::string& path = LargeFile();
+  for (auto _ : state) {
+    OpenDocument(path.c_str(), 50, nullptr);
+    WaitUntilLoaded();
+    state.PauseTiming();
+    CloseDocument();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64LL << 24));
+}
+BENCHMARK(BM_LoadLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// How long a reader (painting, the search) waits for the store's lock while the loader reads the
+// large file: the longest and the mean wait of QueryExtent calls made back to back.
+void BM_ReaderWaitWhileLoading(benchmark::State& state) {
+  const std::string& path = LargeFile();
+  double longest = 0;
+  double total = 0;
+  long calls = 0;
+  for (auto _ : state) {
+    OpenDocument(path.c_str(), 50, nullptr);
+    ULONG loaded = 0;
+    while (!loaded) {
+      const auto start = std::chrono::steady_clock::now();
+      QueryExtent(nullptr, nullptr, &loaded);
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      longest = std::max(longest, us);
+      total += us;
+      ++calls;
+    }
+    state.PauseTiming();
+    CloseDocument();
+    state.ResumeTiming();
+  }
+  state.counters["longest_wait_us"] = longest;
+  state.counters["mean_wait_us"] = calls ? total / static_cast<double>(calls) : 0;
+}
+BENCHMARK(BM_ReaderWaitWhileLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

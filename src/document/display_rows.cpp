@@ -1,7 +1,10 @@
 // Display rows (text lines and hex rows) and the document's extent, read while the loader runs.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "document_internal.h"
 
@@ -54,6 +57,27 @@ bool WaitForLoaded(NeedsMore needsMore, ReaderView& view) {
   return true;
 }
 
+// Copies the `length` bytes at `offset` into `place`: from the block's buffer, or read from its file.
+// Returns how many the file still holds (it may have shrunk since it was opened); the rest of
+// `place` is zero.
+ULONG CopyBytes(const DocumentData& data, ULONG offset, BYTE* place, ULONG length) {
+  if (data.buffer != nullptr) {
+    std::memcpy(place, data.buffer + offset, length);
+    return length;
+  }
+  ULONG done = 0;
+  while (done < length) {
+    const ssize_t n = pread(data.readHandle, place + done, length - done, static_cast<off_t>(offset) + done);
+    if (n > 0) {
+      done += static_cast<ULONG>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  std::memset(place + done, 0, length - done);
+  return done;
+}
+
 USHORT GetTextLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
   ReaderView view;
   if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, view)) return DOCUMENT_FAILED;
@@ -62,10 +86,17 @@ USHORT GetTextLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
   ULONG start = (*view.data->lineTable)[row];
   ULONG copied = 0;
   if (start < view.bytesRead) {
-    const BYTE* from = view.data->buffer + start;
-    const BYTE* end = from + std::min<ULONG>(view.bytesRead - start, maxLength);
-    copied = static_cast<ULONG>(FindLineBreak(from, end) - from);
-    if (copied > 0) std::memcpy(buffer, from, copied);
+    // In pieces, so that nothing past the line's end is written to the caller's buffer.
+    const ULONG wanted = std::min<ULONG>(view.bytesRead - start, maxLength);
+    BYTE piece[4096];
+    while (copied < wanted) {
+      // A line the file no longer holds whole ends where the file now ends.
+      const ULONG length = CopyBytes(*view.data, start + copied, piece, std::min<ULONG>(wanted - copied, sizeof piece));
+      const ULONG kept = static_cast<ULONG>(FindLineBreak(piece, piece + length) - piece);
+      std::memcpy(buffer + copied, piece, kept);
+      copied += kept;
+      if (kept < length || length == 0) break;
+    }
   }
   *length = static_cast<USHORT>(copied);
   return DOCUMENT_OK;
@@ -101,7 +132,8 @@ USHORT GetHexRow(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
   // A row never straddles a chunk, so once its first byte is read, all of its bytes up to the end of
   // the file are.
   const ULONG count = std::min(BYTES_PER_HEX_ROW, view.bytesRead - offset);
-  const BYTE* bytes = view.data->buffer + offset;
+  BYTE bytes[BYTES_PER_HEX_ROW];
+  CopyBytes(*view.data, offset, bytes, count);
   for (ULONG i = 0; i < count; ++i) {
     BYTE b = bytes[i];
     PutHex(buffer + 12 + 3 * i, b, 2);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "document_internal.h"
@@ -55,8 +57,8 @@ void CloseFile(Document& doc) {
 }
 
 // Fills [place, place + length) from the file at `offset`. A file that has shrunk since it was
-// opened ends early: the rest stays zero and the chunk still counts as read, so loading neither
-// spins nor stops short of the size taken at open.
+// opened ends early: the rest is zero and the chunk still counts as read, so loading neither spins
+// nor stops short of the size taken at open.
 bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
   ULONG done = 0;
   while (done < length) {
@@ -64,12 +66,20 @@ bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
     if (n > 0) {
       done += static_cast<ULONG>(n);
     } else if (n == 0) {
+      std::memset(place + done, 0, length - done);
       return true;
     } else if (errno != EINTR) {
       return false;
     }
   }
   return true;
+}
+
+// Where a thread reads a step of a file to index it; each thread that reads (the opener and the
+// loader) has its own, reused for every step. Null when memory is short.
+BYTE* StepScratch() {
+  thread_local std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE]);
+  return scratch.get();
 }
 
 bool StartLoader() {
@@ -118,6 +128,7 @@ Document QueryDocument() {
 void SimulateLoaderStartFailure(bool fail) { failLoaderStart.store(fail, std::memory_order_relaxed); }
 
 DocumentData::~DocumentData() {
+  if (readHandle != NO_FILE) close(readHandle);
   if (buffer != nullptr) munmap(buffer, bufferLength);
   std::free(lineTable);
 }
@@ -125,15 +136,11 @@ DocumentData::~DocumentData() {
 std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
   DocumentData* raw = new (std::nothrow) DocumentData;
   if (raw == nullptr) return nullptr;
-  // Fresh anonymous pages are zero and cost nothing until touched, so the time to open does not
-  // grow with the file; huge pages, where the kernel has them, spare the loader most page faults.
+  // Fresh anonymous pages are zero and cost nothing until touched.
   raw->bufferLength = bufferLength;
   if (bufferLength > 0) {
     void* pages = mmap(nullptr, bufferLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (pages != MAP_FAILED) {
-      madvise(pages, bufferLength, MADV_HUGEPAGE);
-      raw->buffer = static_cast<BYTE*>(pages);
-    }
+    if (pages != MAP_FAILED) raw->buffer = static_cast<BYTE*>(pages);
   }
   raw->lineTable = static_cast<LineTable*>(std::calloc(1, sizeof(LineTable)));
   if ((bufferLength > 0 && raw->buffer == nullptr) || raw->lineTable == nullptr) {
@@ -158,12 +165,19 @@ bool ReadNextChunks(Document& doc, ULONG maxChunks) {
   const std::size_t offset = static_cast<std::size_t>(doc.chunksRead) * CHUNK_SIZE;
   ULONG length = chunks * CHUNK_SIZE;
   if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
-  BYTE* place = doc.data->buffer + offset;
-  if (!ReadChunkAt(doc.fileHandle, place, length, static_cast<off_t>(offset))) {
+  BYTE* place = doc.data->buffer != nullptr ? doc.data->buffer + offset : StepScratch();
+  if (place == nullptr) {
     CloseFile(doc);
     return false;
   }
-  IndexChunk(doc, place, length);
+  // A full line table records nothing more: the bytes past it are read only when a row asks.
+  const bool indexing = doc.lineCount < MAX_LINES;
+  if ((indexing || doc.data->buffer != nullptr) &&
+      !ReadChunkAt(doc.fileHandle, place, length, static_cast<off_t>(offset))) {
+    CloseFile(doc);
+    return false;
+  }
+  if (indexing) IndexChunk(doc, place, length, static_cast<ULONG>(offset));
   doc.bytesRead += length;
   doc.chunksRead += chunks;
   return true;
@@ -305,13 +319,14 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
   fresh.fileSize = static_cast<ULONG>(status.st_size);
   fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
   fresh.tailBytes = fresh.fileSize % CHUNK_SIZE;
-  // In 64 bits: a size just under 4 GiB rounds up to exactly 4 GiB.
-  std::size_t bufferLength = (static_cast<std::size_t>(fresh.fullChunks) + (fresh.tailBytes != 0)) * CHUNK_SIZE;
-  fresh.data = AllocateDocumentData(bufferLength);
-  if (fresh.data == nullptr) {
+  fresh.data = AllocateDocumentData(0);
+  // Rows are read through a descriptor of their own, which stays open after loading has ended.
+  const int readHandle = fresh.data != nullptr ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : NO_FILE;
+  if (readHandle == NO_FILE) {
     close(fd);
-    return ERROR_NOT_ENOUGH_MEMORY;
+    return fresh.data == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ReturnCodeFromErrno(errno);
   }
+  fresh.data->readHandle = readHandle;
   fresh.lineCount = 1;
 
   if (wantedLines > 1) {

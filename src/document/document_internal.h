@@ -22,17 +22,22 @@ inline constexpr BYTE CR = 13;
 inline constexpr BYTE LF = 10;
 inline constexpr int NO_FILE = -1;  // descriptors start at 0, so 0 cannot mean "none"
 
-// Byte offsets into the buffer of the first byte of each line.
+// Byte offsets into the file of the first byte of each line.
 using LineTable = std::array<ULONG, MAX_LINES>;
 
 // The line end seen at the end of one chunk, to be finished at the start of the next.
 enum class PendingBreak : BYTE { none, afterLf, afterCr };
 
-// The file's bytes and its line starts, in one reference-counted block. Readers copy the shared
-// pointer under the lock and keep it while they copy a row, so releasing the document frees the
-// memory only after the last reader is done with it.
+// Where the bytes come from, and the line starts, in one reference-counted block. Readers copy the
+// shared pointer under the lock and keep it while they copy a row, so releasing the document closes
+// the file and frees the memory only after the last reader is done with them.
+//
+// A file's bytes are not copied into the process: rows are read from `readHandle` when they are
+// asked for (from the page cache, as a pass of read would), so loading costs no more than reading
+// and the memory does not grow with the file. A `buffer` holds bytes that cannot be read again.
 struct DocumentData {
-  BYTE* buffer = nullptr;  // zero-filled; bufferLength is the file size rounded up to whole chunks
+  int readHandle = NO_FILE;  // the file, open for as long as the block lives
+  BYTE* buffer = nullptr;    // zero-filled; bufferLength is a whole number of chunks
   std::size_t bufferLength = 0;
   LineTable* lineTable = nullptr;  // zero-filled
 
@@ -42,7 +47,8 @@ struct DocumentData {
   ~DocumentData();
 };
 
-// Allocates the zero-filled buffer (none for an empty file) and line table; null when memory is short.
+// Allocates the line table and a zero-filled buffer of `bufferLength` bytes (none for 0); null when
+// memory is short.
 std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength);
 
 // The store. The process-wide one is reached only under LoaderMutex(); OpenDocument fills a private
@@ -53,7 +59,7 @@ struct Document {
   ULONG fullChunks = 0;
   ULONG tailBytes = 0;
   ULONG chunksRead = 0;
-  ULONG bytesRead = 0;  // the buffer below this offset never changes again
+  ULONG bytesRead = 0;  // bytes indexed; rows below this offset can be read
   std::shared_ptr<DocumentData> data;
   ULONG lineCount = 0;  // lineTable entries below this never change again
   ULONG widestLine = 0;
@@ -68,8 +74,9 @@ const BYTE* FindLineBreak(const BYTE* from, const BYTE* end);
 // when no line starts there; carries a line end that a chunk's last byte leaves open in pendingBreak.
 const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining);
 
-// Records the line starts of one chunk of doc.data's buffer and widens widestLine.
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength);
+// Records the line starts of one chunk, whose first byte is at `chunkOffset` in the file, and widens
+// widestLine.
+void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ULONG chunkOffset);
 
 // Reads and indexes up to `maxChunks` chunks in one read; false when everything has been read or a
 // read failed, in which case the file is closed.

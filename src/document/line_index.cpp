@@ -62,11 +62,10 @@ const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) 
   return p + 1;
 }
 
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength) {
+void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ULONG chunkOffset) {
   ULONG lineCount = doc.lineCount;
   if (lineCount >= MAX_LINES) return;
   LineTable& table = *doc.data->lineTable;
-  const BYTE* buffer = doc.data->buffer;
   ULONG widest = doc.widestLine;
 
   const BYTE* position = chunkStart;
@@ -74,7 +73,7 @@ void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength) {
   while (remaining > 0) {
     const BYTE* start = FindLineStart(doc, position, remaining);
     if (start == nullptr) break;
-    ULONG offset = static_cast<ULONG>(start - buffer);
+    ULONG offset = chunkOffset + static_cast<ULONG>(start - chunkStart);
     table[lineCount] = offset;
     // The distance between starts, less the two bytes of a CR LF: exact for CR LF lines, one short
     // for single-byte line ends, and 1 for an empty line ended by one byte.

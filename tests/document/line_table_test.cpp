@@ -55,7 +55,7 @@ Document IndexInChunks(const std::string& bytes, const std::vector<ULONG>& chunk
   doc.lineCount = 1;
   ULONG at = 0;
   for (ULONG length : chunkLengths) {
-    IndexChunk(doc, doc.data->buffer + at, length);
+    IndexChunk(doc, doc.data->buffer + at, length, at);
     at += length;
   }
   return doc;
@@ -138,7 +138,7 @@ TEST_F(LineTableTest, WholeAndTailChunks) {
     EXPECT_EQ(doc.tailBytes, c.tailBytes);
     EXPECT_EQ(doc.chunksRead, c.chunksRead);
     EXPECT_EQ(doc.bytesRead, c.size);
-    EXPECT_EQ(doc.data->bufferLength, (c.size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE);
+    EXPECT_EQ(doc.data->buffer, nullptr) << "the file's bytes are read when asked for, not kept";
     EXPECT_EQ(QueryExtentNow().loaded, 1u);
     EXPECT_EQ(FetchRow(0, 0xFFFF).text, bytes);
   }

@@ -184,11 +184,9 @@ TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
     EXPECT_EQ(doc.chunksRead, 20u);
     SetHexMode(TRUE);
     EXPECT_EQ(QueryExtentNow().rows, text.size() / 16);
-    // Bytes read after the change and past the new end stay zero; the others are the file's.
+    // Rows show what the file holds when they are asked for: bytes past its new end read as zero.
     std::string seen = text;
-    for (std::size_t at = std::max<std::size_t>(readBefore * CHUNK_SIZE, c.newSize); at < text.size(); ++at) {
-      seen[at] = '\0';
-    }
+    for (std::size_t at = c.newSize; at < text.size(); ++at) seen[at] = '\0';
     for (USHORT hexRow : {0, 256, 262, 263, 512, 1279}) {
       EXPECT_EQ(FetchRow(hexRow, 79).text, HexRow(seen, hexRow)) << "hex row " << hexRow;
     }
@@ -275,7 +273,7 @@ TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
   Document doc = QueryDocument();
   EXPECT_EQ(doc.fileSize, 0xFFFFFFFFu);
   EXPECT_EQ(doc.tailBytes, 4095u);
-  EXPECT_EQ(doc.data->bufferLength, 0x100000000ull);
+  EXPECT_EQ(doc.data->buffer, nullptr);
   SetHexMode(TRUE);
   EXPECT_EQ(QueryExtentNow().rows, MAX_HEX_ROWS);
   EXPECT_EQ(FetchRow(65535, 79).text, HexRow(std::string(16, '\0'), 0).replace(1, 9, "000f:fff0"));

@@ -1,6 +1,6 @@
 // Faults a running viewer meets: the file shown changes under the background loader (deleted, cut
-// short, emptied), and the help library is damaged. The viewer must neither crash nor hang; rows it
-// had stay readable, loading ends, and without a usable help library it runs without help.
+// short, emptied), and the help library is damaged. The viewer must neither crash nor hang; rows show
+// what the file holds, loading ends, and without a usable help library it runs without help.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,10 +74,18 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
     PumpUntilLoaded();
     ULONG rows = 0;
     QueryExtent(&rows, nullptr, nullptr);
-    EXPECT_GE(rows, rowsBefore) << "rows already read were lost";
-    // The last row known may have been cut at a chunk's end; the rows before it were read whole.
-    for (USHORT row : {USHORT{0}, USHORT{1}, static_cast<USHORT>(rowsBefore - 2)}) {
-      EXPECT_EQ(Row(row), "line " + std::to_string(row));
+    EXPECT_GE(rows, rowsBefore) << "rows already counted were lost";
+    // Rows show what the file holds now: the lines it kept whole, and nothing past its new end.
+    const off_t kept = change.keep < 0 ? off_t{1} << 40 : change.keep;
+    off_t start = 0;
+    for (USHORT row = 0; row < rowsBefore - 1; ++row) {
+      const std::string line = "line " + std::to_string(row);
+      if (start + static_cast<off_t>(line.size()) < kept) {
+        EXPECT_EQ(Row(row), line) << "row " << row;
+      } else if (start >= kept) {
+        EXPECT_EQ(Row(row), "") << "row " << row;
+      }
+      start += static_cast<off_t>(line.size()) + 1;
     }
     if (change.remove) {
       // An unlinked file stays readable through the descriptor: all of it loads.
