@@ -151,17 +151,20 @@ void BM_OpenWithoutLineEnds(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWithoutLineEnds)->ArgName("bytes")->Arg(1 << 10)->Arg(4000000000LL)->Unit(benchmark::kMicrosecond);
 
-// A 1 GiB text file of 30 to 110 byte lines, written once; the page cache keeps it warm.
+// A 1 GiB text file, written once; the page cache keeps it warm. Its lines (10 to 26 KiB) are fewer
+// than the line table holds, so the loader indexes every byte of it.
 const std::string& LargeFile() {
   static const std::string path = [] {
-    const std::string block = MakeText(16 << 20, 30, 110);
+    const std::string block = MakeText(16 << 20, 10 << 10, 26 << 10);
     std::string file = WriteTempFile("large", block, static_cast<off_t>(block.size()));
     int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     for (int i = 1; i < 64 && fd >= 0; ++i) {
       if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
     }
     if (fd >= 0) close(fd);
-    std::atexit([] { unlink(LargeFile().c_str()); });
+    static char removeAtExit[256];
+    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", file.c_str());
+    std::atexit([] { unlink(removeAtExit); });
     return file;
   }();
   return path;

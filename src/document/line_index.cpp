@@ -3,12 +3,15 @@
 
 #include "document_internal.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-const BYTE* FindLineBreak(const BYTE* from, const BYTE* end) {
-  const BYTE* p = from;
+namespace {
+
+const BYTE* FindLineBreakPlain(const BYTE* p, const BYTE* end) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time; the loads never reach past `end`, so a reader scanning up to the bytes
   // loaded so far never touches the part the loader is writing.
@@ -25,6 +28,34 @@ const BYTE* FindLineBreak(const BYTE* from, const BYTE* end) {
     if (*p == CR || *p == LF) return p;
   }
   return end;
+}
+
+#if defined(__x86_64__)
+// Thirty-two bytes at a time where the processor has AVX2: long lines are scanned at the speed of
+// memchr, which looks for one byte where this looks for two.
+__attribute__((target("avx2"))) const BYTE* FindLineBreakWide(const BYTE* p, const BYTE* end) {
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(CR));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(LF));
+  while (end - p >= 32) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 32;
+  }
+  return FindLineBreakPlain(p, end);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+const BYTE* FindLineBreak(const BYTE* from, const BYTE* end) {
+#if defined(__x86_64__)
+  if (haveAvx2) return FindLineBreakWide(from, end);
+#endif
+  return FindLineBreakPlain(from, end);
 }
 
 const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) {
