@@ -33,8 +33,9 @@ struct ReaderView {
   std::shared_ptr<const DocumentData> data;
 };
 
-// Rows that can be read now without waiting; under the lock. While loading, bytesRead is a whole
-// number of chunks, so hex rows below it are complete.
+// Rows that can be read now without waiting; under the lock. While a file loads, bytesRead is a
+// whole number of chunks, so hex rows below it are complete; a stream's last hex row, like the last
+// text line of anything still loading, may still grow.
 ULONG ReadyRows(const Document& doc) {
   if (!hexMode.load(std::memory_order_relaxed)) return doc.lineCount;
   const ULONG rows = doc.bytesRead / BYTES_PER_HEX_ROW + (doc.bytesRead % BYTES_PER_HEX_ROW != 0);
@@ -129,8 +130,8 @@ USHORT GetHexRow(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
   PutHex(buffer + 6, offset & 0xFFFF, 4);
   buffer[61] = '*';
   buffer[78] = '*';
-  // A row never straddles a chunk, so once its first byte is read, all of its bytes up to the end of
-  // the file are.
+  // A file's row never straddles a chunk, so once its first byte is read, all of its bytes up to the
+  // end of the file are; a stream's last row shows what has arrived.
   const ULONG count = std::min(BYTES_PER_HEX_ROW, view.bytesRead - offset);
   BYTE bytes[BYTES_PER_HEX_ROW];
   CopyBytes(*view.data, offset, bytes, count);
@@ -163,6 +164,13 @@ ULONG QueryReadyRows() {
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return 0;
   return ReadyRows(theDocument);
+}
+
+ULONG QueryBytesRead() {
+  if (!LoaderMutexCreated()) return 0;
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return 0;
+  return theDocument.bytesRead;
 }
 
 BOOL WaitForReadyRows(ULONG rows, ULONG limitMs) {

@@ -82,6 +82,8 @@ BYTE* StepScratch() {
   return scratch.get();
 }
 
+}  // namespace
+
 bool StartLoader() {
   if (failLoaderStart.load(std::memory_order_relaxed)) return false;
   pthread_attr_t attr;
@@ -103,8 +105,6 @@ bool StartLoader() {
   return loaderStarted;
 }
 
-}  // namespace
-
 // Neither the document nor its lock is ever destroyed: a loader still running while the process
 // exits must not find them gone.
 Document& theDocument = *new Document;
@@ -114,6 +114,8 @@ std::atomic<bool> loaderMutexCreated{false};
 }
 
 bool LoaderMutexCreated() { return loaderMutexCreated.load(std::memory_order_acquire); }
+
+void MarkStoreInUse() { loaderMutexCreated.store(true, std::memory_order_release); }
 
 std::timed_mutex& LoaderMutex() {
   static std::timed_mutex* mutex = new std::timed_mutex;
@@ -188,6 +190,7 @@ namespace {
 // The counts a loader step changes, copied into the shared document under the lock.
 void Publish(const Document& from, Document& to) {
   to.fileHandle = from.fileHandle;
+  to.fileSize = from.fileSize;
   to.chunksRead = from.chunksRead;
   to.bytesRead = from.bytesRead;
   to.lineCount = from.lineCount;
@@ -245,12 +248,23 @@ void* LoaderThread(void*) {
   bool more = !theDocument.stopRequested;
   while (more) {
     lock.unlock();
-    more = ReadNextChunks(work, loaderStepChunks.load(std::memory_order_relaxed));
+    const ULONG stepChunks = loaderStepChunks.load(std::memory_order_relaxed);
+    // A stream's wait for data is short, so that a request to stop is seen even on a silent pipe.
+    bool progressed = true;
+    if (work.stream) {
+      const StreamStep step = ReadStreamStep(work, stepChunks * CHUNK_SIZE, STREAM_POLL_MS);
+      more = step != StreamStep::ended;
+      progressed = step != StreamStep::idle;
+    } else {
+      more = ReadNextChunks(work, stepChunks);
+    }
     lock.lock();
     // A store released meanwhile (never while this thread runs, by contract) is left alone.
     if (theDocument.data != work.data) break;
-    Publish(work, theDocument);
-    LoaderProgress().notify_all();
+    if (progressed) {
+      Publish(work, theDocument);
+      LoaderProgress().notify_all();
+    }
     if (theDocument.stopRequested) break;
     WaitWhileHeld(lock);
     if (theDocument.stopRequested) break;
@@ -291,7 +305,7 @@ void CloseDocument() {
 }
 
 APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailable) {
-  loaderMutexCreated.store(true, std::memory_order_release);
+  MarkStoreInUse();
   CloseDocument();
   if (fileName == nullptr) return ERROR_FILE_NOT_FOUND;
 

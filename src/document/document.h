@@ -31,11 +31,22 @@ inline constexpr USHORT HEX_ROW_LENGTH = 79;
 // Opening, closing, stopping and releasing are called from one thread (the window's).
 APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailable);
 
+// Opens the stream `fd` (a pipe, a socket, standard input) as the one document, replacing the one
+// open before, and takes the descriptor over: it is closed at the stream's end, when the document is
+// closed, or at once on failure. Reads at once only what has already arrived, never waiting, until
+// `wantedLines` lines are known or FIRST_SCREEN_BUDGET bytes were read; a background loader reads the
+// rest as it arrives, until the stream ends, fails, or reaches 4 GiB less one byte (what has arrived
+// stays). The size and the extent grow with what has arrived. Writes the lines known to
+// *linesAvailable (which may be null). Returns NO_ERROR, ERROR_OPEN_FAILED for a negative `fd`, or
+// ERROR_NOT_ENOUGH_MEMORY when no buffer could be reserved; failures leave the store empty.
+APIRET OpenDocumentStream(int fd, ULONG wantedLines, ULONG* linesAvailable);
+
 // StopLoader, then ReleaseDocument.
 void CloseDocument();
 
-// Asks a running loader to stop and returns once it has ended; what was read stays. Returns at once
-// when no loader runs.
+// Asks a running loader to stop and returns once it has ended (a stream's loader within about a
+// tenth of a second, even while no data comes); what was read stays. Returns at once when no loader
+// runs.
 void StopLoader();
 
 // Closes the file if it is open and leaves the store empty. Memory a reader is still copying from is
@@ -61,6 +72,9 @@ USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded);
 // How many rows, from the first, GetDisplayLine gives now without waiting for the loader (in text
 // mode the last of them may still grow). 0 when the store's lock cannot be had. Safe on any thread.
 ULONG QueryReadyRows();
+// How many bytes of the document have been read (of a stream: have arrived so far). 0 when the
+// store's lock cannot be had. Safe on any thread.
+ULONG QueryBytesRead();
 // Waits at most `limitMs` until the first `rows` rows can be read without waiting, or loading has
 // ended; TRUE when either holds. A thread that must stay responsive waits in such short steps.
 BOOL WaitForReadyRows(ULONG rows, ULONG limitMs);

@@ -21,6 +21,10 @@ inline constexpr ULONG FIRST_SCREEN_BUDGET = 1024 * 1024;
 inline constexpr BYTE CR = 13;
 inline constexpr BYTE LF = 10;
 inline constexpr int NO_FILE = -1;  // descriptors start at 0, so 0 cannot mean "none"
+// The most a stream can hold: its offsets are 32-bit like a file's. A longer stream ends there.
+inline constexpr ULONG MAX_STREAM_BYTES = 0xFFFFFFFFu;
+// How long the stream loader waits for data at a time before it looks for a request to stop.
+inline constexpr int STREAM_POLL_MS = 100;
 
 // Byte offsets into the file of the first byte of each line.
 using LineTable = std::array<ULONG, MAX_LINES>;
@@ -55,7 +59,9 @@ std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength);
 // one first and publishes it whole, so a reader never sees a half-opened file.
 struct Document {
   int fileHandle = NO_FILE;  // open only while chunks remain to be read
-  ULONG fileSize = 0;        // taken once, at open
+  ULONG fileSize = 0;        // taken once, at open; a stream's grows with what has arrived
+  bool stream = false;       // read as it arrives, to its end, rather than to a size known at open
+  ULONG streamCapacity = 0;  // the bytes a stream's buffer can take
   ULONG fullChunks = 0;
   ULONG tailBytes = 0;
   ULONG chunksRead = 0;
@@ -82,6 +88,19 @@ void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ULONG 
 // read failed, in which case the file is closed.
 bool ReadNextChunks(Document& doc, ULONG maxChunks);
 inline bool ReadNextChunk(Document& doc) { return ReadNextChunks(doc, 1); }
+
+// What one read of a stream brought.
+enum class StreamStep : BYTE { read, idle, ended };
+
+// Waits at most `waitMs` for data on the stream and reads what has arrived, at most `maxBytes`, into
+// the buffer after what was read, and indexes it. `ended` at the end of the stream, after an error,
+// or when the buffer is full; the stream is then closed.
+StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs);
+
+// Starts the background loader on the process-wide document; false when no thread could be made.
+bool StartLoader();
+// Makes the row operations take the lock from now on (the first open does this).
+void MarkStoreInUse();
 
 // The background loader's thread function. It reads and indexes each step into a private copy of
 // the state, writing only bytes and line starts past what is published, and takes the lock only to

@@ -88,6 +88,7 @@ const STRINGTABLEENTRY kStrings[] = {
     {IDS_SEARCHRESULT, "Search Result"},
     {IDS_NOTFOUND, "Target not found!"},
     {IDS_PROFILEERROR, "Error writing profile data!"},
+    {IDS_STANDARDINPUT, "(standard input)"},
     {16, "Warning!"},
     {17, "ERROR 0x%04x: Getting country information."},
     {18, "Using default values."},

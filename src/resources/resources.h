@@ -38,6 +38,7 @@ inline constexpr ULONG IDS_OPENDIALOGTITLE = 3;
 inline constexpr ULONG IDS_SEARCHRESULT = 4;
 inline constexpr ULONG IDS_NOTFOUND = 5;
 inline constexpr ULONG IDS_PROFILEERROR = 6;
+inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number.
 inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865};

@@ -18,6 +18,19 @@ void OnSize(MPARAM mp2) {
   SyncScrollBars();
 }
 
+// A stream's paints draw what has arrived and never wait for more, so the timer paints again when
+// bytes came since its last look and the rows they reach (the last row seen, which may have grown,
+// and any after it) can be on screen.
+void ShowArrivedData(HWND hwnd) {
+  const ULONG bytes = QueryBytesRead();
+  if (bytes == viewState.streamBytesSeen) return;
+  const ULONG lastSeen = viewState.streamRowsSeen == 0 ? 0 : viewState.streamRowsSeen - 1;
+  viewState.streamBytesSeen = bytes;
+  viewState.streamRowsSeen = viewState.rowCount;
+  if (lastSeen <= static_cast<ULONG>(viewState.topRow) + static_cast<ULONG>(VisibleRows()))
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void OnTimer(HWND hwnd, MPARAM mp1) {
   if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
   if (viewState.loadFinished) {
@@ -26,6 +39,7 @@ void OnTimer(HWND hwnd, MPARAM mp1) {
   }
   QueryViewExtent();
   SyncScrollBars();
+  if (viewState.streamShown) ShowArrivedData(hwnd);
 }
 
 void OnSaveApplication(HWND hwnd) {

@@ -13,6 +13,8 @@ inline constexpr ULONG UM_FONTCHANGED = WM_USER + 12;
 
 inline constexpr ULONG ID_LOADTIMER = 1;
 inline constexpr ULONG LOAD_TIMER_MS = 1000;
+// While a stream comes in, the load timer also shows what arrived: often enough to look immediate.
+inline constexpr ULONG STREAM_TIMER_MS = 100;
 inline constexpr ULONG LINES_BEYOND_TOP = 50;  // lines read at once beyond the first row shown
 
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -24,6 +26,9 @@ enum class Opener { Open, Pick, Previous, File, Directory };
 // once; on success resets the position to the top left and clears the hit. TRUE when opened; when
 // not, the store's return code goes to *error (when given).
 BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error = nullptr);
+// Opens the stream `fd` (taken over) as the document, reading only what has arrived, and resets the
+// view as above. A stream is no file: the file name stays empty, so it never enters the history.
+BOOL OpenStreamAndResetView(int fd, APIRET* error = nullptr);
 // "cannot open 'NAME': REASON", the reason in words found by looking at the name again.
 std::string OpenFailureLine(const char* name, APIRET rc);
 // Tells the user that `name` could not be opened: a message box owned by `owner`, and the same line

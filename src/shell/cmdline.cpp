@@ -2,7 +2,12 @@
 
 #include "version.h"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 // The name in messages: the program's own, not the path it was started by.
@@ -49,6 +54,24 @@ CommandLine ParseCommandLine(int argc, char** argv, FILE* err) {
   return result;
 }
 
+bool ShowsStandardInput(const CommandLine& line, int stdinFd) {
+  if (line.operand != nullptr) return std::strcmp(line.operand, "-") == 0;
+  struct stat status {};
+  if (fstat(stdinFd, &status) != 0) return false;
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISREG(status.st_mode);
+}
+
+int TakeStandardInput() {
+  const int taken = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (taken < 0) return -1;
+  const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (empty >= 0) {
+    dup2(empty, STDIN_FILENO);
+    close(empty);
+  }
+  return taken;
+}
+
 void PrintShortUsage(FILE* out) {
   std::fputs("Usage: vidud [OPTION]... [FILE | PATTERN | DIRECTORY]\n"
              "Try 'vidud --help' for more information.\n",
@@ -60,7 +83,9 @@ void PrintHelp(FILE* out) {
              "View FILE as text or as a hex dump in a window of its own.\n"
              "\n"
              "A PATTERN with '*' or '?', or a DIRECTORY, opens the file dialog there.\n"
-             "Without FILE the most recently viewed file is reopened where it was left.\n"
+             "With FILE '-', or without FILE when standard input is a pipe or a file, shows\n"
+             "standard input as it arrives ('./-' names a file called '-').\n"
+             "Otherwise, without FILE the most recently viewed file is reopened where it was left.\n"
              "\n"
              "  -h, --help     display this help and exit\n"
              "  -V, --version  output version information and exit\n"

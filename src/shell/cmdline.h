@@ -14,6 +14,16 @@ struct CommandLine {
 // Exit statuses of a run that ends before any window: options answered, or a wrong command line.
 inline constexpr int EXIT_USAGE = 2;
 
+// Whether the run shows standard input (`stdinFd`) rather than a file: when the operand is "-" (also
+// after "--", as every GNU tool reads it; "./-" names a file of that name), or when there is no
+// operand and standard input is a pipe, a socket or a file. A terminal is not read without "-", nor
+// is the empty input (/dev/null) that a desktop starts programs with.
+bool ShowsStandardInput(const CommandLine& line, int stdinFd);
+// Takes standard input over for the store: a descriptor of its own, closed on exec, and /dev/null
+// in its place, so that the pipe is closed (and its writer told) when the viewer lets go of it. -1
+// when it cannot.
+int TakeStandardInput();
+
 // Reads the options of argv. An unknown option or a missing argument is reported on `err` (as
 // "PROGRAM: unrecognized option ..."), and the action is then Usage.
 CommandLine ParseCommandLine(int argc, char** argv, FILE* err);

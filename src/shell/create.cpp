@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -76,9 +77,29 @@ BOOL OpenFromHistory(HWND hwnd) {
   return loaded;
 }
 
+// Standard input, when the entry point took it over. It is no file: the history gives nothing and
+// gets nothing for it.
+void OpenStandardInput(HWND hwnd) {
+  const int fd = std::exchange(programStream, -1);
+  APIRET error = NO_ERROR;
+  if (OpenStreamAndResetView(fd, &error)) return;
+  // The store refuses a stream only for want of memory.
+  char line[256];
+  std::snprintf(line, sizeof line, "cannot read %s: Cannot allocate memory", standardInputName);
+  std::fprintf(stderr, "vidud: %s\n", line);
+  line[0] = 'C';
+  ShowWaitPointer(FALSE);
+  WinMessageBox(HWND_DESKTOP, hwnd, line, productTitle, 0, MB_OK | MB_WARNING);
+  ShowWaitPointer(TRUE);
+}
+
 // The first argument names a file, a pattern or a directory; the last two go through the file
 // dialog. Without an argument, or when that dialog is cancelled, the history decides.
 BOOL OpenFirstFile(HWND hwnd) {
+  if (programStream >= 0) {
+    OpenStandardInput(hwnd);
+    return FALSE;
+  }
   if (programArgc < 2) return OpenFromHistory(hwnd);
   switch (ResolveStartName(hwnd, programArgv[1], viewState.filePath)) {
     case StartChoice::Chosen: {
@@ -122,6 +143,9 @@ MRESULT OnCreate(HWND hwnd) {
     std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, viewState.filePath);
     WinStartTimer(hab, hwnd, ID_LOADTIMER, LOAD_TIMER_MS);
     SetMenuItemAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED, 0);
+  } else if (viewState.streamShown) {
+    std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, standardInputName);
+    WinStartTimer(hab, hwnd, ID_LOADTIMER, STREAM_TIMER_MS);
   } else {
     std::snprintf(viewState.titleText, sizeof viewState.titleText, "%s", productTitle);
   }

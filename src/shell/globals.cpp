@@ -12,6 +12,7 @@ HWND hwndFrame = NULLHANDLE;
 HWND hwndClient = NULLHANDLE;
 int programArgc = 0;
 char** programArgv = nullptr;
+int programStream = -1;
 
 const char* productTitle = "";
 const char* titleFormat = "";
@@ -19,10 +20,11 @@ const char* openDialogTitle = "";
 const char* searchResultCaption = "";
 const char* notFoundText = "";
 const char* profileErrorText = "";
+const char* standardInputName = "";
 
 void LoadStrings() {
   const char** targets[] = {&productTitle,        &titleFormat,  &openDialogTitle,
-                            &searchResultCaption, &notFoundText, &profileErrorText};
+                            &searchResultCaption, &notFoundText, &profileErrorText, &standardInputName};
   // Held for the whole run; loading again (a new main window) replaces them.
   static std::string held[std::size(targets)];
   ULONG id = IDS_PRODUCTTITLE;

@@ -9,6 +9,9 @@ extern HWND hwndFrame;   // null while the client handles WM_CREATE
 extern HWND hwndClient;
 extern int programArgc;
 extern char** programArgv;
+// Standard input, taken over by the entry point when the run shows it ("-", or data piped in), to
+// be opened as the first document; -1 otherwise.
+extern int programStream;
 
 // The shell's strings, loaded once by LoadStrings.
 extern const char* productTitle;
@@ -17,6 +20,7 @@ extern const char* openDialogTitle;
 extern const char* searchResultCaption;
 extern const char* notFoundText;
 extern const char* profileErrorText;
+extern const char* standardInputName;
 
 void LoadStrings();
 LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);

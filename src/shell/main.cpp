@@ -5,6 +5,8 @@
 #include "shell/cmdline.h"
 #include "shell/globals.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,9 +37,12 @@ int main(int argc, char** argv) {
     case CommandLineAction::Run:
       break;
   }
-  // The window's creation reads the operand as the first argument; options are gone by then.
-  char* operandArgv[] = {argv[0], const_cast<char*>(commandLine.operand), nullptr};
-  programArgc = commandLine.operand != nullptr ? 2 : 1;
+  // Standard input is shown instead of any file; otherwise the window's creation reads the operand
+  // as the first argument (options are gone by then).
+  const bool showsInput = ShowsStandardInput(commandLine, STDIN_FILENO);
+  if (showsInput) programStream = TakeStandardInput();
+  char* operandArgv[] = {argv[0], showsInput ? nullptr : const_cast<char*>(commandLine.operand), nullptr};
+  programArgc = !showsInput && commandLine.operand != nullptr ? 2 : 1;
   programArgv = operandArgv;
   helpInit.phtHelpTable = PHELPTABLEFROMID(ID_HELPTABLE);
   RegisterProgramResources();

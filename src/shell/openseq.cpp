@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error) {
-  ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
-  ULONG lines = 0;
-  const APIRET rc = OpenDocument(fileName, wanted, &lines);
+namespace {
+
+BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
   viewState.rowCount = lines;
@@ -22,7 +21,27 @@ BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error
   viewState.leftOffset = 0;
   viewState.topRow = 0;
   viewState.hitShown = 0;
+  viewState.streamBytesSeen = 0;
+  viewState.streamRowsSeen = lines;
   return TRUE;
+}
+
+}  // namespace
+
+BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error) {
+  ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
+  ULONG lines = 0;
+  const APIRET rc = OpenDocument(fileName, wanted, &lines);
+  viewState.streamShown = FALSE;  // whatever the outcome, a stream shown before is gone
+  return ResetViewAfterOpen(rc, lines, error);
+}
+
+BOOL OpenStreamAndResetView(int fd, APIRET* error) {
+  ULONG lines = 0;
+  const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
+  viewState.streamShown = rc == NO_ERROR ? TRUE : FALSE;
+  viewState.filePath[0] = '\0';
+  return ResetViewAfterOpen(rc, lines, error);
 }
 
 namespace {

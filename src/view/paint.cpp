@@ -17,7 +17,9 @@ char rowBuffer[ROW_BUFFER_SIZE];
 // of the window can be read, or loading has ended. FALSE when the program is ending meanwhile.
 BOOL WaitForVisibleRows(HWND hwnd) {
   QueryViewExtent();
-  if (viewState.loadFinished || DocumentWaitRunning()) return TRUE;
+  // A stream's rows may never come: its paints draw what has arrived, and the load timer paints
+  // again as more arrives.
+  if (viewState.loadFinished || viewState.streamShown || DocumentWaitRunning()) return TRUE;
   const ULONG need = static_cast<ULONG>(viewState.topRow) + static_cast<ULONG>(VisibleRows());
   if (QueryReadyRows() > need) return TRUE;
   const BOOL running = WaitForDocument(hwnd, [need] {

@@ -117,6 +117,20 @@ main=$(window_of "^VIDUD : $work/-dashed.txt\$")
 end_with_f3 "$main"
 [[ $(history | sed -n 1p) == "$work/-dashed.txt" ]] || fail "history after '-- -dashed.txt': $(history)"
 
+# Output piped in: the window comes while the writer still holds its second line back (until the
+# gate opens), and the stream leaves the history as it found it. "-" is standard input, also after "--".
+mkfifo "$work/gate"
+for args in "" "-" "-- -"; do
+  before=$(history)
+  (echo first; cat "$work/gate" >/dev/null; echo second) | "$vidud" $args >"$work/out" 2>"$work/err" &
+  viewer=$!
+  main=$(window_of '^VIDUD : \(standard input\)$')
+  echo open >"$work/gate"
+  end_with_f3 "$main"
+  [[ ! -s $work/err ]] || fail "a pipe into 'vidud $args' complained: $(cat "$work/err")"
+  [[ $(history) == "$before" ]] || fail "a pipe into 'vidud $args' changed the history: $(history)"
+done
+
 # A missing file and a FIFO: the line on stderr, a message box before the window; then the viewer
 # goes on without a file. The failed name is kept as the file last named.
 mkfifo "$work/fifo"

@@ -1,0 +1,251 @@
+// A stream as the document: shown as it arrives, piece by piece, to its end; never waited for at
+// open; stopped promptly while it is silent; ended when its buffer is full.
+#include <fcntl.h>
+#include <signal.h>
+
+#include <future>
+#include <random>
+#include <utility>
+
+#include "store_fixture.h"
+
+namespace store_test {
+namespace {
+
+// A pipe whose read end goes to the store; the test writes and closes the other end.
+class Pipe {
+ public:
+  Pipe() {
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    read_ = ends[0];
+    write_ = ends[1];
+  }
+  ~Pipe() {
+    CloseWriter();
+    if (read_ >= 0) close(read_);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  // The read end, handed over to whoever closes it.
+  int TakeReader() { return std::exchange(read_, -1); }
+  bool Write(const std::string& bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(write_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  int Writer() const { return write_; }
+  void CloseWriter() {
+    if (write_ >= 0) close(write_);
+    write_ = -1;
+  }
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+};
+
+// Waits, with a deadline far beyond any real delay, until `condition` holds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Runs `call` on another thread and tells whether it returned within the deadline.
+template <typename Call>
+bool ReturnsPromptly(Call call) {
+  auto done = std::async(std::launch::async, call);
+  return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+class StreamTest : public StoreTest {
+ protected:
+  static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+};
+
+TEST_F(StreamTest, PiecesShowAsTheyArrive) {
+  Pipe pipe;
+  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
+  // Each piece, then the stream so far in rows: the last line grows while its end has not come, a
+  // CR at the end of a piece waits to see whether an LF follows, and hex rows fill up byte by byte.
+  struct Step {
+    std::string piece;
+    std::vector<std::string> lines;
+  } steps[] = {
+      {"", {""}},
+      {"first line\nsec", {"first line", "sec"}},
+      {"ond half\r", {"first line", "second half"}},
+      {"\nthird", {"first line", "second half", "third"}},
+      {"\n", {"first line", "second half", "third"}},
+      {std::string(3, '\t') + "x\n\n", {"first line", "second half", "third", "\t\t\tx", ""}},
+  };
+  std::string sent;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("after " + std::to_string(sent.size() + step.piece.size()) + " bytes");
+    ASSERT_TRUE(pipe.Write(step.piece));
+    sent += step.piece;
+    ASSERT_TRUE(Eventually([&] { return QueryBytesRead() == sent.size(); }));
+    SetHexMode(FALSE);
+    Extent text = QueryExtentNow();
+    EXPECT_EQ(text.loaded, 0u) << "the writer may send more";
+    EXPECT_EQ(text.rows, step.lines.size());
+    EXPECT_EQ(QueryReadyRows(), step.lines.size());
+    for (std::size_t row = 0; row < step.lines.size(); ++row) {
+      EXPECT_EQ(FetchRow(static_cast<USHORT>(row)).text, step.lines[row]) << "row " << row;
+    }
+    SetHexMode(TRUE);
+    const ULONG hexRows = static_cast<ULONG>((sent.size() + 15) / 16);
+    EXPECT_EQ(QueryExtentNow().rows, hexRows);
+    EXPECT_EQ(QueryReadyRows(), hexRows);
+    for (ULONG row = 0; row < hexRows; ++row) EXPECT_EQ(FetchRow(static_cast<USHORT>(row), 79).text, HexRow(sent, row));
+  }
+  pipe.CloseWriter();
+  ASSERT_TRUE(WaitUntilLoaded());
+  SetHexMode(FALSE);
+  Extent end = QueryExtentNow();
+  EXPECT_EQ(end.rows, 5u) << "a line end at the very end starts no line";
+  EXPECT_EQ(end.width, SplitLines(sent).widest);
+  EXPECT_EQ(QueryDocument().fileHandle, NO_FILE);
+  EXPECT_EQ(QueryDocument().fileSize, sent.size());
+  EXPECT_EQ(FetchRow(5).rc, DOCUMENT_FAILED) << "past the end, once it is known";
+}
+
+TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
+  // Megabytes in uneven pieces with pauses, split anywhere (inside CR LF too): the store ends with
+  // the lines and bytes a file of the same bytes gives.
+  std::string text;
+  for (int i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+    text += "row " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  Pipe pipe;
+  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
+  std::thread writer([&] {
+    std::mt19937 random(7);
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t piece = std::min<std::size_t>(1 + random() % 200000, text.size() - at);
+      if (!pipe.Write(text.substr(at, piece))) break;
+      at += piece;
+      if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+    }
+    pipe.CloseWriter();
+  });
+  writer.join();
+  ASSERT_TRUE(WaitUntilLoaded());
+  Split expected = SplitLines(text);
+  EXPECT_EQ(RecordedStarts(), expected.starts);
+  EXPECT_EQ(QueryExtentNow().width, expected.widest);
+  for (std::size_t row : {std::size_t{0}, std::size_t{1}, std::size_t{2}, expected.lines.size() / 2, expected.lines.size() - 1}) {
+    EXPECT_EQ(FetchRow(static_cast<USHORT>(row)).text, expected.lines[row]) << "row " << row;
+  }
+  SetHexMode(TRUE);
+  EXPECT_EQ(QueryExtentNow().rows, MAX_HEX_ROWS);
+  EXPECT_EQ(FetchRow(65535, 79).text, HexRow(text, 65535));
+}
+
+TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
+  HoldLoader(true);  // whatever is there after the open, the open read
+  struct Case {
+    const char* name;
+    std::string before;
+    ULONG wanted;
+    ULONG atLeast;
+    ULONG atMost;
+  } cases[] = {
+      {"silent", "", 50, 1, 1},
+      {"enough", std::string(200, '\n'), 50, 50, 200},  // a read takes what is there
+      {"less than wanted", "a\nb\nc", 50, 3, 3},
+      {"nothing wanted", "a\nb\nc", 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe pipe;
+    ASSERT_TRUE(pipe.Write(c.before));
+    ULONG available = 0;
+    const int reader = pipe.TakeReader();
+    ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, c.wanted, &available); }));
+    EXPECT_GE(available, c.atLeast);
+    EXPECT_LE(available, c.atMost);
+    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the stream is still open";
+    ASSERT_TRUE(ReturnsPromptly([] { CloseDocument(); }));
+  }
+  // A stream that has already ended is whole after the open.
+  Pipe ended;
+  ASSERT_TRUE(ended.Write("one\ntwo\n"));
+  ended.CloseWriter();
+  ULONG available = 0;
+  ASSERT_EQ(OpenDocumentStream(ended.TakeReader(), 50, &available), NO_ERROR);
+  EXPECT_EQ(available, 2u);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(OpenDocumentStream(-1, 50, nullptr), ERROR_OPEN_FAILED);
+}
+
+TEST_F(StreamTest, SilentStreamStopsPromptlyAndLetsGoOfThePipe) {
+  for (const char* how : {"StopLoader", "CloseDocument", "OpenDocument"}) {
+    SCOPED_TRACE(how);
+    Pipe pipe;
+    ASSERT_TRUE(pipe.Write("said before the silence\nand half"));
+    ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 1, nullptr), NO_ERROR);
+    ASSERT_TRUE(Eventually([] { return QueryBytesRead() == 32; }));
+    const std::string other = dir.Write("other", "x\n");
+    ASSERT_TRUE(ReturnsPromptly([&] {
+      if (how[0] == 'S') StopLoader();
+      else if (how[0] == 'C') CloseDocument();
+      else OpenDocument(other.c_str(), 50, nullptr);
+    }));
+    if (how[0] == 'S') {
+      EXPECT_EQ(QueryExtentNow().loaded, 1u);
+      EXPECT_EQ(FetchRow(1).text, "and half") << "what arrived stays";
+    }
+    // The read end is closed: a writer now learns that nobody reads.
+    errno = 0;
+    EXPECT_EQ(write(pipe.Writer(), "more", 4), -1);
+    EXPECT_EQ(errno, EPIPE);
+  }
+}
+
+TEST_F(StreamTest, WithoutALoaderThreadTheStreamEndsWithWhatArrived) {
+  SimulateLoaderStartFailure(true);
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Write("early\nlate"));
+  ULONG available = 0;
+  const int reader = pipe.TakeReader();
+  ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, 50, &available); }));
+  EXPECT_EQ(available, 2u);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(FetchRow(1).text, "late");
+}
+
+TEST_F(StreamTest, FullBufferEndsTheStreamWithItsBytesKept) {
+  // A buffer far smaller than a real one stands for the 4 GiB limit.
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Write("0123456789abcdefghij"));
+  Document doc;
+  doc.stream = true;
+  doc.fileHandle = pipe.TakeReader();
+  doc.data = AllocateDocumentData(CHUNK_SIZE);
+  ASSERT_NE(doc.data, nullptr);
+  doc.streamCapacity = 12;
+  doc.lineCount = 1;
+  EXPECT_EQ(ReadStreamStep(doc, 5, 1000), StreamStep::read);
+  EXPECT_EQ(doc.bytesRead, 5u);
+  EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::read);
+  EXPECT_EQ(doc.bytesRead, 12u);
+  EXPECT_EQ(doc.fileSize, 12u);
+  EXPECT_EQ(doc.fileHandle, NO_FILE) << "the stream ends when the buffer is full";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.data->buffer), 12), "0123456789ab");
+  EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::ended);
+}
+
+}  // namespace
+}  // namespace store_test
