@@ -1,5 +1,5 @@
 // A full repaint of the main window and a one-line scroll (pixels moved, one strip painted), on a
-// loaded 65,536-line file, headless.
+// loaded 65,536-line file, headless; and End on a warm 1 GiB file just opened.
 #include <benchmark/benchmark.h>
 
 #include "document.h"
@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -93,6 +94,48 @@ void PageScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(PageScroll)->Unit(benchmark::kMicrosecond);
+
+// A warm 1 GiB file of about 60,000 lines of 10 to 26 KiB, so that the last line is the file's.
+std::string LargeFile() {
+  static const std::string path = [] {
+    std::string file = "/tmp/vidud-bench-view-large-" + std::to_string(getpid()) + ".txt";
+    std::string block;
+    unsigned seed = 7;
+    while (block.size() < (16u << 20)) {
+      seed = seed * 1103515245u + 12345u;
+      block.append(10240 + seed % 16384, static_cast<char>('a' + seed % 26));
+      block += '\n';
+    }
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 64; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    static char removeAtExit[256];
+    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", file.c_str());
+    std::atexit([] { unlink(removeAtExit); });
+    return file;
+  }();
+  return path;
+}
+
+// End on the 1 GiB file just opened, from the key to the last page painted: the wait for the rest of
+// the file to load, then the paint.
+void EndOnLargeFile(benchmark::State& state) {
+  TheViewer();
+  const std::string path = LargeFile();
+  ULONG loadedAtKey = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
+    TheViewer().Pump();
+    QueryExtent(nullptr, nullptr, &loadedAtKey);
+    state.ResumeTiming();
+    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    WinUpdateWindow(hwndClient);
+  }
+  state.counters["rows"] = viewState.rowCount;
+  state.counters["topRow"] = viewState.topRow;
+  state.counters["loaded_at_key"] = loadedAtKey;
+}
+BENCHMARK(EndOnLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
