@@ -138,7 +138,7 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   for (int i = 0; i < 60000; ++i) text += "row " + std::to_string(i) + "\n";
   text += "e target\n";
   SetLoaderStepChunks(1);
-  HoldLoader(true, 2);
+  HoldLoader(true);
   ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
   QueryExtent(&viewState.rowCount, nullptr, nullptr);
   ASSERT_LT(viewState.rowCount, 1000u);
