@@ -188,11 +188,18 @@ shot() {
 # differ A B: whether the shots A and B differ in any pixel.
 differ() { [[ $(compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true) != 0 ]]; }
 
+# geometry WINDOW: "X Y WIDTH HEIGHT" of the window's inside on the screen. xwininfo, since
+# xdotool's getwindowgeometry counts a window manager's frame in twice.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
 # centre WINDOW PERCENT_DOWN: x and y on the screen of a point halfway across the window.
 centre() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$((X + WIDTH / 2)) $((Y + HEIGHT * $2 / 100))"
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  echo "$((x + w / 2)) $((y + h * $2 / 100))"
 }
 
 # longest_run NAME: the longest horizontal run of the text colour (pale gray, CCCCCC) in the shot
