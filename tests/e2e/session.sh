@@ -36,11 +36,12 @@ e2e_begin() {
 }
 
 e2e_cleanup() {
-  declare -F cleanup_extra >/dev/null && cleanup_extra
-  [[ -n "$viewer" ]] && kill -KILL "$viewer" 2>/dev/null
-  [[ -n "$openbox" ]] && kill "$openbox" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+  # Under set -e: nothing here may fail, or the test's status would be that of the clean-up.
+  if declare -F cleanup_extra >/dev/null; then cleanup_extra || true; fi
+  if [[ -n "$viewer" ]]; then kill -KILL "$viewer" 2>/dev/null || true; fi
+  if [[ -n "$openbox" ]]; then kill "$openbox" 2>/dev/null || true; fi
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
   if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
   return 0
 }
@@ -90,10 +91,10 @@ start_xvfb() {
   fi
 }
 
-# launch PROGRAM ARGS...: runs it in the background as $viewer; its output goes to $work/out and
-# $work/err.
+# launch ARGS...: runs $vidud with ARGS in the background as $viewer; its output goes to $work/out
+# and $work/err.
 launch() {
-  "$@" >"$work/out" 2>"$work/err" &
+  "$vidud" "$@" >"$work/out" 2>"$work/err" &
   viewer=$!
 }
 
@@ -158,7 +159,7 @@ press() {
 
 # start ARGS...: launches $vidud with ARGS, waits for its main window ($window) and focuses it.
 start() {
-  launch "$vidud" "$@"
+  launch "$@"
   window=$(wait_window '^VIDUD|^Tamrel')
   focus "$window"
 }
