@@ -7,7 +7,7 @@ set -euo pipefail
 vidud=$1
 dragsource=$2
 source "$(dirname "$0")/session.sh"
-e2e_begin pick_e2e import xwininfo
+e2e_begin pick_e2e import
 source=""
 cleanup_extra() { [[ -n "$source" ]] && kill "$source" 2>/dev/null; return 0; }
 start_xvfb 1280x1024

@@ -23,7 +23,7 @@ e2e_begin() {
     *) echo "FAIL: VIDUD_E2E_WM is '$e2e_wm', not 'openbox' or 'none'" >&2; exit 1 ;;
   esac
   local tool
-  for tool in Xvfb xdotool xprop "$@"; do
+  for tool in Xvfb xdotool xprop xwininfo "$@"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   work=$(mktemp -d)
