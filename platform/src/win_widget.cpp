@@ -4,6 +4,7 @@
 #include "window_classes.h"
 #include "window_queue.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -60,6 +61,10 @@ class WindowWidget : public QWidget {
 
   void showEvent(QShowEvent*) override {
     if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && isWindow()) TopLevelFitDecorations(*w);
+    // A window manager may activate the frame before its client shows (the viewer shows the frame
+    // inside the client's WM_CREATE); Qt then found nothing to focus and keys would go nowhere.
+    if (!isWindow() && window()->isActiveWindow() && QApplication::focusWidget() == nullptr && isEnabled())
+      setFocus(Qt::ActiveWindowFocusReason);
   }
 
   void mousePressEvent(QMouseEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }

@@ -5,25 +5,9 @@
 # of the view and of each dialog stay in $VIDUD_E2E_SHOTS (or a temporary folder).
 set -euo pipefail
 vidud=$1
-for tool in Xvfb xdotool import compare convert xdpyinfo; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/session.sh"
-private_session
-
-xvfb=""
-viewer=""
-cleanup() {
-  [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
+e2e_begin appearance_e2e import compare convert
 start_xvfb 1280x1024
-
-fail() { echo "FAIL: $*"; exit 1; }
 
 file=$work/tabs.txt
 {
@@ -31,66 +15,30 @@ file=$work/tabs.txt
   for i in $(seq 1 40); do printf '\tone tab\t\ttwo more tabs, row %d\n' "$i"; done
 } > "$file"
 
-window=""
-start() {
-  "$vidud" "$@" &
-  viewer=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no window appeared"
-  xdotool mousemove --window "$window" 200 200
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.5
-}
-# The dialog named `title`, once it shows; the pointer moves into it, since focus follows it.
+# await_dialog TITLE: the dialog ($dialog) once it shows, with the focus.
 dialog=""
 await_dialog() {
-  dialog=""
-  for _ in $(seq 50); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" 2>/dev/null | head -1 || true)
-    [[ -n "$dialog" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$dialog" ]] || fail "the dialog '$1' did not appear"
-  xdotool mousemove --window "$dialog" 5 5
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  sleep 0.3
+  dialog=$(wait_window "^$1\$")
+  focus "$dialog"
 }
-await_closed() {
-  for _ in $(seq 50); do
-    xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  xdotool search --all --onlyvisible --pid "$viewer" --name "^$1\$" >/dev/null 2>&1 && fail "the dialog '$1' stayed open"
-  xdotool mousemove --window "$window" 200 200
-  sleep 0.3
+await_closed() {  # await_closed TITLE: the dialog went and the main window has the focus again
+  wait_gone "^$1\$"
+  focus "$window"
 }
-shot() {  # shot NAME: the main window's image after the view has settled
-  sleep 0.6
-  import -window "$window" "$shots/$1.png"
-}
-screen() {  # screen NAME: the whole screen, dialogs included
-  sleep 0.6
-  import -window root "$shots/$1.png"
-}
-differ() { [[ $(compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true) != 0 ]]; }
+screen() { shot "$1" root; }  # screen NAME: the whole screen, dialogs included
 # The top rows of the view, which a dialog centred over the window leaves uncovered.
 top_differs() {
   convert "$shots/$1.png" -crop 600x100+0+25 +repage "$work/a.png"
   convert "$shots/$2.png" -crop 600x100+0+25 +repage "$work/b.png"
   [[ $(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true) != 0 ]]
 }
-key() { xdotool key --clearmodifiers "$@"; }
+key() { xdotool key "$@"; }  # to the window that has the focus
 
 start "$file"
 shot 01-start
 
 # Font: a larger size tried with Apply, then another family taken with OK.
-key --window "$window" alt+o f
+press "$window" alt+o f
 await_dialog "Select Font"
 key alt+s
 key ctrl+a
@@ -107,7 +55,7 @@ shot 05-font
 differ 03-view-after-apply 05-font || fail "OK on another family did not change the view"
 
 # Colours: Yellow (last of the sorted list) on Darkblue.
-key --window "$window" alt+o c
+press "$window" alt+o c
 await_dialog "Set Colors"
 key End Tab Home Down Down Down Down Down
 screen 06-colors-dialog
@@ -117,7 +65,7 @@ shot 07-colors
 differ 05-font 07-colors || fail "the colours did not change the view"
 
 # Tab width: a letter is refused, 2 is taken.
-key --window "$window" alt+o t
+press "$window" alt+o t
 await_dialog "Set Tabs"
 key ctrl+a
 xdotool type --delay 50 "2x"
@@ -127,12 +75,7 @@ await_closed "Set Tabs"
 shot 09-tabs
 differ 07-colors 09-tabs || fail "the tab width did not change the view"
 
-key --window "$window" F3 2>/dev/null || true
-xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
-for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
-wait "$viewer" || fail "the program ended with an error"
-viewer=""
+end_with_f3
 
 # The settings record: pointSize, foreColor, backColor, codePage, tabWidth follow the 56-byte font
 # record, each 4 bytes little-endian.
@@ -147,8 +90,5 @@ field() { local h=${settings:$((2 * $1)):8}; echo $((16#${h:6:2}${h:4:2}${h:2:2}
 start
 shot 10-restart
 differ 09-tabs 10-restart && fail "the restart does not show the view as it was left"
-key --window "$window" F3 2>/dev/null || true
-xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
-wait "$viewer" || true
-viewer=""
+end_with_f3
 echo "appearance_e2e: all checks passed; screenshots in $shots"

@@ -5,23 +5,9 @@
 set -euo pipefail
 vidud=$1
 version=$2
-for tool in Xvfb xdotool python3; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/session.sh"
-private_session
+e2e_begin cmdline_e2e python3
 profile=$XDG_CONFIG_HOME/vidud/profile
-
-xvfb="" viewer=""
-cleanup() {
-  [[ -n "$viewer" ]] && kill -KILL "$viewer" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 # The names in the history, one a line, most recent first. The profile's "Filelist" value is a chain
 # of entries, least recent first: next offset, top row, left offset, hex mode (4 bytes each, little
@@ -74,46 +60,19 @@ expect_run 1 '' '^vidud: cannot open the display' "$work/plain.txt"
 
 # --- Command lines that open a window. ---
 start_xvfb 1024x768
-window_of() {  # window_of PATTERN: waits for a visible window of the viewer whose name matches
-  local w=""
-  for _ in $(seq 150); do
-    w=$(xdotool search --all --onlyvisible --pid "$viewer" --name "$1" 2>/dev/null | head -1 || true)
-    [[ -n $w ]] && break
-    kill -0 "$viewer" 2>/dev/null || fail "the viewer ended early"
-    sleep 0.1
-  done
-  [[ -n $w ]] || fail "no window named '$1' came"
-  echo "$w"
-}
-press() {  # press WINDOW KEY: the key goes to that window like a typed one
-  xdotool mousemove --window "$1" 20 20
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  sleep 0.3
-  xdotool key "$2"
-}
 visible_count() { xdotool search --all --onlyvisible --pid "$viewer" --name . 2>/dev/null | wc -l; }
-end_with_f3() {  # F3 in the main window; the program must end with status 0
-  press "$1" F3
-  xdotool keyup F3 2>/dev/null || true
-  local status=0
-  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-  wait "$viewer" || status=$?
-  viewer=""
-  [[ $status == 0 ]] || fail "F3 ended the program with status $status"
-}
-launch() { "$vidud" "$@" >"$work/out" 2>"$work/err" & viewer=$!; }
 product='^Tamrel 32-bit ZOR for PM$'
 
 # "--" alone: the options end, no operand; the history is empty, so no file is shown.
 launch --
-main=$(window_of "$product")
+main=$(wait_window "$product")
 end_with_f3 "$main"
 [[ -z $(history) ]] || fail "'vidud --' put into the history: $(history)"
 
 # A name that begins with "-", after "--", is a file.
 printf 'dashed\n' >"$work/-dashed.txt"
 launch -- -dashed.txt
-main=$(window_of "^VIDUD : $work/-dashed.txt\$")
+main=$(wait_window "^VIDUD : $work/-dashed.txt\$")
 end_with_f3 "$main"
 [[ $(history | sed -n 1p) == "$work/-dashed.txt" ]] || fail "history after '-- -dashed.txt': $(history)"
 
@@ -137,14 +96,14 @@ mkfifo "$work/fifo"
 for row in "missing.txt|No such file or directory" "fifo|Not a regular file (a FIFO)"; do
   name=${row%%|*} reason=${row#*|}
   launch "$name"
-  box=$(window_of "$product")
+  box=$(wait_window "$product")
   [[ $(visible_count) == 1 ]] || fail "$name: the main window came before the box was answered"
   grep -qxF "vidud: cannot open '$work/$name': $reason" "$work/err" ||
     fail "$name: stderr is '$(cat "$work/err")'"
   import -window "$box" "$shots/cmdline-box-$name.png" 2>/dev/null || true
   press "$box" Return
   for _ in $(seq 50); do [[ $(xdotool search --all --onlyvisible --pid "$viewer" --name . 2>/dev/null) != "$box" ]] && break; sleep 0.1; done
-  main=$(window_of "$product")
+  main=$(wait_window "$product")
   [[ $main != "$box" ]] || fail "$name: the box stayed"
   end_with_f3 "$main"
   [[ $(history | sed -n 1p) == "$work/$name" ]] || fail "history after $name: $(history)"
@@ -155,9 +114,9 @@ mkdir -p "$work/dir"
 printf 'inside\n' >"$work/dir/inside.txt"
 rm -f "$profile"
 launch "$work/dir"
-dialog=$(window_of '^Open File$')
+dialog=$(wait_window '^Open File$')
 press "$dialog" Escape
-main=$(window_of "$product")
+main=$(wait_window "$product")
 end_with_f3 "$main"
 [[ ! -s $work/err ]] || fail "the directory was reported as an error: $(cat "$work/err")"
 
@@ -165,7 +124,7 @@ end_with_f3 "$main"
 for signal in TERM INT HUP; do
   rm -f "$profile"
   launch "$work/plain.txt"
-  window_of "^VIDUD : $work/plain.txt\$" >/dev/null
+  wait_window "^VIDUD : $work/plain.txt\$" >/dev/null
   kill -$signal "$viewer"
   status=0
   wait "$viewer" || status=$?
@@ -176,7 +135,7 @@ done
 # The display goes away, as at logout.
 rm -f "$profile"
 launch "$work/plain.txt"
-window_of "^VIDUD : $work/plain.txt\$" >/dev/null
+wait_window "^VIDUD : $work/plain.txt\$" >/dev/null
 kill -KILL "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 xvfb=""

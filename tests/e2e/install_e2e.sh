@@ -7,30 +7,20 @@
 # apt-get, runs it and removes it again (also when a check fails on the way).
 set -euo pipefail
 build=$1
-for tool in Xvfb xdotool import identify; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/session.sh"
-private_session
+e2e_begin install_e2e import identify
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
 [[ -f $manifest ]] && cp "$manifest" "$work/manifest.saved"
 unset XDG_DATA_DIRS
 
-xvfb="" viewer="" package_installed=""
-cleanup() {
+package_installed=""
+cleanup_extra() {
   if [[ -n "$package_installed" ]]; then
     apt-get remove -y vidud >/dev/null 2>&1 || echo "install e2e: could not remove the package vidud"
   fi
-  [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
   if [[ -f $work/manifest.saved ]]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || fail "no project version in the build's cache"
@@ -86,37 +76,16 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$des
 # The installed program, started from elsewhere, on a file.
 start_xvfb 1024x768
 printf 'installed\r\n' > "$work/file.txt"
-(cd / && exec "$prefix/bin/vidud" "$work/file.txt") &
-viewer=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$viewer" --name '^VIDUD' 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the installed program showed no window"
-xdotool mousemove --window "$window" 100 100
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
-import -window "$window" "$shots/install-01-main.png"
+cd /
+vidud=$prefix/bin/vidud start "$work/file.txt"
+cd - >/dev/null
+shot install-01-main
 if [[ -f $prefix/share/vidud/vidud.hlp ]]; then
-  xdotool key --window "$window" F1
-  help=""
-  for _ in $(seq 50); do
-    # Compared here: the pattern of a search also finds the main window.
-    for w in $(xdotool search --onlyvisible --pid "$viewer" --name . 2>/dev/null || true); do
-      [[ $(xdotool getwindowname "$w") == Help* ]] && help=$w
-    done
-    [[ -n "$help" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$help" ]] || fail "F1 opened no help window: the installed help library was not found"
-  sleep 1
-  import -window root "$shots/install-02-help.png"
+  press "$window" F1
+  help=$(wait_window '^Help for')
+  shot install-02-help root
 fi
-kill "$viewer"
-wait "$viewer" 2>/dev/null || true
-viewer=""
+end_with_f3
 
 # Uninstall as the README says: every file the manifest lists.
 [[ $(wc -l < "$manifest") -ge 3 ]] || fail "the manifest lists too few files"
@@ -126,8 +95,11 @@ left=$(find "$prefix" -type f)
 
 # The Debian package: built with CPack, installed with apt-get as a user would, run, removed. This
 # changes the machine, so it runs only as root, one test machine user at a time, and only where no
-# vidud package is installed already.
-if [[ $(id -u) != 0 ]]; then
+# vidud package is installed already. Nothing of it depends on a window manager: it is tried in the
+# run without one only.
+if [[ $e2e_wm != none ]]; then
+  echo "install e2e: the Debian package is tried in the run without a window manager"
+elif [[ $(id -u) != 0 ]]; then
   echo "install e2e: the Debian package is not tried (not root: apt-get cannot install it)"
 elif dpkg-query -W -f='${Status}' vidud 2>/dev/null | grep -q "install ok installed"; then
   echo "install e2e: the Debian package is not tried (a vidud package is installed already)"

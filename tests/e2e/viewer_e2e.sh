@@ -5,55 +5,18 @@
 # temporary folder) for a person to look at.
 set -euo pipefail
 vidud=$1
-for tool in Xvfb xdotool import compare; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/session.sh"
-private_session
-
-xvfb=""
-viewer=""
-cleanup() {
-  [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [[ -z "${VIDUD_E2E_SHOTS:-}" ]]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
+e2e_begin viewer_e2e import compare
 start_xvfb 1280x1024
-
-fail() { echo "FAIL: $*"; exit 1; }
 
 file=$work/numbers.txt
 for i in $(seq 0 299); do printf 'line %04d: the quick brown fox jumps over the lazy dog\r\n' "$i"; done > "$file"
 printf '\xc8\x85\x93\x93\x96\x6b\x40\xe6\x96\x99\x93\x84\x5a\r\n' >> "$file"  # "Hello, World!" in EBCDIC
 
-window=""
-start() {
-  "$vidud" "$@" &
-  viewer=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^VIDUD|^Tamrel' 2>/dev/null | head -1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no window appeared"
-  xdotool mousemove --window "$window" 200 200
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.5
-}
-shot() {  # shot NAME: the window's image after the view has settled
-  sleep 0.6
-  import -window "$window" "$shots/$1.png"
-}
-differ() { [[ $(compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true) != 0 ]]; }
-key() { xdotool key --window "$window" "$@"; }
+key() { press "$window" "$@"; }
 
 start "$file"
-sleep 3  # the background loader reads the rest of the file, 4 KiB every half second
-[[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "title is '$(xdotool getwindowname "$window")'"
+wait_title "$window" "VIDUD : $file"
 shot 01-start
 key Next
 shot 02-pgdn
@@ -80,19 +43,14 @@ shot 08-cp037
 differ 07-cp437 08-cp037 || fail "the EBCDIC code page did not change the view"
 key Up Up
 shot 09-left
-key F3 2>/dev/null || true
-xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
-for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer" 2>/dev/null && fail "F3 did not end the program"
-wait "$viewer" || fail "the program ended with an error"
-viewer=""
+end_with_f3
 profile=$XDG_CONFIG_HOME/vidud/profile
 for record in Settings Filelist Window; do
   grep -q "^$record=" "$profile" || fail "the profile lacks $record"
 done
 
 start
-[[ $(xdotool getwindowname "$window") == "VIDUD : $file" ]] || fail "the restart did not reopen the file"
+wait_title "$window" "VIDUD : $file"
 shot 10-restart
 differ 09-left 10-restart && fail "the restart does not show the file as it was left"
 
@@ -103,6 +61,7 @@ shot 11-before-display-lost
 differ 10-restart 11-before-display-lost || fail "code page 437 did not change the view"
 kill -KILL "$xvfb"
 wait "$xvfb" 2>/dev/null || true
+xvfb=""
 for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$viewer" 2>/dev/null && fail "the program ran on without its display"
 wait "$viewer" 2>/dev/null || true
@@ -111,8 +70,5 @@ start_xvfb 1280x1024
 start
 shot 12-after-display-lost
 differ 11-before-display-lost 12-after-display-lost && fail "the place was lost with the display"
-key F3 2>/dev/null || true
-xdotool keyup F3 2>/dev/null || true  # F3 went with its window before its release; never let it repeat
-wait "$viewer" || true
-viewer=""
+end_with_f3
 echo "viewer_e2e: all checks passed; screenshots in $shots"

@@ -2,6 +2,7 @@
 // desktop coordinates, the restore rectangle, window words, texts, subclassing and strings.
 #include "win_fixture.h"
 
+#include <QApplication>
 #include <QWidget>
 
 using namespace wintest;
@@ -67,6 +68,33 @@ TEST_F(WindowCallTest, StdWindowRunsClientCreateInsideAndStaysHidden) {
 
   WinShowWindow(frame, TRUE);
   EXPECT_TRUE(WinIsWindowVisible(client));
+}
+
+// A window manager activates a frame as soon as it is mapped. The viewer shows its frame inside the
+// client's WM_CREATE, and a big file's first paint waits in a nested message loop, so the
+// activation can come while the client is still hidden: Qt then finds nothing to focus, and keys
+// went nowhere until a click.
+TEST_F(WindowCallTest, ClientShownAfterItsFrameWasActivatedGetsTheKeyboard) {
+  CurrentHandler() = [&](HWND h, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
+    if (msg != WM_CREATE) return std::nullopt;
+    const HWND frame = WinQueryWindow(h, QW_PARENT);
+    WinShowWindow(frame, TRUE);
+    QWidget* top = WindowFromHandle(frame)->widget;
+    top->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != top; ++i) QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), top);
+    EXPECT_FALSE(WindowFromHandle(h)->widget->isVisible());
+    return MRESULT(nullptr);
+  };
+  ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL | FCF_HORZSCROLL;
+  HWND client = NULLHANDLE;
+  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecordingClass, "Title", 0, NULLHANDLE, 0, &client);
+  ASSERT_NE(frame, NULLHANDLE);
+  Pump();
+  EXPECT_TRUE(WindowFromHandle(client)->widget->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), WindowFromHandle(client)->widget);
+  EXPECT_EQ(CountLogged(client, WM_SETFOCUS), 1u);
+  WinDestroyWindow(frame);
 }
 
 TEST_F(WindowCallTest, PositionsRoundTripInBottomLeftCoordinates) {
