@@ -83,7 +83,7 @@ for args in "" "-" "-- -"; do
   before=$(history)
   (echo first; cat "$work/gate" >/dev/null; echo second) | "$vidud" $args >"$work/out" 2>"$work/err" &
   viewer=$!
-  main=$(window_of '^VIDUD : \(standard input\)$')
+  main=$(wait_window '^VIDUD : \(standard input\)$')
   echo open >"$work/gate"
   end_with_f3 "$main"
   [[ ! -s $work/err ]] || fail "a pipe into 'vidud $args' complained: $(cat "$work/err")"
