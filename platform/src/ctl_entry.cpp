@@ -1,5 +1,6 @@
 // Entry fields: one line of text with a limit. Qt edits the text as the user types; every change,
 // typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE.
+#include "bytetext.h"
 #include "dlg_internal.h"
 
 #include <QLineEdit>
@@ -11,6 +12,8 @@ enum InternalKind : ULONG { kTextChanged = 1 };
 struct EntryExtra : WindowExtra {
   int inProc = 0;        // the procedure is changing the text itself: notify at once
   bool changed = false;  // for EM_QUERYCHANGED
+  // The text as bytes: a file name that is not UTF-8 is shown with U+FFFD but handed back whole.
+  ByteText text;
 };
 
 EntryExtra* ExtraOf(Window& w) { return dynamic_cast<EntryExtra*>(w.extra.get()); }
@@ -26,14 +29,17 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   const Qt::Alignment h =
       (w.style & ES_CENTER) ? Qt::AlignHCenter : (w.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
   edit->setAlignment(h | Qt::AlignVCenter);
-  edit->setText(QString::fromStdString(w.text));
+  auto* extra = dynamic_cast<EntryExtra*>(w.extra.get());
+  extra->text = ByteTextOf(w.text);
+  edit->setText(extra->text.shown);
   const HWND hwnd = w.hwnd;
   QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd](const QString& text) {
     Window* self = WindowFromHandle(hwnd);
     if (self == nullptr || self->destroying) return;
-    self->text = text.toStdString();
     EntryExtra* x = ExtraOf(*self);
     if (x == nullptr) return;
+    if (text != x->text.shown) x->text = ByteTextEdited(x->text, text);
+    self->text = x->text.bytes;
     x->changed = true;
     // A change the program made is told before its call returns, as the program expects; one the
     // user typed goes through the queue like all input.
@@ -88,14 +94,19 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: {
       const auto* p = static_cast<const WNDPARAMS*>(mp1);
       if (p == nullptr || (p->fsStatus & WPM_TEXT) == 0 || edit == nullptr) return MRFROMLONG(FALSE);
-      const QString text = QString::fromUtf8(p->pszText != nullptr ? p->pszText : "",
-                                             p->pszText != nullptr ? static_cast<qsizetype>(p->cchText) : 0);
-      AsOwnChange(*w, [&] { edit->setText(text); });
-      if (Window* after = WindowFromHandle(hwnd)) after->text = edit->text().toStdString();
+      ByteText text = ByteTextOf(p->pszText != nullptr ? std::string(p->pszText, p->cchText) : std::string());
+      const QString shown = text.shown;
+      if (EntryExtra* x = ExtraOf(*w)) x->text = std::move(text);
+      AsOwnChange(*w, [&] { edit->setText(shown); });
+      if (Window* after = WindowFromHandle(hwnd))
+        if (EntryExtra* x = ExtraOf(*after)) after->text = x->text.bytes;
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYWINDOWPARAMS:
-      if (edit != nullptr) w->text = edit->text().toStdString();
+      if (EntryExtra* x = ExtraOf(*w); x != nullptr && edit != nullptr) {
+        if (edit->text() != x->text.shown) x->text = ByteTextEdited(x->text, edit->text());
+        w->text = x->text.bytes;
+      }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case EM_SETTEXTLIMIT:
       if (edit == nullptr) return MRFROMLONG(FALSE);

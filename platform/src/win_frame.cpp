@@ -1,6 +1,7 @@
 // The frame window: a top-level Qt window holding the menu bar, the client, the scroll bars and
 // any other children; its placement in desktop coordinates with its restore rectangle; and
 // WinCreateStdWindow.
+#include "bytetext.h"
 #include "window.h"
 #include "window_classes.h"
 #include "window_queue.h"
@@ -212,7 +213,7 @@ MRESULT FrameCreate(HWND hwnd, const FRAMECDATA* data, const CREATESTRUCT* cs) {
   if (widget->isWindow()) widget->setWindowFlags(FlagsFor(fcf));
   if (cs != nullptr && cs->pszText != nullptr) {
     w->text = cs->pszText;
-    widget->setWindowTitle(QString::fromUtf8(w->text));
+    widget->setWindowTitle(TitleFromBytes(w->text));
   }
   if (fcf & FCF_MENU) {
     const HWND menu = MenuCreateFromResource(hwnd, hwnd, hmod, idRes, MS_ACTIONBAR, FID_MENU);
