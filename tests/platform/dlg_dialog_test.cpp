@@ -68,6 +68,7 @@ bool Checked(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHE
 TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultComesBack) {
   CurrentHandler() = [](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
     if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 110) return nullptr;  // stays open
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) return nullptr;  // handled: no default button
     return std::nullopt;
   };
   int data = 0;
@@ -130,6 +131,7 @@ TEST_F(DialogTest, DialogKeysPressButtonsAndEndTheDialog) {
       {"Enter on a push button presses it", 110, VK_NEWLINE, 0, 0, 110},
       {"Space on a push button presses it", 110, VK_SPACE, 0, ' ', 110},
       {"Esc cancels", 102, VK_ESC, 0, 0, DID_CANCEL},
+      {"Enter in a list the dialog leaves alone presses the default button", 102, VK_NEWLINE, 0, 0, DID_OK},
       {"Alt+mnemonic presses that button", 101, 0, KC_ALT, 'e', 110},
       {"the mnemonic alone works from a button", DID_OK, 0, 0, 'E', 110},
       {"the mnemonic alone is typing in an entry field", 101, 0, 0, 'e', 0},
