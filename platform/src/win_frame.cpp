@@ -152,6 +152,26 @@ class FrameWidget : public QWidget {
   }
   void keyPressEvent(QKeyEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }
   void keyReleaseEvent(QKeyEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }
+
+  bool event(QEvent* e) override {
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate) FocusClientUnlessElsewhere();
+    return done;
+  }
+
+ private:
+  // An active frame gives the keyboard to the window inside it that had it last, or else to its
+  // client. Qt decides the focus on activation by itself, and without a window manager it may
+  // decide on no window of ours (as after the frame was placed and activated before it was mapped):
+  // then keys reach nothing a person can see.
+  void FocusClientUnlessElsewhere() {
+    if (!isWindow() || !isActiveWindow()) return;
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && focus != this && focus->isVisible() && WindowFromWidget(focus) != NULLHANDLE) return;
+    const HWND client = WinWindowFromID(WindowFromWidget(this), FID_CLIENT);
+    if (const Window* c = WindowFromHandle(client); c != nullptr && c->widget && c->widget->isVisible())
+      c->widget->setFocus(Qt::ActiveWindowFocusReason);
+  }
 };
 
 QWidget* MakeFrameWidget(Window& w, QWidget* host) {
