@@ -259,6 +259,21 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
+void ListBoxFitWholeRows(HWND hwndList) {
+  Window* w = WindowFromHandle(hwndList);
+  QListWidget* list = w != nullptr ? ListOf(*w) : nullptr;
+  if (list == nullptr || (w->style & LS_NOADJUSTPOS) != 0) return;
+  // A row's height, measured on an item the user never sees.
+  list->addItem(QStringLiteral("Xy"));
+  const int row = list->sizeHintForRow(list->count() - 1);
+  delete list->takeItem(list->count() - 1);
+  const int frame = 2 * list->frameWidth();
+  SWP swp{};
+  if (row <= 0 || !WinQueryWindowPos(hwndList, &swp) || swp.cy - frame < row) return;
+  const LONG cy = frame + (swp.cy - frame) / row * row;
+  if (cy != swp.cy) WinSetWindowPos(hwndList, NULLHANDLE, swp.x, swp.y + (swp.cy - cy), swp.cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
 bool ListBoxEnterIsKey(HWND hwndList) {
   Window* w = WindowFromHandle(hwndList);
   const ListExtra* x = w != nullptr ? ExtraOf(*w) : nullptr;

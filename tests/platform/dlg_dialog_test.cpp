@@ -1,6 +1,7 @@
 // Dialogs from templates and their controls, driven by messages only.
 #include "dlg_fixture.h"
 
+#include <QListWidget>
 #include <QMouseEvent>
 
 #include <iterator>
@@ -345,6 +346,29 @@ TEST_F(DialogTest, TemplateSizesFollowDialogUnits) {
   EXPECT_EQ(button.y, DlgToPixelsY(6));
   EXPECT_EQ(button.cx, DlgToPixelsX(46));
   EXPECT_EQ(button.cy, DlgToPixelsY(14));
+}
+
+// A list box shows whole rows: its height shrinks to the rows that fit, its top edge stays.
+TEST_F(DialogTest, AListBoxShowsOnlyWholeRows) {
+  SWP list{};
+  int viewport = 0, row = 0, frame = 0;
+  Run({[&](HWND d) {
+    const HWND h = WinWindowFromID(d, 102);
+    WinSendMsg(h, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("item"));
+    WinQueryWindowPos(h, &list);
+    if (auto* widget = dynamic_cast<QListWidget*>(WidgetOf(h))) {
+      viewport = widget->viewport()->height();
+      row = widget->sizeHintForRow(0);
+      frame = widget->frameWidth();
+    }
+    WinDismissDlg(d, 0);
+  }});
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(list.y + list.cy, DlgToPixelsY(40) + DlgToPixelsY(50)) << "the top edge stays";
+  EXPECT_LE(list.cy, DlgToPixelsY(50));
+  EXPECT_GT(list.cy, DlgToPixelsY(50) - row);
+  EXPECT_EQ(viewport, list.cy - 2 * frame);
+  EXPECT_EQ(viewport % row, 0) << viewport << " pixels for rows of " << row;
 }
 
 }  // namespace
