@@ -3,7 +3,10 @@
 #include "bytetext.h"
 #include "dlg_internal.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -19,6 +22,39 @@ struct EntryExtra : WindowExtra {
 EntryExtra* ExtraOf(Window& w) { return dynamic_cast<EntryExtra*>(w.extra.get()); }
 QLineEdit* EditOf(const Window& w) { return dynamic_cast<QLineEdit*>(w.widget.data()); }
 
+// A read-only field too narrow for its text (a long path) shows the start and the end with an
+// ellipsis between while it does not have the focus, and the whole text, to select and copy, while
+// it has. Only what is shown changes: the field's text stays the bytes it was given.
+void ShowReadOnly(QLineEdit& edit, const ByteText& text) {
+  if (!edit.isReadOnly()) return;
+  QString shown = text.shown;
+  if (!edit.hasFocus()) {
+    // QLineEdit keeps a small margin of its own on each side of the text.
+    const int room = edit.contentsRect().width() - 6;
+    shown = edit.fontMetrics().elidedText(text.shown, Qt::ElideMiddle, std::max(room, 0));
+  }
+  if (edit.text() == shown) return;
+  const QSignalBlocker quiet(&edit);
+  edit.setText(shown);
+  edit.setCursorPosition(0);
+}
+
+class ReadOnlyView : public QObject {
+ public:
+  explicit ReadOnlyView(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FocusIn || t == QEvent::FocusOut || t == QEvent::Resize || t == QEvent::Show)
+      if (Window* w = WindowFromHandle(hwnd_))
+        if (auto* edit = dynamic_cast<QLineEdit*>(obj); edit != nullptr && ExtraOf(*w) != nullptr)
+          ShowReadOnly(*edit, ExtraOf(*w)->text);
+    return false;
+  }
+
+ private:
+  HWND hwnd_;
+};
+
 QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   w.extra = std::make_unique<EntryExtra>();
   auto* edit = new QLineEdit(host);
@@ -26,6 +62,12 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   edit->setReadOnly((w.style & ES_READONLY) != 0);
   edit->setMaxLength(ENTRYFIELD_DEFAULT_LIMIT);
   if ((w.style & ES_UNREADABLE) != 0) edit->setEchoMode(QLineEdit::Password);
+  if ((w.style & (ES_READONLY | ES_MARGIN)) == ES_READONLY) {
+    // Without a margin a read-only field reads as text on the dialog, not as a box to type in.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+  }
   const Qt::Alignment h =
       (w.style & ES_CENTER) ? Qt::AlignHCenter : (w.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
   edit->setAlignment(h | Qt::AlignVCenter);
@@ -48,6 +90,7 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
     else
       WinPostMsg(hwnd, WM_CTLINTERNAL, MPFROMLONG(kTextChanged), MPVOID);
   });
+  edit->installEventFilter(new ReadOnlyView(hwnd, edit));
   CtlInstallKeyFilter(edit, false);
   return edit;
 }
@@ -99,12 +142,15 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (EntryExtra* x = ExtraOf(*w)) x->text = std::move(text);
       AsOwnChange(*w, [&] { edit->setText(shown); });
       if (Window* after = WindowFromHandle(hwnd))
-        if (EntryExtra* x = ExtraOf(*after)) after->text = x->text.bytes;
+        if (EntryExtra* x = ExtraOf(*after)) {
+          after->text = x->text.bytes;
+          ShowReadOnly(*edit, x->text);
+        }
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYWINDOWPARAMS:
       if (EntryExtra* x = ExtraOf(*w); x != nullptr && edit != nullptr) {
-        if (edit->text() != x->text.shown) x->text = ByteTextEdited(x->text, edit->text());
+        if (!edit->isReadOnly() && edit->text() != x->text.shown) x->text = ByteTextEdited(x->text, edit->text());
         w->text = x->text.bytes;
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -134,7 +180,14 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(changed ? TRUE : FALSE);
     }
     case EM_SETREADONLY:
-      if (edit != nullptr) edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+      if (edit != nullptr) {
+        if (EntryExtra* x = ExtraOf(*w); x != nullptr && edit->text() != x->text.shown) {
+          const QSignalBlocker quiet(edit);
+          edit->setText(x->text.shown);
+        }
+        edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+        if (EntryExtra* x = ExtraOf(*w)) ShowReadOnly(*edit, x->text);
+      }
       return MRFROMLONG(TRUE);
     case EM_QUERYREADONLY: return MRFROMLONG(edit != nullptr && edit->isReadOnly() ? TRUE : FALSE);
     case WM_CHAR:
