@@ -169,7 +169,8 @@ class FrameWidget : public QWidget {
     QWidget* focus = focusWidget();
     if (focus != nullptr && focus != this && focus->isVisible() && WindowFromWidget(focus) != NULLHANDLE) return;
     const HWND client = WinWindowFromID(WindowFromWidget(this), FID_CLIENT);
-    if (const Window* c = WindowFromHandle(client); c != nullptr && c->widget && c->widget->isVisible())
+    // The client may still be hidden while the frame is being placed; Qt gives it the keys once shown.
+    if (const Window* c = WindowFromHandle(client); c != nullptr && c->widget)
       c->widget->setFocus(Qt::ActiveWindowFocusReason);
   }
 };

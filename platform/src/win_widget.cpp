@@ -59,7 +59,15 @@ class WindowWidget : public QWidget {
   }
 
   void showEvent(QShowEvent*) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && isWindow()) TopLevelFitDecorations(*w);
+    Window* w = WindowFromHandle(WindowFromWidget(this));
+    if (w == nullptr) return;
+    if (isWindow()) {
+      TopLevelFitDecorations(*w);
+    } else if (w->id == FID_CLIENT && window()->isActiveWindow() && window()->focusWidget() == nullptr) {
+      // The frame became active before its client could be seen (placed and activated before
+      // mapping, without a window manager): the client takes the keys now.
+      setFocus(Qt::ActiveWindowFocusReason);
+    }
   }
 
   void mousePressEvent(QMouseEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }

@@ -64,10 +64,10 @@ differ 01-first-start 02-first-end || fail "End did nothing at the first start"
 stop "first start"
 [[ -s $XDG_CONFIG_HOME/vidud/profile ]] || fail "no profile was saved"
 
-start "$file"
+start "$file"  # named on the command line, the file opens at its top again
 shot 03-restored
-xdotool key Home
-shot 04-restored-home
-differ 03-restored 04-restored-home || fail "Home did nothing after the window place was restored"
+xdotool key End
+shot 04-restored-end
+differ 03-restored 04-restored-end || fail "End did nothing after the window place was restored"
 stop "restored start"
 echo "focus_e2e: all checks passed; screenshots in $shots"
