@@ -8,7 +8,6 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -495,10 +494,6 @@ TEST_F(Gpi, BytesAreDrawnThroughTheCodePage) {
 }
 
 TEST_F(Gpi, BoxLinesJoinAcrossRows) {
-  // FIXME: a font without box-drawing glyphs (Noto Sans Mono) gets them from a fallback font of other
-  // metrics, and the lines do not join; the platform does not draw those characters itself yet.
-  if (!QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).inFontUcs4(0x2502))
-    GTEST_SKIP() << "the system fixed font has no box-drawing glyphs";
   GpiSetCp(hps, 437);
   GpiSetColor(hps, CLR_BLACK);
   const FONTMETRICS m = Metrics();
