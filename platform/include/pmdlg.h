@@ -105,6 +105,8 @@ struct ENTRYFDATA {
 // List boxes (WC_LISTBOX): single selection, items with a text and a handle each.
 
 inline constexpr ULONG LS_HORZSCROLL = 0x0008;
+// Without it, a list box in a dialog is made as tall as the whole rows that fit, keeping its top edge.
+inline constexpr ULONG LS_NOADJUSTPOS = 0x0004;
 
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
 inline constexpr ULONG LM_INSERTITEM = 0x0161;    // mp1 position or LIT_END / LIT_SORTASCENDING, mp2 text; returns the index or LIT_ERROR

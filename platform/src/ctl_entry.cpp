@@ -1,8 +1,12 @@
 // Entry fields: one line of text with a limit. Qt edits the text as the user types; every change,
 // typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE.
+#include "bytetext.h"
 #include "dlg_internal.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -11,10 +15,45 @@ enum InternalKind : ULONG { kTextChanged = 1 };
 struct EntryExtra : WindowExtra {
   int inProc = 0;        // the procedure is changing the text itself: notify at once
   bool changed = false;  // for EM_QUERYCHANGED
+  // The text as bytes: a file name that is not UTF-8 is shown with U+FFFD but handed back whole.
+  ByteText text;
 };
 
 EntryExtra* ExtraOf(Window& w) { return dynamic_cast<EntryExtra*>(w.extra.get()); }
 QLineEdit* EditOf(const Window& w) { return dynamic_cast<QLineEdit*>(w.widget.data()); }
+
+// A read-only field too narrow for its text (a long path) shows the start and the end with an
+// ellipsis between while it does not have the focus, and the whole text, to select and copy, while
+// it has. Only what is shown changes: the field's text stays the bytes it was given.
+void ShowReadOnly(QLineEdit& edit, const ByteText& text) {
+  if (!edit.isReadOnly()) return;
+  QString shown = text.shown;
+  if (!edit.hasFocus()) {
+    // QLineEdit keeps a small margin of its own on each side of the text.
+    const int room = edit.contentsRect().width() - 6;
+    shown = edit.fontMetrics().elidedText(text.shown, Qt::ElideMiddle, std::max(room, 0));
+  }
+  if (edit.text() == shown) return;
+  const QSignalBlocker quiet(&edit);
+  edit.setText(shown);
+  edit.setCursorPosition(0);
+}
+
+class ReadOnlyView : public QObject {
+ public:
+  explicit ReadOnlyView(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FocusIn || t == QEvent::FocusOut || t == QEvent::Resize || t == QEvent::Show)
+      if (Window* w = WindowFromHandle(hwnd_))
+        if (auto* edit = dynamic_cast<QLineEdit*>(obj); edit != nullptr && ExtraOf(*w) != nullptr)
+          ShowReadOnly(*edit, ExtraOf(*w)->text);
+    return false;
+  }
+
+ private:
+  HWND hwnd_;
+};
 
 QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   w.extra = std::make_unique<EntryExtra>();
@@ -23,17 +62,26 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   edit->setReadOnly((w.style & ES_READONLY) != 0);
   edit->setMaxLength(ENTRYFIELD_DEFAULT_LIMIT);
   if ((w.style & ES_UNREADABLE) != 0) edit->setEchoMode(QLineEdit::Password);
+  if ((w.style & (ES_READONLY | ES_MARGIN)) == ES_READONLY) {
+    // Without a margin a read-only field reads as text on the dialog, not as a box to type in.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+  }
   const Qt::Alignment h =
       (w.style & ES_CENTER) ? Qt::AlignHCenter : (w.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
   edit->setAlignment(h | Qt::AlignVCenter);
-  edit->setText(QString::fromStdString(w.text));
+  auto* extra = dynamic_cast<EntryExtra*>(w.extra.get());
+  extra->text = ByteTextOf(w.text);
+  edit->setText(extra->text.shown);
   const HWND hwnd = w.hwnd;
   QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd](const QString& text) {
     Window* self = WindowFromHandle(hwnd);
     if (self == nullptr || self->destroying) return;
-    self->text = text.toStdString();
     EntryExtra* x = ExtraOf(*self);
     if (x == nullptr) return;
+    if (text != x->text.shown) x->text = ByteTextEdited(x->text, text);
+    self->text = x->text.bytes;
     x->changed = true;
     // A change the program made is told before its call returns, as the program expects; one the
     // user typed goes through the queue like all input.
@@ -42,6 +90,7 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
     else
       WinPostMsg(hwnd, WM_CTLINTERNAL, MPFROMLONG(kTextChanged), MPVOID);
   });
+  edit->installEventFilter(new ReadOnlyView(hwnd, edit));
   CtlInstallKeyFilter(edit, false);
   return edit;
 }
@@ -88,14 +137,22 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: {
       const auto* p = static_cast<const WNDPARAMS*>(mp1);
       if (p == nullptr || (p->fsStatus & WPM_TEXT) == 0 || edit == nullptr) return MRFROMLONG(FALSE);
-      const QString text = QString::fromUtf8(p->pszText != nullptr ? p->pszText : "",
-                                             p->pszText != nullptr ? static_cast<qsizetype>(p->cchText) : 0);
-      AsOwnChange(*w, [&] { edit->setText(text); });
-      if (Window* after = WindowFromHandle(hwnd)) after->text = edit->text().toStdString();
+      ByteText text = ByteTextOf(p->pszText != nullptr ? std::string(p->pszText, p->cchText) : std::string());
+      const QString shown = text.shown;
+      if (EntryExtra* x = ExtraOf(*w)) x->text = std::move(text);
+      AsOwnChange(*w, [&] { edit->setText(shown); });
+      if (Window* after = WindowFromHandle(hwnd))
+        if (EntryExtra* x = ExtraOf(*after)) {
+          after->text = x->text.bytes;
+          ShowReadOnly(*edit, x->text);
+        }
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYWINDOWPARAMS:
-      if (edit != nullptr) w->text = edit->text().toStdString();
+      if (EntryExtra* x = ExtraOf(*w); x != nullptr && edit != nullptr) {
+        if (!edit->isReadOnly() && edit->text() != x->text.shown) x->text = ByteTextEdited(x->text, edit->text());
+        w->text = x->text.bytes;
+      }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case EM_SETTEXTLIMIT:
       if (edit == nullptr) return MRFROMLONG(FALSE);
@@ -123,7 +180,14 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(changed ? TRUE : FALSE);
     }
     case EM_SETREADONLY:
-      if (edit != nullptr) edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+      if (edit != nullptr) {
+        if (EntryExtra* x = ExtraOf(*w); x != nullptr && edit->text() != x->text.shown) {
+          const QSignalBlocker quiet(edit);
+          edit->setText(x->text.shown);
+        }
+        edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+        if (EntryExtra* x = ExtraOf(*w)) ShowReadOnly(*edit, x->text);
+      }
       return MRFROMLONG(TRUE);
     case EM_QUERYREADONLY: return MRFROMLONG(edit != nullptr && edit->isReadOnly() ? TRUE : FALSE);
     case WM_CHAR:

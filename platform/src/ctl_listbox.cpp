@@ -1,5 +1,6 @@
 // List boxes: single selection, each item a text and a handle. The user's selections and double
 // clicks come through the queue; the program's LM_SELECTITEM notifies at once.
+#include "bytetext.h"
 #include "dlg_internal.h"
 
 #include <QListWidget>
@@ -12,9 +13,20 @@ namespace {
 enum InternalKind : ULONG { kUserSelected = 1, kUserEntered = 2 };
 
 constexpr int kHandleRole = Qt::UserRole + 1;
+// The item's text as the program gave it: file names need not be UTF-8, and what is shown of them
+// (with U+FFFD for a bad byte) must not be what the program gets back.
+constexpr int kBytesRole = Qt::UserRole + 2;
+
+std::string BytesOf(const QListWidgetItem& item) { return item.data(kBytesRole).toByteArray().toStdString(); }
+
+void SetText(QListWidgetItem& item, std::string bytes) {
+  item.setText(ByteTextOf(bytes).shown);
+  item.setData(kBytesRole, QByteArray::fromStdString(bytes));
+}
 
 struct ListExtra : WindowExtra {
   int inProc = 0;  // the procedure changes the selection itself: no posted notification
+  bool enterKey = false;  // the LN_ENTER being sent comes from the Enter key
 };
 
 QListWidget* ListOf(const Window& w) { return dynamic_cast<QListWidget*>(w.widget.data()); }
@@ -51,13 +63,14 @@ int Selected(const QListWidget& list) {
 
 // Sorted insertion compares without regard to case first, so "apple" and "Banana" sort as a person
 // expects, and falls back to the exact bytes to keep the order total.
-bool SortsBefore(const QString& a, const QString& b) {
-  const int c = a.compare(b, Qt::CaseInsensitive);
-  return c != 0 ? c < 0 : a < b;
+bool SortsBefore(const QListWidgetItem& a, const QListWidgetItem& b) {
+  const int c = a.text().compare(b.text(), Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : BytesOf(a) < BytesOf(b);
 }
 
 MRESULT Insert(QListWidget& list, SHORT where, PCSZ text) {
-  const QString s = QString::fromUtf8(text != nullptr ? text : "");
+  auto item = std::make_unique<QListWidgetItem>();
+  SetText(*item, text != nullptr ? text : "");
   int at;
   if (where == LIT_END) {
     at = list.count();
@@ -65,8 +78,8 @@ MRESULT Insert(QListWidget& list, SHORT where, PCSZ text) {
     at = 0;
     const bool ascending = where == LIT_SORTASCENDING;
     while (at < list.count()) {
-      const QString other = list.item(at)->text();
-      if (ascending ? SortsBefore(s, other) : SortsBefore(other, s)) break;
+      const QListWidgetItem& other = *list.item(at);
+      if (ascending ? SortsBefore(*item, other) : SortsBefore(other, *item)) break;
       ++at;
     }
   } else if (where >= 0) {
@@ -74,28 +87,35 @@ MRESULT Insert(QListWidget& list, SHORT where, PCSZ text) {
   } else {
     return FromShort(LIT_ERROR);
   }
-  auto* item = new QListWidgetItem(s);
   item->setData(kHandleRole, QVariant::fromValue<qulonglong>(0));
-  list.insertItem(at, item);
+  list.insertItem(at, item.release());
   return FromShort(at);
 }
 
-bool TextMatches(const QString& item, const QString& wanted, USHORT fl) {
-  const Qt::CaseSensitivity cs = (fl & LSS_CASESENSITIVE) != 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  if ((fl & LSS_SUBSTRING) != 0) return item.contains(wanted, cs);
-  if ((fl & LSS_PREFIX) != 0) return item.startsWith(wanted, cs);
-  return item.compare(wanted, cs) == 0;
+bool TextMatches(const QListWidgetItem& item, const std::string& wantedBytes, const QString& wanted, USHORT fl) {
+  if ((fl & LSS_CASESENSITIVE) != 0) {
+    // Exactly: on the bytes, so that two names that show alike are still told apart.
+    const std::string bytes = BytesOf(item);
+    if ((fl & LSS_SUBSTRING) != 0) return bytes.find(wantedBytes) != std::string::npos;
+    if ((fl & LSS_PREFIX) != 0) return bytes.starts_with(wantedBytes);
+    return bytes == wantedBytes;
+  }
+  const QString& text = item.text();
+  if ((fl & LSS_SUBSTRING) != 0) return text.contains(wanted, Qt::CaseInsensitive);
+  if ((fl & LSS_PREFIX) != 0) return text.startsWith(wanted, Qt::CaseInsensitive);
+  return text.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 MRESULT Search(const QListWidget& list, USHORT fl, SHORT start, PCSZ text) {
   const int n = list.count();
   if (text == nullptr || n == 0) return FromShort(LIT_NONE);
   if (start < LIT_FIRST || start >= n) return FromShort(LIT_ERROR);
-  const QString wanted = QString::fromUtf8(text);
+  const std::string wantedBytes = text;
+  const QString wanted = ByteTextOf(wantedBytes).shown;
   // The search begins after the start item and wraps round to it.
   for (int k = 1; k <= n; ++k) {
     const int i = (start + k + n) % n;
-    if (TextMatches(list.item(i)->text(), wanted, fl)) return FromShort(i);
+    if (TextMatches(*list.item(i), wantedBytes, wanted, fl)) return FromShort(i);
   }
   return FromShort(LIT_NONE);
 }
@@ -124,12 +144,12 @@ MRESULT QueryText(const QListWidget& list, SHORT index, USHORT size, char* buffe
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     return MRFROMLONG(0);
   }
-  const QByteArray bytes = list.item(index)->text().toUtf8();
+  const std::string bytes = BytesOf(*list.item(index));
   if (buffer == nullptr || size == 0) return MRFROMLONG(0);
   size_t n = std::min<size_t>(static_cast<size_t>(bytes.size()), size - 1u);
   // A cut never splits a character.
   while (n > 0 && n < static_cast<size_t>(bytes.size()) && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, bytes.constData(), n);
+  std::memcpy(buffer, bytes.data(), n);
   buffer[n] = '\0';
   return MRFROMLONG(static_cast<ULONG>(n));
 }
@@ -194,13 +214,13 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_SETITEMTEXT: {
       const SHORT i = ShortOf(mp1);
       if (i < 0 || i >= list->count()) return MRFROMLONG(FALSE);
-      list->item(i)->setText(QString::fromUtf8(mp2 != nullptr ? static_cast<PCSZ>(mp2) : ""));
+      SetText(*list->item(i), mp2 != nullptr ? static_cast<PCSZ>(mp2) : "");
       return MRFROMLONG(TRUE);
     }
     case LM_QUERYITEMTEXTLENGTH: {
       const SHORT i = ShortOf(mp1);
       if (i < 0 || i >= list->count()) return FromShort(LIT_ERROR);
-      return MRFROMLONG(static_cast<ULONG>(list->item(i)->text().toUtf8().size()));
+      return MRFROMLONG(static_cast<ULONG>(BytesOf(*list->item(i)).size()));
     }
     case LM_QUERYITEMTEXT:
       return QueryText(*list, ShortOf(mp1), SHORT2FROMMP(mp1), static_cast<char*>(mp2));
@@ -223,8 +243,12 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const USHORT vk = SHORT2FROMMP(mp2);
       if ((fs & KC_KEYUP) == 0 && (fs & KC_VIRTUALKEY) != 0 && (vk == VK_NEWLINE || vk == VK_ENTER) &&
           (fs & (KC_ALT | KC_CTRL)) == 0) {
-        // Enter in a list chooses its item; it does not also press the dialog's default button.
+        // Enter chooses the list's item; a dialog that does nothing with that leaves it to its default
+        // procedure, which presses the default button.
+        x->enterKey = true;
         CtlNotify(hwnd, LN_ENTER);
+        if (Window* after = WindowFromHandle(hwnd))
+          if (ListExtra* e = ExtraOf(*after)) e->enterKey = false;
         return MRFROMLONG(TRUE);
       }
       return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
@@ -234,6 +258,27 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+void ListBoxFitWholeRows(HWND hwndList) {
+  Window* w = WindowFromHandle(hwndList);
+  QListWidget* list = w != nullptr ? ListOf(*w) : nullptr;
+  if (list == nullptr || (w->style & LS_NOADJUSTPOS) != 0) return;
+  // A row's height, measured on an item the user never sees.
+  list->addItem(QStringLiteral("Xy"));
+  const int row = list->sizeHintForRow(list->count() - 1);
+  delete list->takeItem(list->count() - 1);
+  const int frame = 2 * list->frameWidth();
+  SWP swp{};
+  if (row <= 0 || !WinQueryWindowPos(hwndList, &swp) || swp.cy - frame < row) return;
+  const LONG cy = frame + (swp.cy - frame) / row * row;
+  if (cy != swp.cy) WinSetWindowPos(hwndList, NULLHANDLE, swp.x, swp.y + (swp.cy - cy), swp.cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+bool ListBoxEnterIsKey(HWND hwndList) {
+  Window* w = WindowFromHandle(hwndList);
+  const ListExtra* x = w != nullptr ? ExtraOf(*w) : nullptr;
+  return x != nullptr && x->enterKey;
+}
 
 void ListBoxRegisterClass() {
   WindowClass cls;

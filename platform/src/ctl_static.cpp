@@ -42,6 +42,32 @@ QPixmap IconFor(const std::string& text, int size) {
   return pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// Word wrapping cannot break a word, and a file name is often one word wider than a box: a long
+// word may break after any character. A zero-width space marks each place, on screen only; the
+// window's text stays as it was given.
+std::string BreakableWords(const std::string& text) {
+  constexpr size_t kLongWord = 24;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
+    if (j - i < kLongWord) {
+      out.append(text, i, j - i);
+    } else {
+      for (size_t k = i; k < j; ++k) {
+        out += text[k];
+        // After each whole UTF-8 character: the next byte is not a continuation byte.
+        const bool whole = k + 1 < j && (static_cast<unsigned char>(text[k + 1]) & 0xC0) != 0x80;
+        if (whole) out += "\xE2\x80\x8B";
+      }
+    }
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\n')) out += text[j++];
+    i = j;
+  }
+  return out;
+}
+
 void ShowText(Window& w) {
   if (!w.widget) return;
   if (auto* box = dynamic_cast<QGroupBox*>(w.widget.data())) {
@@ -50,6 +76,8 @@ void ShowText(Window& w) {
     if (KindOf(w.style) == SS_ICON) {
       const int size = std::max(16, std::min(label->width(), label->height()));
       label->setPixmap(IconFor(w.text, size > 16 ? size : 32));
+    } else if (label->wordWrap()) {
+      label->setText(LabelHtml(BreakableWords(w.text)));
     } else {
       label->setText(LabelHtml(w.text));
     }

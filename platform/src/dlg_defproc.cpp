@@ -203,7 +203,14 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     }
     case WM_CHAR: return MRFROMLONG(HandleKey(hwndDlg, mp1, mp2) ? TRUE : FALSE);
-    case WM_CONTROL: return nullptr;
+    case WM_CONTROL:
+      // Enter in a list the dialog leaves alone does what Enter does elsewhere in it.
+      if (SHORT2FROMMP(mp1) == LN_ENTER) {
+        const HWND from = WinWindowFromID(hwndDlg, SHORT1FROMMP(mp1));
+        if (CtlKindOf(from) == CtlKind::ListBox && ListBoxEnterIsKey(from))
+          if (const HWND button = DefaultButton(hwndDlg)) WinSendMsg(button, BM_CLICK, MPVOID, MPVOID);
+      }
+      return nullptr;
     default: return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
   }
 }

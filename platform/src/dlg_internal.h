@@ -66,6 +66,12 @@ MRESULT CtlNotify(HWND hwndControl, USHORT code);
 enum class CtlKind { Other, Static, GroupBox, PushButton, CheckBox, RadioButton, EntryField, ListBox };
 CtlKind CtlKindOf(HWND hwnd);
 
+// Shrinks a list box to the whole rows that fit in it, its top edge staying where it is.
+void ListBoxFitWholeRows(HWND hwndList);
+
+// True while a list box tells its owner of LN_ENTER that Enter typed in it caused (not a double click).
+bool ListBoxEnterIsKey(HWND hwndList);
+
 // The controls of the group a control belongs to, in tab order: from the nearest WS_GROUP control
 // at or before it up to the control before the next WS_GROUP.
 std::vector<HWND> DlgGroupOf(HWND hwndControl);

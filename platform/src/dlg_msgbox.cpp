@@ -87,18 +87,40 @@ MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 SHORT Units(double pixels, double unit) { return static_cast<SHORT>(std::ceil(pixels / unit)); }
 
+// The text as the static control lays it out (see ctl_static.cpp): a word wider than the wrap width
+// may break after any character. Used to size the box only; the control keeps the text as given.
+QString BreakableText(const QString& text, const QFontMetrics& fm, int width) {
+  QString out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype j = i;
+    while (j < text.size() && !text[j].isSpace()) ++j;
+    const QString word = text.mid(i, j - i);
+    if (fm.horizontalAdvance(word) <= width) {
+      out += word;
+    } else {
+      for (qsizetype k = 0; k < word.size(); ++k) {
+        out += word[k];
+        if (!word[k].isHighSurrogate() && k + 1 < word.size()) out += QChar(0x200B);
+      }
+    }
+    while (j < text.size() && text[j].isSpace()) out += text[j++];
+    i = j;
+  }
+  return out;
+}
+
 }  // namespace
 
 ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
   if (WinInitialize(0) == NULLHANDLE || QueueDisplayGone()) return MBID_ERROR;
   ControlsRegisterClasses();
   const double ux = DlgUnitX(), uy = DlgUnitY();
-  const QString text = QString::fromUtf8(pszText != nullptr ? pszText : "");
   const QFontMetrics fm(DlgFont());
-
   // The text is wrapped at about sixty average characters, so a long message makes a taller box
   // rather than one as wide as the screen.
   const int wrapWidth = fm.averageCharWidth() * 60;
+  const QString text = BreakableText(QString::fromUtf8(pszText != nullptr ? pszText : ""), fm, wrapWidth);
   const QRect textRect = fm.boundingRect(QRect(0, 0, wrapWidth, 10000), Qt::TextWordWrap, text);
   const std::vector<ButtonSpec> buttons = [&] {
     std::vector<ButtonSpec> b = ButtonsFor(flStyle);

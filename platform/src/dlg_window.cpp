@@ -202,6 +202,7 @@ HWND DlgCreate(HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATEITEM* items, U
       return NULLHANDLE;
     }
     d->order.push_back(ctl);
+    if (CtlKindOf(ctl) == CtlKind::ListBox) ListBoxFitWholeRows(ctl);
   }
 
   if (pfnDlgProc != nullptr) WindowFromHandle(hwnd)->pfnwp = pfnDlgProc;

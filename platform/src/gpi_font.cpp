@@ -83,7 +83,7 @@ std::shared_ptr<const RealizedFont> Realize(QFont font, const QString& style, bo
   font.setKerning(kerning);
   const QFontInfo info(font);
   auto rf = std::make_shared<RealizedFont>();
-  const bool fixed = info.fixedPitch();
+  const bool fixed = info.fixedPitch() || GpiHasFixedAdvances(font);
   if (fixed) {
     const double advance = QFontMetricsF(font).horizontalAdvance(QChar(u'M'));
     rf->cell = std::max(1, static_cast<int>(std::lround(advance)));
@@ -148,6 +148,26 @@ std::shared_ptr<const RealizedFont> Realize(QFont font, const QString& style, bo
   m.lStrikeoutPosition = fm.strikeOutPos();
   return rf;
 }
+
+}  // namespace
+
+bool GpiHasFixedAdvances(const QFont& font) {
+  QFont plain = font;
+  plain.setKerning(false);
+  plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  const QFontMetricsF fm(plain);
+  const double cell = fm.horizontalAdvance(QChar(u'M'));
+  if (cell <= 0) return false;
+  for (char16_t c = 0x21; c < 0x7F; ++c)
+    if (std::abs(fm.horizontalAdvance(QChar(c)) - cell) > cell / 1000.0) return false;
+  return true;
+}
+
+bool GpiFamilyIsFixedPitch(const QString& family) {
+  return QFontDatabase::isFixedPitch(family) || GpiHasFixedAdvances(QFont(family));
+}
+
+namespace {
 
 // Realised fonts are kept across presentation spaces: every paint gets a fresh presentation space and
 // realises the same font again, and measuring a font is far dearer than drawing a row with it.

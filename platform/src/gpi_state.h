@@ -64,6 +64,11 @@ PresentationSpace* GpiFindPs(HPS hps);
 // The font that text output and metrics use now; null when no font can be made (no GUI application).
 const RealizedFont* GpiCurrentFont(PresentationSpace& ps);
 
+// Whether every printable ASCII character of the font advances by the same width. Fontconfig does not
+// mark every monospace font as such (Noto Sans Mono is one), so the glyphs decide.
+bool GpiHasFixedAdvances(const QFont& font);
+bool GpiFamilyIsFixedPitch(const QString& family);
+
 // The device resolution in dots per inch: the screen's logical resolution, 96 without a screen.
 double GpiDeviceDpiX();
 double GpiDeviceDpiY();

@@ -36,7 +36,16 @@ FileDlgState* StateOf(HWND hwnd) {
   return nullptr;
 }
 
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// "*" and "?" may be part of a name: a name that exists is never taken for a pattern.
+bool IsPattern(const std::string& full) {
+  const std::string base = full.substr(full.rfind('/') + 1);
+  return base.find_first_of("*?") != std::string::npos && !Exists(full);
+}
 
 bool IsDir(const std::string& path) {
   struct stat st {};
@@ -118,7 +127,7 @@ void Start(FileDlgState& s) {
   if (text.empty()) text = "*";
   const std::string full = Normalize(text, cwd);
   std::string preselect;
-  if (HasWildcard(BaseName(full))) {
+  if (IsPattern(full)) {
     s.dir = DirName(full);
     s.filter = BaseName(full);
   } else if (IsDir(full)) {
@@ -167,7 +176,7 @@ void Accept(FileDlgState& s) {
   const std::string text = buf;
   if (text.empty()) return;
   const std::string full = Normalize(text, s.dir);
-  if (HasWildcard(BaseName(full))) {
+  if (IsPattern(full)) {
     // A pattern is a new filter, in its directory: the dialog goes on there.
     const std::string dir = DirName(full);
     if (!IsDir(dir)) {

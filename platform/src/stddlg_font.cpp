@@ -2,14 +2,18 @@
 // caller's colours.
 #include "colors.h"
 #include "dlg_internal.h"
+#include "gpi_state.h"
 #include "pmgpi.h"
 #include "pmstddlg.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,10 +150,27 @@ void FillSizes(FontDlgState& s, const QString& family, const QString& style) {
   }
 }
 
+// The styles as a person looks for them: the plain one first, then by weight, upright before
+// slanted, and the narrow or wide cuts after all the normal ones.
+QStringList OrderedStyles(const QString& family) {
+  QStringList styles = QFontDatabase::styles(family);
+  const auto key = [&](const QString& st) {
+    static const QStringList widths = {QStringLiteral("Condensed"), QStringLiteral("Narrow"),
+                                       QStringLiteral("Compressed"), QStringLiteral("Expanded"),
+                                       QStringLiteral("Extended"), QStringLiteral("Wide")};
+    const bool otherWidth =
+        std::any_of(widths.begin(), widths.end(), [&](const QString& w) { return st.contains(w, Qt::CaseInsensitive); });
+    const int weight = QFontDatabase::weight(family, st);
+    return std::tuple(otherWidth, weight != QFont::Normal, weight, Slanted(family, st), st);
+  };
+  std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) { return key(a) < key(b); });
+  return styles;
+}
+
 // Shows the styles of the family, keeping `style` when the family has it.
 void FillStyles(FontDlgState& s, const QString& family, const QString& style) {
   Send(s.hwnd, DID_STYLE, LM_DELETEALL, MPVOID, MPVOID);
-  const QStringList styles = QFontDatabase::styles(family);
+  const QStringList styles = OrderedStyles(family);
   QString chosen;
   for (const QString& st : styles) {
     Send(s.hwnd, DID_STYLE, LM_INSERTITEM, Short(LIT_END), MPFROMP(st.toUtf8().constData()));
@@ -167,7 +188,7 @@ void FillStyles(FontDlgState& s, const QString& family, const QString& style) {
 }
 
 QString FamilyItemText(const QString& family) {
-  return QFontDatabase::isFixedPitch(family) ? family + QStringLiteral("  (fixed pitch)") : family;
+  return GpiFamilyIsFixedPitch(family) ? family + QStringLiteral("  (fixed pitch)") : family;
 }
 
 void Show(FontDlgState& s, const Choice& c) {
@@ -196,7 +217,8 @@ Choice ChoiceFromFace(const QString& face, USHORT fsSelection, USHORT weight) {
   const bool bold = (fsSelection & FATTR_SEL_BOLD) != 0 || weight >= FWEIGHT_BOLD;
   const bool italic = (fsSelection & FATTR_SEL_ITALIC) != 0;
   if (QFontDatabase::hasFamily(name)) {
-    c.family = name;
+    // A generic name of the font configuration is not listed: the family it stands for is.
+    c.family = QFontInfo(QFont(name)).family();
   } else {
     const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
     for (qsizetype n = words.size() - 1; n >= 1 && c.family.isEmpty(); --n) {
@@ -207,7 +229,7 @@ Choice ChoiceFromFace(const QString& face, USHORT fsSelection, USHORT weight) {
       }
     }
   }
-  if (c.family.isEmpty()) c.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  if (c.family.isEmpty()) c.family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
   // The family's ordinary style of that weight and slant, before any condensed or light one.
   const auto usual = [](const QString& st) {
     return IsPlainStyle(st) || st == u"Bold" || st == u"Italic" || st == u"Oblique" || st == u"Bold Italic" ||
@@ -285,9 +307,18 @@ void FillFamilies(FontDlgState& s) {
   const bool proportionalOnly = (s.fd->fl & FNTS_PROPORTIONALONLY) != 0;
   Send(s.hwnd, DID_NAME, LM_DELETEALL, MPVOID, MPVOID);
   s.families.clear();
-  for (const QString& family : QFontDatabase::families()) {
+  QStringList seen;
+  for (QString family : QFontDatabase::families()) {
     if (QFontDatabase::isPrivateFamily(family)) continue;
-    const bool fixed = QFontDatabase::isFixedPitch(family);
+    // A family that several foundries make comes as "Family [Foundry]"; the family alone chooses
+    // among them, and a person wants it once.
+    if (const qsizetype bracket = family.indexOf(QStringLiteral(" [")); bracket > 0 && family.endsWith(u']'))
+      family.truncate(bracket);
+    if (seen.contains(family)) continue;
+    seen.push_back(family);
+    // The font configuration's generic names (Monospace, Sans Serif) stand for another family.
+    if (QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) != 0) continue;
+    const bool fixed = GpiFamilyIsFixedPitch(family);
     if ((fixedOnly && !fixed) || (proportionalOnly && fixed)) continue;
     s.families.push_back(family);
     const MRESULT at = Send(s.hwnd, DID_NAME, LM_INSERTITEM, Short(LIT_SORTASCENDING),

@@ -1,6 +1,7 @@
 // The frame window: a top-level Qt window holding the menu bar, the client, the scroll bars and
 // any other children; its placement in desktop coordinates with its restore rectangle; and
 // WinCreateStdWindow.
+#include "bytetext.h"
 #include "window.h"
 #include "window_classes.h"
 #include "window_queue.h"
@@ -151,6 +152,27 @@ class FrameWidget : public QWidget {
   }
   void keyPressEvent(QKeyEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }
   void keyReleaseEvent(QKeyEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }
+
+  bool event(QEvent* e) override {
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate) FocusClientUnlessElsewhere();
+    return done;
+  }
+
+ private:
+  // An active frame gives the keyboard to the window inside it that had it last, or else to its
+  // client. Qt decides the focus on activation by itself, and without a window manager it may
+  // decide on no window of ours (as after the frame was placed and activated before it was mapped):
+  // then keys reach nothing a person can see.
+  void FocusClientUnlessElsewhere() {
+    if (!isWindow() || !isActiveWindow()) return;
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && focus != this && focus->isVisible() && WindowFromWidget(focus) != NULLHANDLE) return;
+    const HWND client = WinWindowFromID(WindowFromWidget(this), FID_CLIENT);
+    // The client may still be hidden while the frame is being placed; Qt gives it the keys once shown.
+    if (const Window* c = WindowFromHandle(client); c != nullptr && c->widget)
+      c->widget->setFocus(Qt::ActiveWindowFocusReason);
+  }
 };
 
 QWidget* MakeFrameWidget(Window& w, QWidget* host) {
@@ -212,7 +234,7 @@ MRESULT FrameCreate(HWND hwnd, const FRAMECDATA* data, const CREATESTRUCT* cs) {
   if (widget->isWindow()) widget->setWindowFlags(FlagsFor(fcf));
   if (cs != nullptr && cs->pszText != nullptr) {
     w->text = cs->pszText;
-    widget->setWindowTitle(QString::fromUtf8(w->text));
+    widget->setWindowTitle(TitleFromBytes(w->text));
   }
   if (fcf & FCF_MENU) {
     const HWND menu = MenuCreateFromResource(hwnd, hwnd, hmod, idRes, MS_ACTIONBAR, FID_MENU);

@@ -64,6 +64,11 @@ HWND FrameOf(HWND hwnd) {
   return NULLHANDLE;
 }
 
+bool CommandDisabledInMenu(HWND frame, USHORT cmd) {
+  const HWND menu = WinWindowFromID(frame, FID_MENU);
+  return menu != NULLHANDLE && MenuItemDisabledNow(menu, cmd);
+}
+
 bool AcceleratorMatches(const ACCEL& a, USHORT fs, USHORT ch, USHORT vk, USHORT scan) {
   const USHORT want = a.fs & (AF_SHIFT | AF_CONTROL | AF_ALT);
   USHORT have = 0;
@@ -99,8 +104,11 @@ bool PostKey(Window& w, const QKeyEvent& e) {
     const HWND frame = FrameOf(w.hwnd);
     if (const std::vector<ACCEL>* table = FrameAccelTable(frame))
       for (const ACCEL& a : *table)
-        if (AcceleratorMatches(a, fs, ch, vk, scan))
+        if (AcceleratorMatches(a, fs, ch, vk, scan)) {
+          // The key stands for its menu item: while that is disabled, the key does nothing.
+          if (CommandDisabledInMenu(frame, a.cmd)) return true;
           return QueuePost(frame, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        }
     // F1 is the help key everywhere, unless the frame's own table claims it.
     if (vk == VK_F1 && (fs & (KC_SHIFT | KC_CTRL | KC_ALT)) == 0)
       return QueuePost(w.hwnd, WM_HELP, MPFROMSHORT(w.id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));

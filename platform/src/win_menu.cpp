@@ -100,6 +100,23 @@ MenuItem* ItemAt(const Found& f) {
   return mx != nullptr && f.index < mx->items.size() ? &mx->items[f.index] : nullptr;
 }
 
+}  // namespace
+
+bool MenuItemDisabledNow(HWND menu, USHORT id) {
+  Found f;
+  if (!Find(menu, id, true, &f)) return false;
+  // An owner keeps items up to date only when their menu opens (the state they show is often
+  // costly to work out), so it is asked now, as a menu about to open asks it.
+  if (f.menu != menu)
+    if (const HWND owner = MenuOwner(f.menu))
+      WindowCall(owner, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(f.menu, QWS_ID)), MPFROMHWND(f.menu));
+  if (!Find(menu, id, true, &f)) return false;
+  const MenuItem* it = ItemAt(f);
+  return it != nullptr && (it->afAttribute & MIA_DISABLED) != 0;
+}
+
+namespace {
+
 // A conditional cascade runs its default item when the item itself is chosen.
 bool RunDefaultOfCascade(QMenu* parentMenu, QAction* action) {
   if (action == nullptr || action->menu() == nullptr) return false;

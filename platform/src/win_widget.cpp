@@ -60,11 +60,17 @@ class WindowWidget : public QWidget {
   }
 
   void showEvent(QShowEvent*) override {
-    if (Window* w = WindowFromHandle(WindowFromWidget(this)); w != nullptr && isWindow()) TopLevelFitDecorations(*w);
-    // A window manager may activate the frame before its client shows (the viewer shows the frame
-    // inside the client's WM_CREATE); Qt then found nothing to focus and keys would go nowhere.
-    if (!isWindow() && window()->isActiveWindow() && QApplication::focusWidget() == nullptr && isEnabled())
+    Window* w = WindowFromHandle(WindowFromWidget(this));
+    if (w == nullptr) return;
+    if (isWindow()) {
+      TopLevelFitDecorations(*w);
+    } else if (w->id == FID_CLIENT && window()->isActiveWindow() && window()->focusWidget() == nullptr &&
+               isEnabled()) {
+      // The frame became active before its client could be seen (a window manager activating it,
+      // or a place restored without one, while the client still made itself): the client takes
+      // the keys now, or they would go nowhere until a click.
       setFocus(Qt::ActiveWindowFocusReason);
+    }
   }
 
   void mousePressEvent(QMouseEvent* e) override { WindowPostInput(WindowFromWidget(this), e); }

@@ -1,5 +1,6 @@
 // Calls on a window: the default procedure, relations, text, visibility, enabling, focus,
 // subclassing, window words, positions and the system values.
+#include "bytetext.h"
 #include "help_manager.h"
 #include "pmgpi.h"
 #include "window.h"
@@ -47,7 +48,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (p == nullptr || (p->fsStatus & WPM_TEXT) == 0) return MRFROMLONG(FALSE);
       const size_t n = (p->fsStatus & WPM_CCHTEXT) ? p->cchText : (p->pszText ? std::strlen(p->pszText) : 0);
       w->text.assign(p->pszText != nullptr ? p->pszText : "", p->pszText != nullptr ? n : 0);
-      if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(QString::fromUtf8(w->text));
+      if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(TitleFromBytes(w->text));
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYWINDOWPARAMS: {

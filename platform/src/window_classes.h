@@ -12,6 +12,9 @@ void ScrollBarRegisterClass();
 
 // The accelerator table attached to a frame; nullptr when it has none or is no frame.
 const std::vector<ACCEL>* FrameAccelTable(HWND frame);
+// Whether the item `id` of `menu` (or of its submenus) is disabled, after the menu's owner has set
+// up the submenu holding it with WM_INITMENU as if it opened; false when the menu has no such item.
+bool MenuItemDisabledNow(HWND menu, USHORT id);
 
 // Builds a menu window (and its submenu windows) from menu template idMenu of a module.
 // NULLHANDLE when there is no such template.

@@ -88,7 +88,9 @@ StartChoice ResolveStartName(HWND owner, const char* argument, char* filePath) {
     return StartChoice::Refused;
   }
   for (;;) {
-    if (!HasWildCard(filePath)) {
+    // "*" and "?" are allowed in names: a name that exists is opened, and only otherwise a pattern.
+    FILESTATUS3 status{};
+    if (!HasWildCard(filePath) || DosQueryPathInfo(filePath, FIL_STANDARD, &status, sizeof status) == NO_ERROR) {
       if (!IsDirectory(filePath)) return StartChoice::Chosen;
       if (!AppendDirectoryPattern(filePath)) {
         ShowNameTooLong(owner, filePath);

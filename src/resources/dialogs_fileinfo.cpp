@@ -12,13 +12,17 @@ constexpr ULONG kLabel = SS_TEXT | DT_RIGHT | WS_VISIBLE;
 constexpr ULONG kValue = SS_TEXT | DT_LEFT | WS_VISIBLE;
 constexpr ULONG kGroup = SS_GROUPBOX | WS_VISIBLE;
 constexpr ULONG kBox = BS_CHECKBOX | BS_NOPOINTERFOCUS | WS_VISIBLE;
+// The name and the path can be longer than their line: read-only fields show them shortened in the
+// middle and whole for selecting and copying.
+constexpr ULONG kLongValue = ES_READONLY | ES_AUTOSCROLL | WS_VISIBLE;
+constexpr ENTRYFDATA kPathLimit{sizeof(ENTRYFDATA), CCHMAXPATH, 0, 0};
 
 const DLGTEMPLATEITEM kFileInfoDialog[] = {
     {WC_FRAME, "File Information", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 0, 0, 398, 156, IDD_FILEINFO, nullptr},
     {WC_STATIC, "Name:", kLabel, 0, 8, 139, 32, 8, kNoId, nullptr},
     {WC_STATIC, "Path:", kLabel, 0, 8, 129, 32, 8, kNoId, nullptr},
-    {WC_STATIC, "fname", kValue, 0, 48, 139, 340, 8, IDC_FI_NAME, nullptr},
-    {WC_STATIC, "fpath", kValue, 0, 48, 129, 340, 8, IDC_FI_PATH, nullptr},
+    {WC_ENTRYFIELD, "fname", kLongValue, 0, 48, 139, 340, 8, IDC_FI_NAME, &kPathLimit},
+    {WC_ENTRYFIELD, "fpath", kLongValue, 0, 48, 129, 340, 8, IDC_FI_PATH, &kPathLimit},
     {WC_STATIC, "File Dates", kGroup, 0, 8, 74, 182, 49, kNoId, nullptr},
     {WC_STATIC, "Creation:", kLabel, 0, 17, 103, 56, 8, kNoId, nullptr},
     {WC_STATIC, "Modification:", kLabel, 0, 17, 93, 56, 8, kNoId, nullptr},

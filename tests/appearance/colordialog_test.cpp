@@ -94,6 +94,26 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
   }
 }
 
+// The focus starts in a list, and Enter there is the default button, Set.
+TEST_F(ColorDialog, EnterInAListSets) {
+  StartOnFile();
+  viewState.foreColor = 15;
+  viewState.backColor = -1;
+  // Only one step: if Enter leaves the dialog open, the script's safety timer cancels it.
+  DialogScript::Run({[](HWND dialog) {
+                      SelectItem(dialog, IDC_FOREGROUND, "Red");
+                      SelectItem(dialog, IDC_BACKGROUND, "Blue");
+                      const HWND list = WinWindowFromID(dialog, IDC_BACKGROUND);
+                      WinSetFocus(HWND_DESKTOP, list);
+                      WinSendMsg(list, WM_CHAR, MPFROMLONG(KC_VIRTUALKEY | KC_CHAR | (1u << 16)),
+                                 MPFROM2SHORT('\r', VK_NEWLINE));
+                    }},
+                    [] { Command(IDM_COLOR); });
+  EXPECT_FALSE(DialogScript::TimedOut());
+  EXPECT_EQ(viewState.foreColor, CLR_RED);
+  EXPECT_EQ(viewState.backColor, CLR_BLUE);
+}
+
 TEST_F(ColorDialog, TheViewIsPaintedInTheChosenColours) {
   StartOnFile(std::string(30, '\xDB') + "\n");  // a row of full blocks in code page 437
   Command(437);

@@ -1,6 +1,7 @@
 // The font chooser: the point-size rule, Apply and Cancel and the repaints they cause, what the
 // chooser starts from.
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <cstring>
 
 #include "appearance_fixture.h"
@@ -112,7 +113,9 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
       *id = WinQueryWindowUShort(dialog, QWS_ID);
     };
   };
-  const std::string general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  // The family the system's general font resolves to: the generic name itself is not listed.
+  const std::string general =
+      QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family().toStdString();
   std::string family, style, size;
   USHORT id = 0;
   // No font chosen yet: the system's general font at 10 points, and again after a cancel.

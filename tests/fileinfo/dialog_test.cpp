@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -230,6 +233,44 @@ TEST_F(FileInfoTest, ATextFileShowsWhereItLivesItsDatesAndSizesAndIsNoProgram) {
   for (USHORT id : {IDC_FI_READONLY, IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM}) EXPECT_TRUE(seen.enabled[id]) << id;
   EXPECT_TRUE(seen.warnings.empty());
   EXPECT_EQ(seen.focusId, DID_OK);
+}
+
+// A path too long for its field shows its start and its end with an ellipsis between; the whole
+// path is there to select and copy once the field has the focus.
+TEST_F(FileInfoTest, ALongPathIsElidedInTheMiddleAndSelectableWhole) {
+  std::string sub;
+  for (int i = 0; i < 5; ++i) sub += "/a-rather-long-directory-name-" + std::to_string(i);
+  const std::string path = MakeFile(sub.substr(1) + "/end.txt", "x");
+  const std::string directory = path.substr(0, path.rfind('/'));
+  const auto shown = [](HWND control) {
+    QWidget* w = WindowFromHandle(control)->widget.data();
+    if (auto* edit = dynamic_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* label = dynamic_cast<QLabel*>(w)) return label->text();
+    return QString();
+  };
+  QString unfocused, focused, selected;
+  int width = 0, textWidth = 0;
+  Show(path, [&](HWND d) {
+    const HWND field = WinWindowFromID(d, IDC_FI_PATH);
+    QWidget* w = WindowFromHandle(field)->widget.data();
+    unfocused = shown(field);
+    width = w->contentsRect().width();
+    textWidth = QFontMetrics(w->font()).horizontalAdvance(unfocused);
+    WinSetFocus(HWND_DESKTOP, field);
+    focused = shown(field);
+    if (auto* edit = dynamic_cast<QLineEdit*>(w)) {
+      edit->selectAll();
+      selected = edit->selectedText();
+    }
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, DID_OK));
+  });
+  const QString whole = QString::fromStdString(directory);
+  EXPECT_LE(textWidth, width) << unfocused.toStdString();
+  EXPECT_TRUE(unfocused.contains(QChar(0x2026))) << unfocused.toStdString();
+  EXPECT_TRUE(whole.startsWith(unfocused.section(QChar(0x2026), 0, 0))) << unfocused.toStdString();
+  EXPECT_TRUE(whole.endsWith(unfocused.section(QChar(0x2026), 1))) << unfocused.toStdString();
+  EXPECT_EQ(focused, whole);
+  EXPECT_EQ(selected, whole);
 }
 
 TEST_F(FileInfoTest, StampsTheDateFieldCannotHoldAreLeftEmpty) {

@@ -1,7 +1,11 @@
 // The list box by its messages, subclassing a control, and message boxes answered by messages.
 #include "dlg_fixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTextDocument>
+#include <QListWidget>
 
 #include <cstring>
 
@@ -153,6 +157,55 @@ MRESULT ListSubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return listBefore(hwnd, msg, mp1, mp2);
 }
 
+// File names are bytes: a name that is not UTF-8 is shown with a replacement glyph but kept whole,
+// in a list box and in an entry field, also when the user types around it.
+TEST_F(ControlTest, BytesThatAreNotUtf8SurviveListsAndEntryFields) {
+  const std::string latin1 = "caf\xE9.txt", broken = "a\xE2\x82z\xFF", good = "caf\xC3\xA9.txt";
+  for (const std::string& t : {latin1, broken, good}) Send(LM_INSERTITEM, LIT_SORTASCENDING, MPFROMP(t.c_str()));
+  EXPECT_EQ(Items(), (std::vector<std::string>{broken, good, latin1}));
+  EXPECT_EQ(Send(LM_QUERYITEMTEXTLENGTH, 2), static_cast<SHORT>(latin1.size()));
+  EXPECT_EQ(Send(LM_SEARCHSTRING, 0, MPFROMP(latin1.c_str())), 2);
+  EXPECT_EQ(ShortResult(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+                                   MPFROMP("caf\xE8.txt"))),
+            LIT_NONE);
+  WinSendMsg(list, LM_SETITEMTEXT, MPFROMSHORT(1), MPFROMP("\xC0x"));
+  EXPECT_EQ(Text(1), "\xC0x");
+  const Window* lw = WindowFromHandle(list);
+  ASSERT_NE(lw, nullptr);
+  auto* widget = dynamic_cast<QListWidget*>(lw->widget.data());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->item(2)->text(), QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+
+  const HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 170, 200, 20, owner, HWND_TOP, 56,
+                                     nullptr, nullptr);
+  ASSERT_NE(entry, NULLHANDLE);
+  auto query = [&] {
+    char buf[64] = {};
+    WinQueryWindowText(entry, sizeof buf, buf);
+    return std::string(buf);
+  };
+  struct Case {
+    const char* set;
+    std::vector<USHORT> typed;  // characters typed at the end, 8 for a backspace
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"caf\xE9.txt", {}, "caf\xE9.txt"},
+      {"caf\xE9", {'x'}, "caf\xE9x"},
+      {"\xFF\xFE" "ab", {8, 'c'}, "\xFF\xFE" "ac"},
+      {"\xE2\x82\xAC\xE2\x82", {8}, "\xE2\x82\xAC\xE2"},  // the euro sign stays, one bad byte goes
+      {"d\xF0\x9F\x98\x80\xE9", {0x263A}, "d\xF0\x9F\x98\x80\xE9\xE2\x98\xBA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    WinSetWindowText(entry, c.set);
+    EXPECT_EQ(query(), c.set);
+    for (USHORT ch : c.typed) Key(entry, ch == 8 ? VK_BACKSPACE : 0, 0, ch == 8 ? 0 : ch);
+    EXPECT_EQ(query(), c.expected);
+  }
+  WinDestroyWindow(entry);
+}
+
 TEST_F(ControlTest, SubclassedListBoxSeesMessagesBeforeItsOwnProcedure) {
   listBefore = WinSubclassWindow(list, ListSubclass);
   ASSERT_NE(listBefore, nullptr);
@@ -199,6 +252,33 @@ TEST_F(ControlTest, MessageBoxesAreAnsweredByTheirButtonsAndByClosing) {
     EXPECT_EQ(id, 77);
     EXPECT_EQ(shown, "Target not found!");
   }
+}
+
+// A long name has no spaces to wrap at: the box still fits the screen, and its text fits the box.
+TEST_F(ControlTest, AMessageBoxWrapsALongNameAnywhere) {
+  const std::string name = "/tmp/" + std::string(250, 'x');
+  const std::string text = "This name is too long to be opened:\n\n" + name;
+  int boxWidth = 0, labelWidth = 0;
+  double textWidth = 0;
+  RunModal({[&](HWND box) {
+              boxWidth = WidgetOf(box)->frameGeometry().width();
+              for (const QLabel* label : WidgetOf(box)->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                QTextDocument doc;
+                doc.setDefaultFont(label->font());
+                doc.setHtml(label->text());
+                doc.setTextWidth(label->width());
+                textWidth = doc.idealWidth();
+                labelWidth = label->width();
+              }
+              WinDismissDlg(box, MBID_OK);
+            }},
+           [&] { return WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Open", 0, MB_OK | MB_WARNING); });
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_LE(boxWidth, screen->availableGeometry().width());
+  EXPECT_GT(labelWidth, 0);
+  EXPECT_LE(textWidth, labelWidth);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Dialogs from templates and their controls, driven by messages only.
 #include "dlg_fixture.h"
 
+#include <QListWidget>
 #include <QMouseEvent>
 
 #include <iterator>
@@ -68,6 +69,7 @@ bool Checked(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHE
 TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultComesBack) {
   CurrentHandler() = [](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
     if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 110) return nullptr;  // stays open
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) return nullptr;  // handled: no default button
     return std::nullopt;
   };
   int data = 0;
@@ -130,6 +132,7 @@ TEST_F(DialogTest, DialogKeysPressButtonsAndEndTheDialog) {
       {"Enter on a push button presses it", 110, VK_NEWLINE, 0, 0, 110},
       {"Space on a push button presses it", 110, VK_SPACE, 0, ' ', 110},
       {"Esc cancels", 102, VK_ESC, 0, 0, DID_CANCEL},
+      {"Enter in a list the dialog leaves alone presses the default button", 102, VK_NEWLINE, 0, 0, DID_OK},
       {"Alt+mnemonic presses that button", 101, 0, KC_ALT, 'e', 110},
       {"the mnemonic alone works from a button", DID_OK, 0, 0, 'E', 110},
       {"the mnemonic alone is typing in an entry field", 101, 0, 0, 'e', 0},
@@ -343,6 +346,29 @@ TEST_F(DialogTest, TemplateSizesFollowDialogUnits) {
   EXPECT_EQ(button.y, DlgToPixelsY(6));
   EXPECT_EQ(button.cx, DlgToPixelsX(46));
   EXPECT_EQ(button.cy, DlgToPixelsY(14));
+}
+
+// A list box shows whole rows: its height shrinks to the rows that fit, its top edge stays.
+TEST_F(DialogTest, AListBoxShowsOnlyWholeRows) {
+  SWP list{};
+  int viewport = 0, row = 0, frame = 0;
+  Run({[&](HWND d) {
+    const HWND h = WinWindowFromID(d, 102);
+    WinSendMsg(h, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("item"));
+    WinQueryWindowPos(h, &list);
+    if (auto* widget = dynamic_cast<QListWidget*>(WidgetOf(h))) {
+      viewport = widget->viewport()->height();
+      row = widget->sizeHintForRow(0);
+      frame = widget->frameWidth();
+    }
+    WinDismissDlg(d, 0);
+  }});
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(list.y + list.cy, DlgToPixelsY(40) + DlgToPixelsY(50)) << "the top edge stays";
+  EXPECT_LE(list.cy, DlgToPixelsY(50));
+  EXPECT_GT(list.cy, DlgToPixelsY(50) - row);
+  EXPECT_EQ(viewport, list.cy - 2 * frame);
+  EXPECT_EQ(viewport % row, 0) << viewport << " pixels for rows of " << row;
 }
 
 }  // namespace

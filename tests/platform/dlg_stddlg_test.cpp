@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include <QFontInfo>
 
 using namespace wintest;
 using namespace dlgtest;
@@ -200,6 +203,55 @@ TEST_F(FileDialogTest, ANameTooLongForTheBufferIsRefusedNotCut) {
   EXPECT_EQ(std::string(fd.szFullFile), dir.string() + "/*");
 }
 
+// Names are bytes, and "*" or "?" in the name of an existing file make no pattern of it.
+TEST_F(FileDialogTest, AnyExistingNameIsChosenAsItIs) {
+  const std::string names[] = {"caf\xE9.txt", "what?.txt", "st*r.txt"};
+  for (const std::string& n : names) std::ofstream(dir / n) << "x";
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    // Chosen from the list with OK.
+    FILEDLG fd = Block(dir.string() + "/*");
+    std::string entry;
+    Run(fd, {[&](HWND dlg) {
+      const SHORT at = ShortResult(WinSendDlgItemMsg(
+          dlg, DID_FILES_LB, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+          MPFROMP(n.c_str())));
+      WinSendDlgItemMsg(dlg, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(TRUE));
+      entry = ItemText(dlg, DID_FILENAME_ED);
+      Command(dlg, DID_OK);
+    }});
+    EXPECT_EQ(entry, n);
+    EXPECT_EQ(fd.lReturn, DID_OK);
+    EXPECT_EQ(std::string(fd.szFullFile), (dir / n).string());
+
+    // Started from the name itself: it is preselected, and OK gives it back.
+    FILEDLG again = Block((dir / n).string());
+    std::string selected;
+    Run(again, {[&](HWND dlg) {
+      entry = ItemText(dlg, DID_FILENAME_ED);
+      selected = Selected(dlg, DID_FILES_LB);
+      Command(dlg, DID_OK);
+    }});
+    EXPECT_EQ(entry, n);
+    EXPECT_EQ(selected, n);
+    EXPECT_EQ(again.lReturn, DID_OK);
+    EXPECT_EQ(std::string(again.szFullFile), (dir / n).string());
+  }
+  // A pattern that names no file still filters.
+  FILEDLG pattern = Block(dir.string() + "/*");
+  std::vector<std::string> files;
+  Run(pattern, {[&](HWND dlg) {
+                  WinSetDlgItemText(dlg, DID_FILENAME_ED, "what?.*");
+                  Command(dlg, DID_OK);
+                },
+                [&](HWND dlg) {
+                  files = ListItems(dlg, DID_FILES_LB);
+                  Command(dlg, DID_CANCEL);
+                }});
+  EXPECT_EQ(files, (std::vector<std::string>{"what?.txt"}));
+  EXPECT_EQ(pattern.lReturn, DID_CANCEL);
+}
+
 TEST_F(FileDialogTest, ABlockTooSmallIsRefused) {
   FILEDLG fd = Block("*");
   fd.cbSize = sizeof fd - 1;
@@ -294,6 +346,35 @@ TEST_F(FontDialogTest, ApplyLeavesTheChoiceInTheBlockBeforeTheHookHearsOfIt) {
   EXPECT_EQ(fd.fxPointSize, MAKEFIXED(10, 0x8000));
   EXPECT_EQ(fd.usWeight, FWEIGHT_BOLD);
   EXPECT_STREQ(familyName, "DejaVu Serif");
+}
+
+// Only real families, each once, and styles plain first, then by weight and slant, with the
+// narrow or wide cuts after the normal ones.
+TEST_F(FontDialogTest, ListsEachRealFamilyOnceWithItsStylesInOrder) {
+  FONTDLG fd = Block(kViewerFlags, "DejaVu Sans Mono");
+  std::vector<std::string> families, monoStyles, serifStyles;
+  Run(fd, {[&](HWND dlg) {
+    families = ListItems(dlg, DID_NAME);
+    SelectItem(dlg, DID_NAME, "DejaVu Sans Mono");
+    monoStyles = ListItems(dlg, DID_STYLE);
+    SelectItem(dlg, DID_NAME, "DejaVu Serif");
+    serifStyles = ListItems(dlg, DID_STYLE);
+    WinPostMsg(dlg, WM_CLOSE, MPVOID, MPVOID);
+  }});
+  std::set<std::string> seen;
+  for (std::string f : families) {
+    SCOPED_TRACE(f);
+    if (const size_t mark = f.find("  (fixed pitch)"); mark != std::string::npos) f.erase(mark);
+    EXPECT_TRUE(seen.insert(f).second) << "listed twice";
+    EXPECT_EQ(f.find(" ["), std::string::npos) << "a foundry in the name";
+    // An alias of the font configuration resolves to another family.
+    EXPECT_EQ(QFontInfo(QFont(QString::fromStdString(f))).family().toStdString(), f);
+  }
+  EXPECT_TRUE(seen.count("DejaVu Sans Mono"));
+  EXPECT_EQ(monoStyles, (std::vector<std::string>{"Book", "Oblique", "Bold", "Bold Oblique"}));
+  ASSERT_GE(serifStyles.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(serifStyles.begin(), serifStyles.begin() + 4),
+            (std::vector<std::string>{"Book", "Italic", "Bold", "Bold Italic"}));
 }
 
 TEST_F(FontDialogTest, StartsFromTheAttributesOrTheFamilyNameAndResetReturnsThere) {

@@ -442,7 +442,10 @@ TEST_F(Gpi, TextTakesTheForegroundColour) {
     image.fill(Qt::white);
     GpiSetColor(hps, c.index);
     const POINTL at{10, 40};
-    ASSERT_EQ(GpiCharStringAt(hps, &at, 4, "HHHH"), GPI_OK);
+    // Full blocks cover whole pixels in any font; the stems of a letter in an unhinted font may
+    // cover none of them completely.
+    GpiSetCp(hps, 437);
+    ASSERT_EQ(GpiCharStringAt(hps, &at, 4, "\xDB\xDB\xDB\xDB"), GPI_OK);
     int exact = 0, foreign = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 using namespace wintest;
@@ -32,8 +33,10 @@ const MENUTEMPLATEITEM kPopupItems[] = {
     {2, 9002, MIS_TEXT, 0, "~Pick ..."},
     {1, 9101, MIS_TEXT, 0, "~Search ..."},
 };
+const ACCEL kAccels[] = {{AF_CHAR | AF_CONTROL, 'o', 9001}, {AF_VIRTUALKEY, VK_F8, 9002}, {AF_VIRTUALKEY, VK_F9, 437}};
 const RESOURCE kResources[] = {{RT_MENU, kBar, kBarItems, std::size(kBarItems)},
-                               {RT_MENU, kPopup, kPopupItems, std::size(kPopupItems)}};
+                               {RT_MENU, kPopup, kPopupItems, std::size(kPopupItems)},
+                               {RT_ACCELTABLE, kBar, kAccels, std::size(kAccels)}};
 
 class MenuTest : public WindowTest {
  protected:
@@ -137,6 +140,55 @@ TEST_F(MenuTest, ChoicesArriveAsCommandsAndTheMenuKeepsItsOwnState) {
   open->trigger();
   EXPECT_TRUE(open->isChecked());
   EXPECT_EQ(Attr(menu, 9001), MIA_CHECKED);
+}
+
+// An accelerator stands for its menu item: while the item is disabled the key does nothing at all.
+TEST_F(MenuTest, AnAcceleratorOfADisabledItemDoesNothing) {
+  ULONG flags = FCF_TITLEBAR | FCF_MENU | FCF_ACCELTABLE;
+  HWND accelClient = NULLHANDLE;
+  const HWND accelFrame =
+      WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecordingClass, nullptr, 0, NULLHANDLE, kBar, &accelClient);
+  ASSERT_NE(accelFrame, NULLHANDLE);
+  WinSetWindowPos(accelFrame, HWND_TOP, 60, 60, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  const HWND bar = WinWindowFromID(accelFrame, FID_MENU);
+  auto press = [&](int key, Qt::KeyboardModifiers mods, const char* text) {
+    Log().clear();
+    QKeyEvent ev(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+    QApplication::sendEvent(WindowFromHandle(accelClient)->widget, &ev);
+    Pump();
+  };
+  const ULONG fromAccel = LONGFROMMP(MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  struct Case {
+    const char* name;
+    USHORT disable;  // the item disabled before the key, 0 for none
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    std::vector<Expect> expect;
+  };
+  const Case cases[] = {
+      {"F8 on the disabled Pick", 0, Qt::Key_F8, Qt::NoModifier, "", {}},
+      {"Ctrl+O on the enabled Open", 0, Qt::Key_O, Qt::ControlModifier, "\x0f", {{WM_COMMAND, 9001u, fromAccel}}},
+      {"Ctrl+O, Open disabled", 9001, Qt::Key_O, Qt::ControlModifier, "\x0f", {}},
+      {"F9, a nested item disabled", 437, Qt::Key_F9, Qt::NoModifier, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.disable != 0)
+      WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(c.disable, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    press(c.key, c.mods, c.text);
+    ExpectSequence(c.expect, {WM_COMMAND, WM_CHAR});
+  }
+  // The owner sets an item's state as its menu would open, and the key follows that state.
+  CurrentHandler() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
+    if (msg == WM_INITMENU && SHORT1FROMMP(mp1) == 9000)
+      WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(9002, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+    return std::nullopt;
+  };
+  press(Qt::Key_F8, Qt::NoModifier, "");
+  ExpectSequence({{WM_INITMENU, 9000u}, {WM_COMMAND, 9002u, fromAccel}}, {WM_INITMENU, WM_COMMAND, WM_CHAR});
+  CurrentHandler() = nullptr;
+  WinDestroyWindow(accelFrame);
 }
 
 TEST_F(MenuTest, TheOwnerSetsItemsUpBeforeAMenuOpens) {

@@ -196,6 +196,15 @@ TEST_F(WindowCallTest, WordsTextAndStyleKeepWhatWasSet) {
   EXPECT_STREQ(buf, "h\xC3\xA9");
   EXPECT_EQ(WinQueryWindowTextLength(w), 6);
   EXPECT_EQ(WindowFromHandle(w)->widget->windowTitle(), QString::fromUtf8("h\xC3\xA9llo"));
+
+  // A title shows control characters as escapes and a byte that is not UTF-8 as U+FFFD; the window
+  // keeps the bytes it was given.
+  const std::string odd = "a\nb\tc\x1B" "d\xE9";
+  EXPECT_TRUE(WinSetWindowText(w, odd.c_str()));
+  char whole[32];
+  WinQueryWindowText(w, sizeof whole, whole);
+  EXPECT_EQ(std::string(whole), odd);
+  EXPECT_EQ(WindowFromHandle(w)->widget->windowTitle(), QString::fromUtf8("a\\nb\\tc\\x1Bd\xEF\xBF\xBD"));
 }
 
 MRESULT FirstSubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -15,6 +15,7 @@ using ViewerOpen = ViewerTest;
 TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
   std::string file = MakeLines("a.txt", 10);
   MakeLines("dir/inside.txt", 3);
+  const std::string odd = MakeLines("what?*.txt", 2);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -29,7 +30,8 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
       {"a missing file", {Path("missing.txt")}, "", false, false, Path("missing.txt"),
        "Cannot open '" + Path("missing.txt") + "': No such file or directory"},
       {"a directory, then a file", {Path("dir")}, Path("dir/inside.txt"), false, true, Path("dir/inside.txt"), ""},
-      {"a pattern, then a file", {Path("*.txt")}, file, false, true, file, ""},
+      {"a pattern, then a file", {Path("a*.txt")}, file, false, true, file, ""},
+      {"an existing name holding * and ?", {"what?*.txt"}, "", false, true, odd, ""},
       {"a directory, cancelled, empty history", {Path("dir")}, "", true, false, "", ""},
   };
   std::filesystem::path cwd = std::filesystem::current_path();
@@ -37,7 +39,8 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool dialog = !c.dialogAnswer.empty() || c.dialogCancels;
-    if (dialog) FileDialogAnswer::Post(c.dialogAnswer);
+    // Where no dialog is expected, one that comes anyway is cancelled rather than left waiting.
+    FileDialogAnswer::Post(c.dialogAnswer);
     BoxReader::Forget();
     if (!c.box.empty()) BoxReader::Arm();
     StartViewer(c.args);
