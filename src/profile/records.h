@@ -91,8 +91,13 @@ FilelistRecord EncodeFilelist(const History& history);
 std::vector<HistoryEntry> DecodeFilelist(std::span<const BYTE> bytes);
 
 // "Settings" under PROFILE_APP, else the legacy record converted; nothing when neither exists with
-// its full length (a shorter value is taken as absent).
+// its full length. A "Settings" value of another length is damaged: the profile is kept aside as it
+// is (PrfKeepProfileCopy) before anything replaces the value, and the value counts as absent.
 std::optional<SettingsRecord> ReadSettings();
+// The stored file list that goes with `settings` as ReadSettings returned it: the record's length of
+// it; all of it when the "Settings" value was damaged, since the list itself says where it ends;
+// nothing when there was no record (or only the earlier release's, which has no list).
+std::vector<HistoryEntry> ReadStoredFilelist(const std::optional<SettingsRecord>& settings);
 // Stores the 84 bytes; true on success.
 bool WriteSettings(const SettingsRecord& record);
 
@@ -110,12 +115,14 @@ void NoteStoredFilelist(const std::vector<HistoryEntry>& entries);
 // Adds to `history`, behind its own entries and in their stored order, the entries of `stored` that
 // another viewer stored since `known` was read: those whose paths neither `known` nor `history` has.
 void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const std::set<std::string>& known);
-// Stores the history and the settings record (with the file list's length) as one step for other
-// viewers: under the profile's lock, after taking into the history what another viewer stored since
-// this one started. False when the settings record could not be written.
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history);
+// Saves the state: the history, the settings record (with the file list's length) and, when given,
+// the window record, as one replacement of the profile, under the profile's lock, after taking into
+// the history what another viewer stored since this one started. False when nothing could be
+// written.
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window = std::nullopt);
 
-// "Window"; nothing when it is missing or shorter than 28 bytes.
+// "Window"; nothing when it is missing or not 28 bytes long (a value of another length is damaged and
+// kept aside as ReadSettings keeps a damaged "Settings").
 std::optional<WindowRecord> ReadWindowRecord();
 bool WriteWindowRecord(const WindowRecord& record);
 
@@ -128,6 +135,10 @@ bool PlacementFitsScreen(const WindowRecord& record, LONG cxScreen, LONG cyScree
 // The same test against the screen of the desktop (SV_CXSCREEN, SV_CYSCREEN, SV_CYTITLEBAR).
 bool PlacementFitsScreen(const WindowRecord& record);
 
+// The frame's placement as "Window" stores it: its state (minimized, maximized or normal), its
+// current rectangle when normal or its restore rectangle otherwise, and the minimized position.
+// Nothing when the frame's position cannot be queried.
+std::optional<WindowRecord> QueryWindowPlacement(HWND frame);
 // Stores the frame's placement under "Window": its state (minimized, maximized or normal), its
 // current rectangle when normal or its restore rectangle otherwise, and the minimized position.
 // Failures are silent; when the frame's position cannot be queried nothing is stored.

@@ -6,10 +6,17 @@
 
 namespace {
 
-// The value, when it exists and has at least `size` bytes; a shorter one has undefined fields and
-// counts as absent.
+// The value, when it exists with exactly `size` bytes. A value of another length has fields nobody
+// wrote and counts as absent; when it is one this viewer replaces at its next save (`keepDamaged`),
+// the profile is first kept aside as it is, so that nothing of it is lost unseen.
 template <size_t size>
-std::optional<std::array<BYTE, size>> QueryFixed(PCSZ app, PCSZ key) {
+std::optional<std::array<BYTE, size>> QueryFixed(PCSZ app, PCSZ key, bool keepDamaged) {
+  ULONG stored = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, app, key, &stored)) return std::nullopt;
+  if (stored != size) {
+    if (keepDamaged) PrfKeepProfileCopy(HINI_USERPROFILE);
+    return std::nullopt;
+  }
   std::array<BYTE, size> bytes{};
   ULONG length = size;
   if (!PrfQueryProfileData(HINI_USERPROFILE, app, key, bytes.data(), &length) || length != size) return std::nullopt;
@@ -40,11 +47,18 @@ class ProfileUpdate {
 }  // namespace
 
 std::optional<SettingsRecord> ReadSettings() {
-  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY)) return DecodeSettings(*bytes);
-  if (auto bytes = QueryFixed<LEGACY_SETTINGS_RECORD_SIZE>(LEGACY_PROFILE_APP, SETTINGS_KEY)) {
+  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY, true)) return DecodeSettings(*bytes);
+  if (auto bytes = QueryFixed<LEGACY_SETTINGS_RECORD_SIZE>(LEGACY_PROFILE_APP, SETTINGS_KEY, false)) {
     return SettingsFromLegacy(DecodeLegacySettings(*bytes));
   }
   return std::nullopt;
+}
+
+std::vector<HistoryEntry> ReadStoredFilelist(const std::optional<SettingsRecord>& settings) {
+  ULONG size = 0;
+  if (PrfQueryProfileSize(HINI_USERPROFILE, PROFILE_APP, SETTINGS_KEY, &size) && size != SETTINGS_RECORD_SIZE)
+    return ReadFilelist(0xFFFFFFFF);
+  return settings ? ReadFilelist(settings->filelistLength) : std::vector<HistoryEntry>{};
 }
 
 bool WriteSettings(const SettingsRecord& record) {
@@ -84,7 +98,7 @@ ULONG WriteFilelist(const History& history) {
 }
 
 std::optional<WindowRecord> ReadWindowRecord() {
-  if (auto bytes = QueryFixed<WINDOW_RECORD_SIZE>(PROFILE_APP, WINDOW_KEY)) return DecodeWindowRecord(*bytes);
+  if (auto bytes = QueryFixed<WINDOW_RECORD_SIZE>(PROFILE_APP, WINDOW_KEY, true)) return DecodeWindowRecord(*bytes);
   return std::nullopt;
 }
 
@@ -109,16 +123,32 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
   }
 }
 
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history) {
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window) {
   ProfileUpdate update;
+  FilelistRecord list;
   try {
-    if (std::optional<SettingsRecord> stored = ReadSettings())
-      MergeFilelist(history, ReadFilelist(stored->filelistLength), KnownStoredPaths());
-    record.filelistLength = WriteFilelist(history);
-    std::vector<HistoryEntry> written(history.begin(), history.end());
-    NoteStoredFilelist(written);
+    MergeFilelist(history, ReadStoredFilelist(ReadSettings()), KnownStoredPaths());
+    list = EncodeFilelist(history);
+    if (list.size() > 0xFFFFFFFFu) list.clear();
   } catch (const std::bad_alloc&) {
-    record.filelistLength = 0;
+    list.clear();  // the settings and the placement are still worth keeping
   }
-  return WriteSettings(record);
+  record.filelistLength = static_cast<ULONG>(list.size());
+  const auto settings = EncodeSettings(record);
+  std::array<BYTE, WINDOW_RECORD_SIZE> placement{};
+  std::array<PRFVALUE, 3> values{};
+  ULONG count = 0;
+  // An empty history stores no list: the one stored before stays, unread, as length 0 is recorded.
+  if (!list.empty()) values[count++] = {PROFILE_APP, FILELIST_KEY, list.data(), record.filelistLength};
+  values[count++] = {PROFILE_APP, SETTINGS_KEY, settings.data(), static_cast<ULONG>(settings.size())};
+  if (window) {
+    placement = EncodeWindowRecord(*window);
+    values[count++] = {PROFILE_APP, WINDOW_KEY, placement.data(), static_cast<ULONG>(placement.size())};
+  }
+  if (!PrfWriteProfileValues(HINI_USERPROFILE, values.data(), count)) return false;
+  try {
+    NoteStoredFilelist(std::vector<HistoryEntry>(history.begin(), history.end()));
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
 }
