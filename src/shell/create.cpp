@@ -22,7 +22,7 @@ BOOL ApplyStoredSettings() {
   // Read even when the settings were damaged: one bad record costs nothing but itself.
   const std::vector<HistoryEntry> stored = ReadStoredFilelist(record);
   NoteStoredFilelist(stored);
-  for (const HistoryEntry& entry : stored) PushHistory(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode);
+  for (const HistoryEntry& entry : stored) ProcessHistory().Push(entry);  // with the time it was left
   if (!record) return FALSE;
   viewState.foreColor = record->foreColor;
   viewState.backColor = record->backColor;
