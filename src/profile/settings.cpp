@@ -136,7 +136,9 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
   // Of a file both viewers left, the later place counts; this viewer's own when both are as late.
   std::vector<HistoryEntry> ours(history.begin(), history.end());
   std::vector<size_t> theirs;
-  for (const auto& [path, index] : fresh) {
+  for (const auto& candidate : fresh) {
+    const std::string& path = candidate.first;
+    const size_t index = candidate.second;
     const std::int64_t leftAt = stored[index].leftAt;
     const auto oursLater = [&](const HistoryEntry& e) { return e.path == path && e.leftAt >= leftAt; };
     if (std::any_of(ours.begin(), ours.end(), oursLater)) continue;
