@@ -1,8 +1,6 @@
 // The rules for names from the command line, the file dialog and drops: making a name absolute,
 // appending a directory's pattern, telling a pattern from a name. The input is one name (up to its
-// first NUL); relative names are taken against a fixed working directory.
-#include <unistd.h>
-
+// first NUL); relative names are taken against the working directory the fuzzer runs in.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +27,6 @@ bool Untouched(const char* buffer) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Require(chdir("/tmp") == 0, "no working directory");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   const std::string name(reinterpret_cast<const char*>(input), strnlen(reinterpret_cast<const char*>(input), size));
