@@ -1,5 +1,5 @@
 // Decoding of the profile records from arbitrary bytes: the settings (current and earlier
-// layout), the window placement and the file list. Decoding must never read past the bytes given,
+// layout), the window placement, the file list and the times stored with it. Decoding must never read past the bytes given,
 // and whatever it decodes must encode and decode again to the same values.
 #include <cstdint>
 #include <cstdio>
@@ -82,6 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     FilelistRecord encoded = EncodeFilelist(history);
     Require(SameFilelist(DecodeFilelist(encoded), entries), "file list does not survive a round");
+
+    // Times from any bytes are read within them; the times stored with a list come back with it.
+    std::vector<HistoryEntry> any = DecodeFilelist(bytes);
+    ApplyFiletimes(bytes, bytes, any);
+    History timed;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      HistoryEntry entry = entries[i];
+      entry.leftAt = static_cast<std::int64_t>(i * 0x9E3779B97F4A7C15u ^ size);
+      timed.Push(entry);
+    }
+    const FilelistRecord list = EncodeFilelist(timed);
+    std::vector<HistoryEntry> back = DecodeFilelist(list);
+    ApplyFiletimes(list, EncodeFiletimes(list, timed), back);
+    Require(back.size() == entries.size(), "timed list lost entries");
+    for (size_t i = 0; i < back.size(); ++i)
+      Require(back[i].leftAt == static_cast<std::int64_t>(i * 0x9E3779B97F4A7C15u ^ size), "a time came back wrong");
   }
   return 0;
 }

@@ -54,6 +54,26 @@ BOOL PrfQueryProfileSize(HINI hini, PCSZ app, PCSZ key, ULONG* dataLength);
 // read, or when the new profile cannot be written completely; the old profile is then left as it was.
 BOOL PrfWriteProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG length);
 
+// One value for PrfWriteProfileValues, with the meaning of PrfWriteProfileData's arguments.
+struct PRFVALUE {
+  PCSZ pszApp;
+  PCSZ pszKey;
+  const void* pData;
+  ULONG cbData;
+};
+
+// Applies every value as PrfWriteProfileData would, in their order, as one replacement of the
+// profile (this platform's own addition): a process killed at any moment leaves all of them or none.
+// Fails, and changes nothing, when any value's arguments are invalid or when PrfWriteProfileData
+// would fail.
+BOOL PrfWriteProfileValues(HINI hini, const PRFVALUE* values, ULONG count);
+
+// Keeps a copy of the profile as it is now beside it, named as a damaged profile is set aside
+// (`profile.damaged-...`), and leaves the profile in place (this platform's own addition): for a
+// caller that found one of its values damaged before it replaces that value. No second copy is made
+// while one with the same bytes is kept. Fails when there is no profile or the copy cannot be made.
+BOOL PrfKeepProfileCopy(HINI hini);
+
 // Holds the profile's lock for this process until the matching PrfUnlockProfile, so that what the
 // process reads and then writes meanwhile is one step for every other process; their writes wait.
 // Pairs may nest. Another thread's write waits as well. Fails (FALSE, nothing held) when the

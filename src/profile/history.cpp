@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -8,8 +9,19 @@ bool History::Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hex
   if (path == nullptr || path[0] == '\0') return false;
   size_t length = strnlen(path, CCHMAXPATH);
   if (length >= static_cast<size_t>(CCHMAXPATH)) return false;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   try {
-    entries_.push_front(HistoryEntry{std::string(path, length), topRow, leftOffset, hexMode});
+    entries_.push_front(HistoryEntry{std::string(path, length), topRow, leftOffset, hexMode, now.count()});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool History::Push(const HistoryEntry& entry) {
+  if (entry.path.empty() || entry.path.size() >= static_cast<size_t>(CCHMAXPATH)) return false;
+  try {
+    entries_.push_front(entry);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -3,6 +3,7 @@
 // no duplicate check; entries change places only through MoveHistoryEntryToFront.
 #pragma once
 
+#include <cstdint>
 #include <forward_list>
 #include <string>
 
@@ -13,6 +14,9 @@ struct HistoryEntry {
   USHORT topRow = 0;      // the view's top row when the file was left
   USHORT leftOffset = 0;  // the view's horizontal offset in pixels; stored in 16 bits, so kept unsigned
   ULONG hexMode = 0;      // 1 when the file was shown as a hex dump
+  // When the file was left, in milliseconds since 1970 (UTC); 0 when not known, as for entries from
+  // a profile that kept no times. Viewers running side by side merge their histories by it.
+  std::int64_t leftAt = 0;
 };
 
 // Most recent first. Walking it from begin() to end() goes from the first entry to the last.
@@ -22,7 +26,10 @@ class History {
 
   // False, and nothing added, for an empty path, a path of CCHMAXPATH bytes or more (it could not
   // be handed back through a name buffer whole) or when memory runs out.
+  // The entry is stamped as left now.
   bool Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
+  // Adds the entry as it is, with its own time, under the same conditions.
+  bool Push(const HistoryEntry& entry);
   // Adds the entry behind the last one, under the same conditions as Push.
   bool Append(const HistoryEntry& entry);
   // Copies the first entry into the outputs and removes it. On an empty history `name` becomes ""

@@ -15,9 +15,9 @@ bool PlacementFitsScreen(const WindowRecord& record) {
                              WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
 }
 
-void SaveWindowPlacement(HWND frame) {
+std::optional<WindowRecord> QueryWindowPlacement(HWND frame) {
   SWP swp{};
-  if (!WinQueryWindowPos(frame, &swp)) return;
+  if (!WinQueryWindowPos(frame, &swp)) return std::nullopt;
   WindowRecord r;
   r.fl = swp.fl & STATE_MASK;
   r.yMinimize = WinQueryWindowUShort(frame, QWS_YMINIMIZE);
@@ -35,7 +35,11 @@ void SaveWindowPlacement(HWND frame) {
     r.y = swp.y;
     r.x = swp.x;
   }
-  WriteWindowRecord(r);
+  return r;
+}
+
+void SaveWindowPlacement(HWND frame) {
+  if (std::optional<WindowRecord> r = QueryWindowPlacement(frame)) WriteWindowRecord(*r);
 }
 
 bool RestoreWindowPlacement(HWND frame) {

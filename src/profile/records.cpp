@@ -175,6 +175,40 @@ std::vector<HistoryEntry> DecodeFilelist(std::span<const BYTE> bytes) {
   return entries;
 }
 
+namespace {
+
+std::uint64_t Fingerprint(std::span<const BYTE> bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (BYTE b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  return hash;
+}
+
+void PutU64(BYTE* at, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+std::uint64_t GetU64(const BYTE* at) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+}  // namespace
+
+std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History& history) {
+  std::vector<std::int64_t> times;
+  for (const HistoryEntry& entry : history) times.push_back(entry.leftAt);
+  std::vector<BYTE> bytes(8 * (times.size() + 1), 0);
+  PutU64(bytes.data(), Fingerprint(filelist));
+  // The file list runs from the least recent entry, the history from the most recent.
+  for (size_t i = 0; i < times.size(); ++i) PutU64(&bytes[8 * (times.size() - i)], static_cast<std::uint64_t>(times[i]));
+  return bytes;
+}
+
+void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times, std::vector<HistoryEntry>& entries) {
+  if (times.size() != 8 * (entries.size() + 1) || GetU64(times.data()) != Fingerprint(filelist)) return;
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].leftAt = static_cast<std::int64_t>(GetU64(&times[8 * (i + 1)]));
+}
+
 bool PlacementFitsScreen(const WindowRecord& r, LONG cxScreen, LONG cyScreen, LONG cyTitleBar) {
   // 64-bit sums: stored values near the 32-bit limits must give an answer, not an overflow.
   const long long x = r.x, y = r.y, cx = r.cx, cy = r.cy;

@@ -18,6 +18,7 @@ inline constexpr char LEGACY_PROFILE_APP[] = "Tamrel.vidUD";  // the earlier rel
 inline constexpr char SETTINGS_KEY[] = "Settings";
 inline constexpr char FILELIST_KEY[] = "Filelist";
 inline constexpr char WINDOW_KEY[] = "Window";
+inline constexpr char FILETIMES_KEY[] = "Filetimes";
 
 inline constexpr size_t SETTINGS_RECORD_SIZE = 84;
 inline constexpr size_t LEGACY_SETTINGS_RECORD_SIZE = 70;
@@ -90,13 +91,29 @@ FilelistRecord EncodeFilelist(const History& history);
 // so the walk ends.
 std::vector<HistoryEntry> DecodeFilelist(std::span<const BYTE> bytes);
 
+// "Filetimes": when each entry of the "Filelist" stored beside it was left, a key of this release
+// that the earlier one never reads. An 8-byte fingerprint of the file list it belongs to (64-bit
+// FNV-1a of its bytes), then one signed 64-bit time (milliseconds since 1970) per entry, in record
+// order; little-endian. A file list written without it, or since changed by a release that does not
+// keep it, no longer matches the fingerprint: its entries' times are then not known (0).
+std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History& history);
+// Sets the times of `entries`, decoded from `filelist` in record order, when `times` belongs to
+// that list: the same fingerprint and one time for each entry. Otherwise they stay as they are.
+void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times, std::vector<HistoryEntry>& entries);
+
 // "Settings" under PROFILE_APP, else the legacy record converted; nothing when neither exists with
-// its full length (a shorter value is taken as absent).
+// its full length. A "Settings" value of another length is damaged: the profile is kept aside as it
+// is (PrfKeepProfileCopy) before anything replaces the value, and the value counts as absent.
 std::optional<SettingsRecord> ReadSettings();
+// The stored file list that goes with `settings` as ReadSettings returned it: the record's length of
+// it; all of it when the "Settings" value was damaged, since the list itself says where it ends;
+// nothing when there was no record (or only the earlier release's, which has no list).
+std::vector<HistoryEntry> ReadStoredFilelist(const std::optional<SettingsRecord>& settings);
 // Stores the 84 bytes; true on success.
 bool WriteSettings(const SettingsRecord& record);
 
-// The stored entries whose paths still exist (DosQueryPathInfo), least recent first. Reads at most
+// The stored entries whose paths still exist (DosQueryPathInfo), least recent first, with the
+// times "Filetimes" holds for them. Reads at most
 // `filelistLength` bytes, and no more than the stored value has; empty for a length of 0 or when
 // nothing can be read.
 std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength);
@@ -104,18 +121,22 @@ std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength);
 // the write failed.
 ULONG WriteFilelist(const History& history);
 
+// The stored entries a viewer has seen, each known by its path and the time it was left.
+using StoredEntryKeys = std::set<std::pair<std::string, std::int64_t>>;
+
 // Notes the stored file list as this process read it at start: a later save tells by it which
 // stored entries another viewer added meanwhile.
 void NoteStoredFilelist(const std::vector<HistoryEntry>& entries);
-// Adds to `history`, behind its own entries and in their stored order, the entries of `stored` that
-// another viewer stored since `known` was read: those whose paths neither `known` nor `history` has.
-void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const std::set<std::string>& known);
-// Stores the history and the settings record (with the file list's length) as one step for other
-// viewers: under the profile's lock, after taking into the history what another viewer stored since
-// this one started. False when the settings record could not be written.
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history);
+// Adds to `history` the entries of `stored` that another viewer stored since `known` was read.
+void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const StoredEntryKeys& known);
+// Saves the state: the history, the settings record (with the file list's length) and, when given,
+// the window record, as one replacement of the profile, under the profile's lock, after taking into
+// the history what another viewer stored since this one started. False when nothing could be
+// written.
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window = std::nullopt);
 
-// "Window"; nothing when it is missing or shorter than 28 bytes.
+// "Window"; nothing when it is missing or not 28 bytes long (a value of another length is damaged and
+// kept aside as ReadSettings keeps a damaged "Settings").
 std::optional<WindowRecord> ReadWindowRecord();
 bool WriteWindowRecord(const WindowRecord& record);
 
@@ -128,6 +149,10 @@ bool PlacementFitsScreen(const WindowRecord& record, LONG cxScreen, LONG cyScree
 // The same test against the screen of the desktop (SV_CXSCREEN, SV_CYSCREEN, SV_CYTITLEBAR).
 bool PlacementFitsScreen(const WindowRecord& record);
 
+// The frame's placement as "Window" stores it: its state (minimized, maximized or normal), its
+// current rectangle when normal or its restore rectangle otherwise, and the minimized position.
+// Nothing when the frame's position cannot be queried.
+std::optional<WindowRecord> QueryWindowPlacement(HWND frame);
 // Stores the frame's placement under "Window": its state (minimized, maximized or normal), its
 // current rectangle when normal or its restore rectangle otherwise, and the minimized position.
 // Failures are silent; when the frame's position cannot be queried nothing is stored.

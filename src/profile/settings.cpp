@@ -1,25 +1,33 @@
 // Reading and writing the records in the user profile.
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "records.h"
 
 namespace {
 
-// The value, when it exists and has at least `size` bytes; a shorter one has undefined fields and
-// counts as absent.
+// The value, when it exists with exactly `size` bytes. A value of another length has fields nobody
+// wrote and counts as absent; when it is one this viewer replaces at its next save (`keepDamaged`),
+// the profile is first kept aside as it is, so that nothing of it is lost unseen.
 template <size_t size>
-std::optional<std::array<BYTE, size>> QueryFixed(PCSZ app, PCSZ key) {
+std::optional<std::array<BYTE, size>> QueryFixed(PCSZ app, PCSZ key, bool keepDamaged) {
+  ULONG stored = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, app, key, &stored)) return std::nullopt;
+  if (stored != size) {
+    if (keepDamaged) PrfKeepProfileCopy(HINI_USERPROFILE);
+    return std::nullopt;
+  }
   std::array<BYTE, size> bytes{};
   ULONG length = size;
   if (!PrfQueryProfileData(HINI_USERPROFILE, app, key, bytes.data(), &length) || length != size) return std::nullopt;
   return bytes;
 }
 
-// The paths of the stored file list as this process last read or wrote it.
-std::set<std::string>& KnownStoredPaths() {
-  static std::set<std::string> paths;
-  return paths;
+// The entries of the stored file list as this process last read or wrote it.
+StoredEntryKeys& KnownStoredEntries() {
+  static StoredEntryKeys entries;
+  return entries;
 }
 
 // Holds the profile's lock for a scope; without it (a profile that cannot be written) the writes
@@ -40,11 +48,18 @@ class ProfileUpdate {
 }  // namespace
 
 std::optional<SettingsRecord> ReadSettings() {
-  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY)) return DecodeSettings(*bytes);
-  if (auto bytes = QueryFixed<LEGACY_SETTINGS_RECORD_SIZE>(LEGACY_PROFILE_APP, SETTINGS_KEY)) {
+  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY, true)) return DecodeSettings(*bytes);
+  if (auto bytes = QueryFixed<LEGACY_SETTINGS_RECORD_SIZE>(LEGACY_PROFILE_APP, SETTINGS_KEY, false)) {
     return SettingsFromLegacy(DecodeLegacySettings(*bytes));
   }
   return std::nullopt;
+}
+
+std::vector<HistoryEntry> ReadStoredFilelist(const std::optional<SettingsRecord>& settings) {
+  ULONG size = 0;
+  if (PrfQueryProfileSize(HINI_USERPROFILE, PROFILE_APP, SETTINGS_KEY, &size) && size != SETTINGS_RECORD_SIZE)
+    return ReadFilelist(0xFFFFFFFF);
+  return settings ? ReadFilelist(settings->filelistLength) : std::vector<HistoryEntry>{};
 }
 
 bool WriteSettings(const SettingsRecord& record) {
@@ -61,7 +76,15 @@ std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength) {
     std::vector<BYTE> buffer(std::min(filelistLength, stored), 0);
     ULONG length = static_cast<ULONG>(buffer.size());
     if (!PrfQueryProfileData(HINI_USERPROFILE, PROFILE_APP, FILELIST_KEY, buffer.data(), &length)) return {};
-    std::vector<HistoryEntry> entries = DecodeFilelist(std::span<const BYTE>(buffer.data(), length));
+    const std::span<const BYTE> bytes(buffer.data(), length);
+    std::vector<HistoryEntry> entries = DecodeFilelist(bytes);
+    ULONG timesSize = 0;
+    if (PrfQueryProfileSize(HINI_USERPROFILE, PROFILE_APP, FILETIMES_KEY, &timesSize) &&
+        timesSize == 8 * (entries.size() + 1)) {
+      std::vector<BYTE> times(timesSize);
+      if (PrfQueryProfileData(HINI_USERPROFILE, PROFILE_APP, FILETIMES_KEY, times.data(), &timesSize))
+        ApplyFiletimes(bytes, std::span<const BYTE>(times.data(), timesSize), entries);
+    }
     std::erase_if(entries, [](const HistoryEntry& entry) {
       FILESTATUS3 status;
       return DosQueryPathInfo(entry.path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR;
@@ -84,7 +107,7 @@ ULONG WriteFilelist(const History& history) {
 }
 
 std::optional<WindowRecord> ReadWindowRecord() {
-  if (auto bytes = QueryFixed<WINDOW_RECORD_SIZE>(PROFILE_APP, WINDOW_KEY)) return DecodeWindowRecord(*bytes);
+  if (auto bytes = QueryFixed<WINDOW_RECORD_SIZE>(PROFILE_APP, WINDOW_KEY, true)) return DecodeWindowRecord(*bytes);
   return std::nullopt;
 }
 
@@ -94,31 +117,82 @@ bool WriteWindowRecord(const WindowRecord& record) {
 }
 
 void NoteStoredFilelist(const std::vector<HistoryEntry>& entries) {
-  std::set<std::string>& known = KnownStoredPaths();
+  StoredEntryKeys& known = KnownStoredEntries();
   known.clear();
-  for (const HistoryEntry& entry : entries) known.insert(entry.path);
+  for (const HistoryEntry& entry : entries) known.insert({entry.path, entry.leftAt});
 }
 
-void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const std::set<std::string>& known) {
-  std::set<std::string> present;
-  for (const HistoryEntry& entry : history) present.insert(entry.path);
-  // Stored least recent first; the most recent of them goes first behind this viewer's own.
-  for (auto entry = stored.rbegin(); entry != stored.rend(); ++entry) {
-    if (known.contains(entry->path) || !present.insert(entry->path).second) continue;
-    history.Append(*entry);
+void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, const StoredEntryKeys& known) {
+  // What another viewer stored since; of a path stored more than once, its latest entry (by time,
+  // then by place in the record, which runs from the least recent).
+  std::map<std::string, size_t> fresh;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const HistoryEntry& entry = stored[i];
+    if (known.contains({entry.path, entry.leftAt})) continue;
+    auto [at, added] = fresh.try_emplace(entry.path, i);
+    if (!added && entry.leftAt >= stored[at->second].leftAt) at->second = i;
   }
+  if (fresh.empty()) return;
+  // Of a file both viewers left, the later place counts; this viewer's own when both are as late.
+  std::vector<HistoryEntry> ours(history.begin(), history.end());
+  std::vector<size_t> theirs;
+  for (const auto& candidate : fresh) {
+    const std::string& path = candidate.first;
+    const size_t index = candidate.second;
+    const std::int64_t leftAt = stored[index].leftAt;
+    const auto oursLater = [&](const HistoryEntry& e) { return e.path == path && e.leftAt >= leftAt; };
+    if (std::any_of(ours.begin(), ours.end(), oursLater)) continue;
+    std::erase_if(ours, [&](const HistoryEntry& e) { return e.path == path; });
+    theirs.push_back(index);
+  }
+  std::sort(theirs.begin(), theirs.end(), [&](size_t l, size_t r) {
+    return stored[l].leftAt != stored[r].leftAt ? stored[l].leftAt > stored[r].leftAt : l > r;
+  });
+  // This viewer's order stays as it is; each of the other's goes before the first of its own that
+  // was left earlier. Entries without a time (0) therefore end up last.
+  std::vector<const HistoryEntry*> merged;
+  auto next = theirs.begin();
+  for (const HistoryEntry& own : ours) {
+    for (; next != theirs.end() && stored[*next].leftAt > own.leftAt; ++next) merged.push_back(&stored[*next]);
+    merged.push_back(&own);
+  }
+  for (; next != theirs.end(); ++next) merged.push_back(&stored[*next]);
+  History result;
+  for (auto entry = merged.rbegin(); entry != merged.rend(); ++entry) result.Push(**entry);
+  history = std::move(result);
 }
 
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history) {
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window) {
   ProfileUpdate update;
+  FilelistRecord list;
+  std::vector<BYTE> times;
   try {
-    if (std::optional<SettingsRecord> stored = ReadSettings())
-      MergeFilelist(history, ReadFilelist(stored->filelistLength), KnownStoredPaths());
-    record.filelistLength = WriteFilelist(history);
-    std::vector<HistoryEntry> written(history.begin(), history.end());
-    NoteStoredFilelist(written);
+    MergeFilelist(history, ReadStoredFilelist(ReadSettings()), KnownStoredEntries());
+    list = EncodeFilelist(history);
+    if (list.size() > 0xFFFFFFFFu) list.clear();
+    if (!list.empty()) times = EncodeFiletimes(list, history);
   } catch (const std::bad_alloc&) {
-    record.filelistLength = 0;
+    list.clear();  // the settings and the placement are still worth keeping
   }
-  return WriteSettings(record);
+  record.filelistLength = static_cast<ULONG>(list.size());
+  const auto settings = EncodeSettings(record);
+  std::array<BYTE, WINDOW_RECORD_SIZE> placement{};
+  std::array<PRFVALUE, 4> values{};
+  ULONG count = 0;
+  // An empty history stores no list: the one stored before stays, unread, as length 0 is recorded.
+  if (!list.empty()) {
+    values[count++] = {PROFILE_APP, FILELIST_KEY, list.data(), record.filelistLength};
+    if (!times.empty()) values[count++] = {PROFILE_APP, FILETIMES_KEY, times.data(), static_cast<ULONG>(times.size())};
+  }
+  values[count++] = {PROFILE_APP, SETTINGS_KEY, settings.data(), static_cast<ULONG>(settings.size())};
+  if (window) {
+    placement = EncodeWindowRecord(*window);
+    values[count++] = {PROFILE_APP, WINDOW_KEY, placement.data(), static_cast<ULONG>(placement.size())};
+  }
+  if (!PrfWriteProfileValues(HINI_USERPROFILE, values.data(), count)) return false;
+  try {
+    NoteStoredFilelist(std::vector<HistoryEntry>(history.begin(), history.end()));
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
 }

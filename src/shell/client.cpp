@@ -53,9 +53,10 @@ void OnSaveApplication(HWND hwnd) {
   record.codePage = viewState.codePage;
   record.tabWidth = viewState.tabWidth;
   record.hexMode = viewState.hexMode;
-  if (!SaveSettingsAndFilelist(record, ProcessHistory()))
+  // One replacement of the profile holds every record, so that no moment of the save leaves a
+  // profile with part of it.
+  if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT))))
     WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
-  SaveWindowPlacement(WinQueryWindow(hwnd, QW_PARENT));
 }
 
 }  // namespace

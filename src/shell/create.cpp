@@ -20,6 +20,10 @@ namespace {
 // FALSE when there is no record.
 BOOL ApplyStoredSettings() {
   std::optional<SettingsRecord> record = ReadSettings();
+  // Read even when the settings were damaged: one bad record costs nothing but itself.
+  const std::vector<HistoryEntry> stored = ReadStoredFilelist(record);
+  NoteStoredFilelist(stored);
+  for (const HistoryEntry& entry : stored) ProcessHistory().Push(entry);  // with the time it was left
   if (!record) return FALSE;
   viewState.foreColor = record->foreColor;
   viewState.backColor = record->backColor;
@@ -31,9 +35,6 @@ BOOL ApplyStoredSettings() {
     viewState.pointSize = static_cast<USHORT>(record->pointSize);
     viewState.fontInUse = TRUE;
   }
-  const std::vector<HistoryEntry> stored = ReadFilelist(record->filelistLength);
-  NoteStoredFilelist(stored);
-  for (const HistoryEntry& entry : stored) PushHistory(entry.path.c_str(), entry.topRow, entry.leftOffset, entry.hexMode);
   return TRUE;
 }
 

@@ -285,3 +285,36 @@ TEST_F(ProfileTest, ProfileThatIsNotARegularFileIsLeftAlone) {
     std::filesystem::remove_all(ProfilePath());
   }
 }
+
+TEST_F(ProfileTest, SeveralValuesAreOneReplacementOrNone) {
+  ASSERT_TRUE(Write("app", "old", "1"));
+  const std::string before = ReadFile(ProfilePath());
+  const PRFVALUE bad[] = {{"app", "new", "2", 1}, {nullptr, "key", "3", 1}};
+  EXPECT_FALSE(PrfWriteProfileValues(HINI_USERPROFILE, bad, 2));
+  EXPECT_EQ(ReadFile(ProfilePath()), before) << "one invalid value changes nothing";
+
+  const PRFVALUE good[] = {{"app", "new", "22", 2}, {"other", "k", "", 0}, {"app", "old", nullptr, 0}, {"app", "new", "2", 1}};
+  ASSERT_TRUE(PrfWriteProfileValues(HINI_USERPROFILE, good, 4));
+  EXPECT_EQ(Read("app", "new"), "2") << "applied in their order";
+  EXPECT_EQ(Read("other", "k"), "");
+  EXPECT_EQ(Read("app", "old"), std::nullopt);
+  EXPECT_TRUE(FilesStartingWith("profile.tmp").empty());
+}
+
+TEST_F(ProfileTest, ACopyIsKeptOnceAndTheProfileStays) {
+  EXPECT_FALSE(PrfKeepProfileCopy(HINI_USERPROFILE)) << "no profile to keep";
+  ASSERT_TRUE(Write("app", "key", "value"));
+  const std::string text = ReadFile(ProfilePath());
+  ASSERT_TRUE(PrfKeepProfileCopy(HINI_USERPROFILE));
+  ASSERT_TRUE(PrfKeepProfileCopy(HINI_USERPROFILE));
+  std::vector<std::string> copies = FilesStartingWith("profile.damaged-");
+  ASSERT_EQ(copies.size(), 1u) << "the same bytes are kept once";
+  EXPECT_EQ(ReadFile(ProfileDir() / copies[0]), text);
+  EXPECT_EQ(ReadFile(ProfilePath()), text);
+  EXPECT_EQ(std::filesystem::status(ProfileDir() / copies[0]).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  ASSERT_TRUE(Write("app", "key", "changed"));
+  ASSERT_TRUE(PrfKeepProfileCopy(HINI_USERPROFILE));
+  EXPECT_EQ(FilesStartingWith("profile.damaged-").size(), 2u) << "other bytes get a copy of their own";
+}

@@ -338,38 +338,91 @@ TEST_F(RecordsTest, OneEntryAndEmptyHistories) {
 }
 
 // What a save takes from the stored list: entries another viewer stored since this one read it,
-// behind this viewer's own, most recent first; never an entry this viewer read (and may since
-// have deleted) or already has.
-TEST(MergeFilelist, TakesOnlyWhatAnotherViewerStoredSince) {
+// placed among this viewer's own by the time each file was left; never an entry this viewer read
+// (and may since have deleted) unchanged; of one file seen by both, the later place.
+TEST(MergeFilelist, MergesWhatAnotherViewerStoredSinceByRecency) {
+  using Entry = std::pair<std::string, std::int64_t>;  // path, when it was left
   struct Case {
     const char* what;
-    std::vector<std::string> ours;    // most recent first
-    std::vector<std::string> known;   // read at start
-    std::vector<std::string> stored;  // least recent first, as stored
-    std::vector<std::string> merged;  // most recent first
+    std::vector<Entry> ours;    // most recent first
+    std::vector<Entry> known;   // read at start
+    std::vector<Entry> stored;  // least recent first, as stored
+    std::vector<Entry> merged;  // most recent first
   };
   const Case cases[] = {
-      {"nothing stored", {"/a"}, {}, {}, {"/a"}},
-      {"another viewer's new files", {"/a"}, {"/k"}, {"/k", "/n1", "/n2"}, {"/a", "/n2", "/n1"}},
-      {"a file this viewer deleted stays deleted", {"/a"}, {"/k"}, {"/k"}, {"/a"}},
-      {"a file both viewed keeps this viewer's place", {"/a", "/b"}, {}, {"/b", "/c"}, {"/a", "/b", "/c"}},
-      {"empty history takes all that is new", {}, {"/k"}, {"/x", "/k"}, {"/x"}},
-      {"a path stored twice is taken once", {}, {}, {"/x", "/x"}, {"/x"}},
+      {"nothing stored", {{"/a", 100}}, {}, {}, {{"/a", 100}}},
+      {"another viewer's newer files come first", {{"/a", 100}}, {{"/k", 10}},
+       {{"/k", 10}, {"/n1", 150}, {"/n2", 200}}, {{"/n2", 200}, {"/n1", 150}, {"/a", 100}}},
+      {"files of both interleave by time", {{"/a", 300}, {"/b", 100}}, {}, {{"/n", 200}},
+       {{"/a", 300}, {"/n", 200}, {"/b", 100}}},
+      {"a file this viewer deleted stays deleted", {{"/a", 100}}, {{"/k", 10}}, {{"/k", 10}}, {{"/a", 100}}},
+      {"a file the other viewer revisited takes its newer place", {{"/a", 300}, {"/k", 10}}, {{"/k", 10}},
+       {{"/k", 250}}, {{"/a", 300}, {"/k", 250}}},
+      {"a file both viewed, this viewer later", {{"/b", 300}}, {}, {{"/b", 200}, {"/c", 150}},
+       {{"/b", 300}, {"/c", 150}}},
+      {"a file both viewed, the other later", {{"/a", 400}, {"/b", 100}}, {}, {{"/b", 200}},
+       {{"/a", 400}, {"/b", 200}}},
+      {"a path stored twice is taken once, at its later place", {}, {}, {{"/x", 5}, {"/x", 9}}, {{"/x", 9}}},
+      {"entries without a time, from an older release, come last", {{"/a", 100}}, {}, {{"/o", 0}},
+       {{"/a", 100}, {"/o", 0}}},
+      {"deleted here, revisited there", {{"/a", 100}}, {{"/k", 10}}, {{"/k", 150}}, {{"/k", 150}, {"/a", 100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     History history;
-    for (auto path = c.ours.rbegin(); path != c.ours.rend(); ++path) ASSERT_TRUE(history.Push(path->c_str(), 1, 2, 0));
+    for (auto e = c.ours.rbegin(); e != c.ours.rend(); ++e) ASSERT_TRUE(history.Push(HistoryEntry{e->first, 1, 2, 0, e->second}));
     std::vector<HistoryEntry> stored;
-    for (const std::string& path : c.stored) stored.push_back({path, 7, 8, 1});
-    MergeFilelist(history, stored, std::set<std::string>(c.known.begin(), c.known.end()));
-    std::vector<HistoryEntry> after(history.begin(), history.end());
-    EXPECT_EQ(PathsOf(after), c.merged);
-    for (const HistoryEntry& entry : after) {
-      const bool ours = std::find(c.ours.begin(), c.ours.end(), entry.path) != c.ours.end();
+    for (const Entry& e : c.stored) stored.push_back({e.first, 7, 8, 1, e.second});
+    MergeFilelist(history, stored, StoredEntryKeys(c.known.begin(), c.known.end()));
+    std::vector<Entry> after;
+    for (const HistoryEntry& entry : history) {
+      after.push_back({entry.path, entry.leftAt});
+      const bool ours = std::find(c.ours.begin(), c.ours.end(), after.back()) != c.ours.end();
       EXPECT_EQ(entry.topRow, ours ? 1 : 7) << entry.path << ": the place comes from where the entry came from";
     }
+    EXPECT_EQ(after, c.merged);
   }
+}
+
+// Two viewers through the profile: the times of the entries are stored with them, so the viewer
+// that saves last puts the other's newer files and places where they belong.
+TEST_F(RecordsTest, TimesOfTheEntriesTravelThroughTheProfile) {
+  std::string a = MakeFile("a"), b = MakeFile("b"), c = MakeFile("c");
+  History start;
+  start.Push(HistoryEntry{a, 1, 0, 0, 1000});
+  start.Push(HistoryEntry{b, 2, 0, 0, 2000});
+  ASSERT_TRUE(SaveSettingsAndFilelist(SettingsRecord{}, start));
+  std::vector<HistoryEntry> read = ReadStoredFilelist(ReadSettings());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].leftAt, 1000);
+  EXPECT_EQ(read[1].leftAt, 2000);
+
+  // Viewer 1 starts with {b, a} and then leaves c at time 3000.
+  NoteStoredFilelist(read);
+  History one;
+  for (const HistoryEntry& entry : read) one.Push(entry);
+  one.Push(HistoryEntry{c, 3, 0, 0, 3000});
+  // Meanwhile viewer 2 revisits a and leaves it further down at time 4000.
+  History two;
+  two.Push(HistoryEntry{b, 2, 0, 0, 2000});
+  two.Push(HistoryEntry{a, 40, 0, 0, 4000});
+  ASSERT_TRUE(SaveSettingsAndFilelist(SettingsRecord{}, two));
+  NoteStoredFilelist(read);  // viewer 1 knows only what it read at start
+
+  ASSERT_TRUE(SaveSettingsAndFilelist(SettingsRecord{}, one));
+  std::vector<HistoryEntry> merged = ReadStoredFilelist(ReadSettings());
+  EXPECT_EQ(PathsOf(merged), (std::vector<std::string>{b, c, a})) << "least recent first";
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[2].topRow, 40) << "a at the place viewer 2 left it";
+
+  // A list stored without times, as an older release writes it, still reads, every time unknown.
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, FILELIST_KEY, nullptr, 0));
+  SettingsRecord old;
+  old.filelistLength = WriteFilelist(start);
+  ASSERT_TRUE(WriteSettings(old));
+  read = ReadStoredFilelist(ReadSettings());
+  EXPECT_EQ(PathsOf(read), (std::vector<std::string>{a, b}));
+  for (const HistoryEntry& entry : read) EXPECT_EQ(entry.leftAt, 0) << entry.path;
 }
 
 // A save keeps another viewer's files stored since this one started, and the settings record it

@@ -100,7 +100,11 @@ AppType ElfAppType(const FileBytes& file) {
   const std::uint64_t phentsize = header.Get(wide ? 54 : 42, 2);
   const std::uint64_t phnum = header.Get(wide ? 56 : 44, 2);
   if (phentsize < (wide ? 56u : 32u)) return Damaged;
-  std::vector<unsigned char> table(phentsize * phnum);
+  // The table must lie inside the file before its claimed size may size a buffer (both counts are
+  // 16 bits, so the product cannot overflow).
+  const std::uint64_t tableSize = phentsize * phnum;
+  if (phoff > file.Size() || tableSize > file.Size() - phoff) return Damaged;
+  std::vector<unsigned char> table(tableSize);
   if (!file.Read(phoff, table.size(), table.data())) return Damaged;
 
   std::vector<Segment> segments;
@@ -121,7 +125,9 @@ AppType ElfAppType(const FileBytes& file) {
   std::uint64_t strtab = 0, strsz = 0, flags1 = 0;
   bool hasStrtab = false, hasSoname = false;
   if (dynamic != nullptr) {
-    if (dynamic->filesz > kMaxDynamicBytes) return Damaged;
+    if (dynamic->filesz > kMaxDynamicBytes || dynamic->offset > file.Size() ||
+        dynamic->filesz > file.Size() - dynamic->offset)
+      return Damaged;
     std::vector<unsigned char> entries(dynamic->filesz);
     if (!file.Read(dynamic->offset, entries.size(), entries.data())) return Damaged;
     const size_t entrySize = wide ? 16 : 8;

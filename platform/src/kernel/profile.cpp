@@ -1,6 +1,7 @@
 // The user profile on a POSIX file system. pmshapi.h describes the file and what each call promises.
 #include "pmshapi.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -149,9 +150,9 @@ class ProfileLock {
   FileDescriptor own_;
 };
 
-// Renames a damaged profile to a name not yet taken, so the user can still look at it. The caller
-// holds the lock, so no other viewer picks the same name meanwhile.
-bool SetAsideDamaged(const std::string& path) {
+// A name beside the profile for a damaged copy of it, not yet taken; empty when none is free. The
+// caller holds the lock, so no other viewer picks the same name meanwhile.
+std::string FreeDamagedName(const std::string& path) {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
@@ -162,10 +163,16 @@ bool SetAsideDamaged(const std::string& path) {
     std::string target = n == 1 ? base : base + "-" + std::to_string(n);
     struct stat st {};
     if (lstat(target.c_str(), &st) == 0) continue;
-    if (errno != ENOENT) return false;
-    return rename(path.c_str(), target.c_str()) == 0;
+    if (errno != ENOENT) return {};
+    return target;
   }
-  return false;
+  return {};
+}
+
+// Renames a damaged profile, so the user can still look at it.
+bool SetAsideDamaged(const std::string& path) {
+  std::string target = FreeDamagedName(path);
+  return !target.empty() && rename(path.c_str(), target.c_str()) == 0;
 }
 
 // Reads the profile for a query. A damaged one is set aside under the lock, after reading it once
@@ -216,9 +223,16 @@ bool ReplaceProfile(const std::string& dir, const std::string& path, const Profi
   return true;
 }
 
-// Applies one change to the profile: a value, a deleted key (value null) or a deleted application
-// (key and value null).
-bool ChangeProfile(const std::string& app, const char* key, const std::string* value) {
+// One change of the profile: a value, a deleted key (value null) or a deleted application (key and
+// value null).
+struct Change {
+  std::string app;
+  const char* key;
+  const std::string* value;
+};
+
+// Applies the changes in their order as one replacement of the profile.
+bool ChangeProfile(const std::vector<Change>& changes) {
   std::string dir = ProfileDirectory();
   if (dir.empty() || !MakeDirectories(dir)) return false;
   ProfileLock lock(dir);
@@ -238,19 +252,69 @@ bool ChangeProfile(const std::string& app, const char* key, const std::string* v
       return false;
   }
   Profile changed = profile;
-  if (value != nullptr) {
-    changed[app][key] = *value;
-  } else if (key != nullptr) {
-    auto section = changed.find(app);
-    if (section != changed.end()) {
-      section->second.erase(key);
-      if (section->second.empty()) changed.erase(section);
+  for (const Change& change : changes) {
+    if (change.value != nullptr) {
+      changed[change.app][change.key] = *change.value;
+    } else if (change.key != nullptr) {
+      auto section = changed.find(change.app);
+      if (section != changed.end()) {
+        section->second.erase(change.key);
+        if (section->second.empty()) changed.erase(section);
+      }
+    } else {
+      changed.erase(change.app);
     }
-  } else {
-    changed.erase(app);
   }
   if (changed == profile) return true;
   return ReplaceProfile(dir, path, changed);
+}
+
+// Reads a regular file whole.
+bool ReadWhole(const std::string& path, std::string& text) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  struct stat st {};
+  if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = read(fd.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    text.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+// Keeps a copy of the profile under the name a damaged profile is set aside with, unless a copy
+// kept earlier holds the same bytes: every start that meets the same damaged value asks again. The
+// caller holds the lock, which also guards the temporary name.
+bool KeepCopy(const std::string& dir, const std::string& path) {
+  std::string text;
+  if (!ReadWhole(path, text)) return false;
+  if (DIR* listing = opendir(dir.c_str())) {
+    bool kept = false;
+    while (dirent* entry = readdir(listing)) {
+      std::string earlier;
+      if (std::strncmp(entry->d_name, "profile.damaged-", 16) == 0 && ReadWhole(dir + "/" + entry->d_name, earlier) &&
+          earlier == text) {
+        kept = true;
+        break;
+      }
+    }
+    closedir(listing);
+    if (kept) return true;
+  }
+  std::string temp = path + ".tmp";
+  if (unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
+  FileDescriptor fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.valid()) return false;
+  bool ok = fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
+  ok = fd.Close() && ok;
+  std::string target = ok ? FreeDamagedName(path) : std::string();
+  if (target.empty() || rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 const std::string* FindValue(const Profile& profile, PCSZ app, PCSZ key) {
@@ -298,11 +362,36 @@ BOOL PrfQueryProfileSize(HINI hini, PCSZ app, PCSZ key, ULONG* dataLength) {
 }
 
 BOOL PrfWriteProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG length) {
-  if (hini != HINI_USERPROFILE || app == nullptr || (key == nullptr && data != nullptr)) return FALSE;
+  PRFVALUE value{app, key, data, length};
+  return PrfWriteProfileValues(hini, &value, 1);
+}
+
+BOOL PrfWriteProfileValues(HINI hini, const PRFVALUE* values, ULONG count) {
+  if (hini != HINI_USERPROFILE || (values == nullptr && count != 0)) return FALSE;
   try {
-    if (data == nullptr) return ChangeProfile(app, key, nullptr) ? TRUE : FALSE;
-    std::string value(static_cast<const char*>(data), length);
-    return ChangeProfile(app, key, &value) ? TRUE : FALSE;
+    std::vector<std::string> bytes;
+    bytes.reserve(count);
+    std::vector<Change> changes;
+    for (ULONG i = 0; i < count; ++i) {
+      const PRFVALUE& v = values[i];
+      if (v.pszApp == nullptr || (v.pszKey == nullptr && v.pData != nullptr)) return FALSE;
+      const std::string* value = nullptr;
+      if (v.pData != nullptr) value = &bytes.emplace_back(static_cast<const char*>(v.pData), v.cbData);
+      changes.push_back({v.pszApp, v.pszKey, value});
+    }
+    return ChangeProfile(changes) ? TRUE : FALSE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+}
+
+BOOL PrfKeepProfileCopy(HINI hini) {
+  if (hini != HINI_USERPROFILE) return FALSE;
+  try {
+    std::string dir = ProfileDirectory();
+    if (dir.empty()) return FALSE;
+    ProfileLock lock(dir);
+    return lock.valid() && KeepCopy(dir, dir + "/profile") ? TRUE : FALSE;
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
