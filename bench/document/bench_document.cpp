@@ -170,9 +170,13 @@ const std::string& LargeFile() {
   return path;
 }
 
+// Looks every half millisecond, as a window's timer would, rather than waking at every step of the
+// loader.
 void WaitUntilLoaded() {
   ULONG loaded = 0;
-  while (QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) WaitForReadyRows(~ULONG(0), 100);
+  while (QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
 }
 
 // The floor the loader is held to: one plain pass of read and memchr over the same warm file.
@@ -215,7 +219,7 @@ void BM_LoadLargeFile(benchmark::State& state) {
 BENCHMARK(BM_LoadLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // How long a reader (painting, the search) waits for the store's lock while the loader reads the
-// large file: the longest and the mean wait of QueryExtent calls made back to back.
+// large file: the longest and the mean wait of QueryExtent calls made every 50 microseconds.
 void BM_ReaderWaitWhileLoading(benchmark::State& state) {
   const std::string& path = LargeFile();
   double longest = 0;
@@ -231,6 +235,7 @@ void BM_ReaderWaitWhileLoading(benchmark::State& state) {
       longest = std::max(longest, us);
       total += us;
       ++calls;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     state.PauseTiming();
     CloseDocument();

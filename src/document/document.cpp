@@ -229,7 +229,8 @@ std::condition_variable_any& LoaderProgress() {
   return *progress;
 }
 
-void SetLoaderStepChunks(ULONG chunks) { loaderStepChunks.store(std::max<ULONG>(chunks, 1)); }
+// Never more than a step's scratch holds.
+void SetLoaderStepChunks(ULONG chunks) { loaderStepChunks.store(std::clamp<ULONG>(chunks, 1, LOADER_STEP_CHUNKS)); }
 
 void HoldLoader(bool hold, ULONG stepsFirst) {
   stepsBeforeHold.store(hold ? stepsFirst : kUnheld);
