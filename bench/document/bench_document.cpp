@@ -118,12 +118,8 @@ void BM_GetDisplayLine(benchmark::State& state) {
 }
 BENCHMARK(BM_GetDisplayLine)->ArgName("hex")->Arg(0)->Arg(1);
 
-// Opening a 1 KiB file and a sparse 1 GiB file whose first 100 lines are real text: the open reads
-// the chunks for 50 lines and starts the loader, whatever the size.
-void BM_OpenDocument(benchmark::State& state) {
-  const off_t size = static_cast<off_t>(state.range(0));
-  std::string head = MakeText(std::min<off_t>(size, 100 * 41), 20, 60);
-  std::string path = WriteTempFile("open", head, size);
+// Opens `path` as the window does, once an iteration, and removes it at the end.
+void TimeOpens(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
     benchmark::DoNotOptimize(rc);
@@ -133,21 +129,20 @@ void BM_OpenDocument(benchmark::State& state) {
   }
   unlink(path.c_str());
 }
+
+// Opening a 1 KiB file and a sparse 1 GiB file whose first 100 lines are real text: the open reads
+// the chunks for 50 lines and starts the loader, whatever the size.
+void BM_OpenDocument(benchmark::State& state) {
+  const off_t size = static_cast<off_t>(state.range(0));
+  TimeOpens(state, WriteTempFile("open", MakeText(std::min<off_t>(size, 100 * 41), 20, 60), size));
+}
 BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 26)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 
 // A file without a line end: the open stops at its budget, so a sparse file of almost 4 GiB shows
-// its first screen as soon as 1 KiB does.
+// its first screen about as soon as 1 KiB does.
 void BM_OpenWithoutLineEnds(benchmark::State& state) {
   const off_t size = static_cast<off_t>(state.range(0));
-  std::string path = WriteTempFile("nolineends", std::string(std::min<off_t>(size, 1024), 'x'), size);
-  for (auto _ : state) {
-    APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
-    benchmark::DoNotOptimize(rc);
-    state.PauseTiming();
-    CloseDocument();
-    state.ResumeTiming();
-  }
-  unlink(path.c_str());
+  TimeOpens(state, WriteTempFile("nolineends", std::string(std::min<off_t>(size, 1024), 'x'), size));
 }
 BENCHMARK(BM_OpenWithoutLineEnds)->ArgName("bytes")->Arg(1 << 10)->Arg(4000000000LL)->Unit(benchmark::kMicrosecond);
 
