@@ -139,7 +139,11 @@ void UpdatePreview(FontDlgState& s) {
   preview->update();
 }
 
+// Shows the sizes of the family and style; the size chosen stays, whatever notifications the list
+// sends while it is filled again.
 void FillSizes(FontDlgState& s, const QString& family, const QString& style) {
+  char kept[16] = {};
+  WinQueryDlgItemText(s.hwnd, DID_SIZE, sizeof kept, kept);
   Send(s.hwnd, DID_SIZE_LB, LM_DELETEALL, MPVOID, MPVOID);
   QList<int> sizes = QFontDatabase::isSmoothlyScalable(family, style) ? QFontDatabase::standardSizes()
                                                                       : QFontDatabase::pointSizes(family, style);
@@ -148,6 +152,9 @@ void FillSizes(FontDlgState& s, const QString& family, const QString& style) {
     const std::string text = std::to_string(size);
     Send(s.hwnd, DID_SIZE_LB, LM_INSERTITEM, Short(LIT_END), MPFROMP(text.c_str()));
   }
+  if (kept[0] == '\0') return;
+  SelectByText(s.hwnd, DID_SIZE_LB, QString::fromUtf8(kept).trimmed(), false);
+  WinSetDlgItemText(s.hwnd, DID_SIZE, kept);
 }
 
 // The styles as a person looks for them: the plain one first, then by weight, upright before

@@ -15,11 +15,14 @@ file=$work/tabs.txt
   for i in $(seq 1 40); do printf '\tone tab\t\ttwo more tabs, row %d\n' "$i"; done
 } > "$file"
 
-# await_dialog TITLE: the dialog ($dialog) once it shows, with the focus.
+# await_dialog TITLE: the dialog ($dialog) once it shows, with the focus. The X server gives the
+# focus a moment before Qt has put it on the dialog's first control: in a slow build (the address
+# sanitizer's) keys typed at once went to no control and the size typed was lost.
 dialog=""
 await_dialog() {
   dialog=$(wait_window "^$1\$")
   focus "$dialog"
+  sleep 0.5
 }
 await_closed() {  # await_closed TITLE: the dialog went and the main window has the focus again
   wait_gone "^$1\$"
