@@ -201,11 +201,13 @@ void Publish(const Document& from, Document& to) {
 void LowerLoaderPriority() {
   // On Linux a thread's nice value is its own: this lowers the loader alone, not the process.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICE);
+#if defined(SYS_ioprio_set)
   // The idle I/O class, where the kernel allows it: the loader's reads wait for everyone else's.
   constexpr int kIoprioWhoProcess = 1;
   constexpr int kIoprioClassIdle = 3;
   constexpr int kIoprioClassShift = 13;
   syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(gettid()), kIoprioClassIdle << kIoprioClassShift);
+#endif
 }
 
 // Test hooks.
