@@ -75,11 +75,13 @@ bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
   return true;
 }
 
-// Where a thread reads a step of a file to index it; each thread that reads (the opener and the
-// loader) has its own, reused for every step. Null when memory is short.
+// Where a step of a file is read to be indexed: one for the process, kept for its life, since fresh
+// pages for every loader cost a fault each. The open reads only while no loader runs, and a loader
+// starts only once the open is done reading, so the two never use it at once. Null when memory is
+// short.
 BYTE* StepScratch() {
-  thread_local std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE]);
-  return scratch.get();
+  static BYTE* const scratch = new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE];
+  return scratch;
 }
 
 }  // namespace
