@@ -34,7 +34,7 @@ result=$(wait_window '^Search Result$')
 shot 03-found root
 shot 03-found-main
 (($(longest_run 03-found-main) > 200)) || fail "the found row is not highlighted"
-result_size=$(xdotool getwindowgeometry "$result" | sed -n 's/.*Geometry: //p')
+read -r _ _ result_w result_h < <(geometry "$result")
 press "$result" Escape  # Stop
 wait_gone '^Search Result$'
 shot 04-stopped
@@ -51,8 +51,8 @@ wait_gone '^Search Result$'
 
 press "$main" F8
 box=$(wait_window '^Search Result$')
-box_size=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: //p')
-[[ "$box_size" != "$result_size" ]] || fail "F8 after the last hit showed a result dialog, not the message"
+read -r _ _ box_w box_h < <(geometry "$box")
+[[ "$box_w $box_h" != "$result_w $result_h" ]] || fail "F8 after the last hit showed a result dialog, not the message"
 shot 06-not-found root
 press "$box" Return
 wait_gone '^Search Result$'

@@ -2,16 +2,10 @@
 // state is saved once, and the program ends through its main loop.
 #include <signal.h>
 
+#include "probe.h"
 #include "process_fixture.h"
 
 namespace {
-
-// Sends SIGTERM to this process from inside whatever message loop runs.
-MRESULT TerminateProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  kill(getpid(), SIGTERM);
-  return nullptr;
-}
 
 TEST_F(ProcessFaults, SignalDuringEndSavesThePlaceAndEnds) {
   const std::string big = MakeLines("big.txt", 30000);
@@ -20,10 +14,8 @@ TEST_F(ProcessFaults, SignalDuringEndSavesThePlaceAndEnds) {
     HoldLoader(true);  // End waits until the test is over
     StartViewer({big});
     WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERTRACK));
-    WinRegisterClass(hab, "QuitTest.Terminator", TerminateProc, 0, 0);
-    const HWND terminator =
-        WinCreateWindow(HWND_OBJECT, "QuitTest.Terminator", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    WinPostMsg(terminator, WM_USER, MPVOID, MPVOID);
+    // SIGTERM from inside the loop that End runs while it waits.
+    Probe::Post([] { kill(getpid(), SIGTERM); });
     WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
     report = "End returned at " + std::to_string(viewState.topRow);
     // The main loop must see the quit too.

@@ -4,6 +4,7 @@
 #include <platform.h>
 
 #include "dlg_internal.h"
+#include "probe.h"
 #include "shell/globals.h"
 
 #include <string>
@@ -13,40 +14,24 @@
 // controls, joined by "|".
 class BoxReader {
  public:
-  static void Arm() { WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID); }
-  static std::string Seen() { return Instance().seen_; }
-  static void Forget() { Instance().seen_.clear(); }
+  static void Arm() { Probe::Post(ReadAndAnswer); }
+  static std::string Seen() { return seen_; }
+  static void Forget() { seen_.clear(); }
 
  private:
-  static BoxReader& Instance() {
-    static BoxReader reader;
-    return reader;
-  }
-
-  HWND Window() {
-    if (!hwnd_) {
-      WinRegisterClass(hab, "BoxReader", Proc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "BoxReader", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    }
-    return hwnd_;
-  }
-
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  static void ReadAndAnswer() {
     HWND box = WinQueryFocus(HWND_DESKTOP);
     while (box && WinQueryWindow(box, QW_PARENT) != HWND_DESKTOP) box = WinQueryWindow(box, QW_PARENT);
     const DialogExtra* dialog = box ? DialogFromHandle(box) : nullptr;
-    if (dialog == nullptr || !dialog->running) return 0;
+    if (dialog == nullptr || !dialog->running) return;
     char text[512];
     for (HWND control : dialog->order) {
       if (CtlKindOf(control) != CtlKind::Static) continue;
       WinQueryWindowText(control, sizeof text, text);
-      Instance().seen_ += (Instance().seen_.empty() ? "" : "|") + std::string(text);
+      seen_ += (seen_.empty() ? "" : "|") + std::string(text);
     }
     WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-    return 0;
   }
 
-  HWND hwnd_ = NULLHANDLE;
-  std::string seen_;
+  static inline std::string seen_;
 };

@@ -1,46 +1,9 @@
 // Waiting for the loader on the window's thread: End and paints of rows not read yet keep the
 // window's messages flowing, drop input that would move the view, and end once the rows are there.
+#include "probe.h"
 #include "viewer_fixture.h"
 
-#include <functional>
-
 namespace {
-
-// A window of the test's own whose messages run `step` inside whatever loop is running: posted at
-// once, or on a timer, which lets a paint come first when nothing else is queued.
-class Probe {
- public:
-  static void Post(std::function<void()> step) {
-    Instance().step_ = std::move(step);
-    WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID);
-  }
-  static void After(ULONG ms, std::function<void()> step) {
-    Instance().step_ = std::move(step);
-    WinStartTimer(hab, Instance().Window(), 1, ms);
-  }
-
- private:
-  static Probe& Instance() {
-    static Probe probe;
-    return probe;
-  }
-  HWND Window() {
-    if (!hwnd_) {
-      WinRegisterClass(hab, "WaitTest.Probe", Proc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "WaitTest.Probe", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    }
-    return hwnd_;
-  }
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_TIMER) WinStopTimer(hab, hwnd, 1);
-    if (msg != WM_USER && msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    std::function<void()> step = std::move(Instance().step_);
-    if (step) step();
-    return nullptr;
-  }
-  HWND hwnd_ = NULLHANDLE;
-  std::function<void()> step_;
-};
 
 PFNWP clientProc = nullptr;
 int paintsSeen = 0;

@@ -202,8 +202,9 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Replaces the profile with `profile` so that a reader or a crash sees either the old or the new
 // file. The caller holds the lock, which also guards the one temporary name.
-bool ReplaceProfile(const std::string& dir, const std::string& path, const Profile& profile) {
-  std::string text = FormatProfile(profile);
+// Writes `text` to the profile's one temporary name (the caller holds the lock, which guards it) and,
+// once the bytes are on disk, renames it to `target`; on failure nothing is left behind.
+bool WriteAndRename(const std::string& path, const std::string& target, const std::string& text) {
   std::string temp = path + ".tmp";
   // A process killed mid-write may have left its temporary file; it is nobody's any more.
   if (unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
@@ -212,10 +213,15 @@ bool ReplaceProfile(const std::string& dir, const std::string& path, const Profi
   // The umask may have taken bits off; the profile is the user's alone, readable by the user.
   bool ok = fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
+  return true;
+}
+
+bool ReplaceProfile(const std::string& dir, const std::string& path, const Profile& profile) {
+  if (!WriteAndRename(path, path, FormatProfile(profile))) return false;
   // Makes the rename itself durable. The new profile is already in place and visible; a failure
   // here cannot be undone and is not reported as a failed write.
   FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -303,18 +309,8 @@ bool KeepCopy(const std::string& dir, const std::string& path) {
     closedir(listing);
     if (kept) return true;
   }
-  std::string temp = path + ".tmp";
-  if (unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
-  FileDescriptor fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.valid()) return false;
-  bool ok = fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  std::string target = ok ? FreeDamagedName(path) : std::string();
-  if (target.empty() || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  const std::string target = FreeDamagedName(path);
+  return !target.empty() && WriteAndRename(path, target, text);
 }
 
 const std::string* FindValue(const Profile& profile, PCSZ app, PCSZ key) {
