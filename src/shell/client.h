@@ -34,6 +34,8 @@ std::string OpenFailureLine(const char* name, APIRET rc);
 // Tells the user that `name` could not be opened: a message box owned by `owner`, and the same line
 // on standard error when the name came from the command line.
 void ReportOpenFailure(HWND owner, const char* name, APIRET rc, BOOL onCommandLine);
+// The same for any failure `line` (lower case, as on standard error; the box starts it upper case).
+void ReportFailureLine(HWND owner, std::string line, BOOL onCommandLine);
 // The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
 

@@ -85,12 +85,8 @@ void OpenStandardInput(HWND hwnd) {
   APIRET error = NO_ERROR;
   if (OpenStreamAndResetView(fd, &error)) return;
   // The store refuses a stream only for want of memory.
-  char line[256];
-  std::snprintf(line, sizeof line, "cannot read %s: Cannot allocate memory", standardInputName);
-  std::fprintf(stderr, "vidud: %s\n", line);
-  line[0] = 'C';
   ShowWaitPointer(FALSE);
-  WinMessageBox(HWND_DESKTOP, hwnd, line, productTitle, 0, MB_OK | MB_WARNING);
+  ReportFailureLine(hwnd, std::string("cannot read ") + standardInputName + ": Cannot allocate memory", TRUE);
   ShowWaitPointer(TRUE);
 }
 

@@ -65,7 +65,10 @@ std::string OpenFailureLine(const char* name, APIRET rc) {
 }
 
 void ReportOpenFailure(HWND owner, const char* name, APIRET rc, BOOL onCommandLine) {
-  std::string line = OpenFailureLine(name, rc);
+  ReportFailureLine(owner, OpenFailureLine(name, rc), onCommandLine);
+}
+
+void ReportFailureLine(HWND owner, std::string line, BOOL onCommandLine) {
   if (onCommandLine) {
     std::fprintf(stderr, "vidud: %s\n", line.c_str());
     std::fflush(stderr);
