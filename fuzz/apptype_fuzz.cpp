@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
               rc == ERROR_EXE_MARKED_INVALID,
           "an answer no file's bytes can give");
   Require(rc == NO_ERROR || flags == 0, "flags with a failure");
-  constexpr ULONG kKnown = FAPPTYP_NOTWINDOWCOMPAT | FAPPTYP_WINDOWCOMPAT | FAPPTYP_WINDOWAPI | FAPPTYP_BOUND |
-                           FAPPTYP_DLL | FAPPTYP_DOS;
+  constexpr ULONG kKnown =
+      FAPPTYP_NOTWINDOWCOMPAT | FAPPTYP_WINDOWCOMPAT | FAPPTYP_WINDOWAPI | FAPPTYP_BOUND | FAPPTYP_DLL | FAPPTYP_DOS;
   Require((flags & ~kKnown) == 0, "unknown flags");
   return 0;
 }

@@ -1,12 +1,11 @@
 // What the view makes of a file's bytes: tab expansion of a row and decoding in each code page.
 // The first byte chooses the code page, the second the tab width; the rest is the row.
+#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <QString>
 
 #include "codepage.h"
 #include "shell/viewstate.h"
@@ -69,7 +68,8 @@ void CheckDecoding(USHORT cp, const std::string& bytes) {
   // Text without controls that UTF-8 holds exactly reads as any UTF-8 decoder reads it.
   const QString reference = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   bool plain = reference.toUtf8() == QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  for (QChar c : reference) plain = plain && c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F);
+  for (QChar c : reference)
+    plain = plain && c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F);
   if (plain) Require(text == reference, "valid UTF-8 decoded differently");
 }
 

@@ -82,7 +82,8 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   std::vector<char> buffer(maxLength + 1);
   for (ULONG row = 0; row < rows; ++row) {
     USHORT length = 0xFFFF;
-    Require(GetDisplayLine(static_cast<USHORT>(row), buffer.data(), maxLength, &length) == DOCUMENT_OK, "text row failed");
+    Require(GetDisplayLine(static_cast<USHORT>(row), buffer.data(), maxLength, &length) == DOCUMENT_OK,
+            "text row failed");
     const ULONG start = starts[row];
     ULONG end = start;
     while (end < size && data[end] != CR && data[end] != LF) ++end;
@@ -114,7 +115,8 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   SetHexMode(FALSE);
 }
 
-void CheckChunkSplits(const BYTE* data, size_t size, const std::vector<ULONG>& starts, const std::vector<ULONG>& splits) {
+void CheckChunkSplits(const BYTE* data, size_t size, const std::vector<ULONG>& starts,
+                      const std::vector<ULONG>& splits) {
   Document doc;
   doc.fileSize = static_cast<ULONG>(size);
   doc.data = AllocateDocumentData((size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE);

@@ -2,13 +2,12 @@
 // accepted is a full local name, splits into container and source names that rebuild it, and
 // comes back whole through string handles into a name buffer of CCHMAXPATH bytes, as a drop target
 // reads it.
+#include <QByteArray>
+#include <QMimeData>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <QByteArray>
-#include <QMimeData>
 
 #include "drag.h"
 #include "platform.h"
@@ -42,12 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   QMimeData data;
-  data.setData(QStringLiteral("text/uri-list"), QByteArray(reinterpret_cast<const char*>(input), static_cast<qsizetype>(size)));
+  data.setData(QStringLiteral("text/uri-list"),
+               QByteArray(reinterpret_cast<const char*>(input), static_cast<qsizetype>(size)));
   std::optional<std::vector<std::string>> paths = DragPathsFromMime(data);
   if (!paths) return 0;
   Require(!paths->empty(), "an accepted drag without names");
   for (const std::string& path : *paths) {
-    Require(!path.empty() && path.front() == '/' && path.size() < CCHMAXPATH, "accepted name is not a full name that fits");
+    Require(!path.empty() && path.front() == '/' && path.size() < CCHMAXPATH,
+            "accepted name is not a full name that fits");
     std::string container, source;
     DragSplitPath(path, &container, &source);
     Require(container.empty() || container.back() == '/', "container without its slash");

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     size_t unknown = 0;
     for (const HelpPanel& panel : library->panels) {
       Require(library->Find(panel.id) != nullptr, "a panel cannot be found by its id");
-      for (const HelpBlock& block : panel.blocks) unknown += CountLinks(block.text, *library) + CountLinks(block.right, *library);
+      for (const HelpBlock& block : panel.blocks)
+        unknown += CountLinks(block.text, *library) + CountLinks(block.right, *library);
     }
     Require(HelpDanglingLinks(*library).size() == unknown, "dangling links miscounted");
   }

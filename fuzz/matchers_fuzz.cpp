@@ -24,7 +24,9 @@ const char* ReferenceNoCase(const std::string& row, const std::string& text) {
   if (text.empty()) return nullptr;
   for (size_t at = 0; at + text.size() <= row.size(); ++at) {
     size_t i = 0;
-    while (i < text.size() && Fold(static_cast<unsigned char>(row[at + i])) == Fold(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() &&
+           Fold(static_cast<unsigned char>(row[at + i])) == Fold(static_cast<unsigned char>(text[i])))
+      ++i;
     if (i == text.size()) return row.c_str() + at;
   }
   return nullptr;
@@ -41,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
   const char* exact = FindTextExact(row.c_str(), text.c_str());
   const size_t expected = row.find(text);
-  Require(exact == (expected == std::string::npos ? nullptr : row.c_str() + expected), "exact match at the wrong place");
-  Require(FindTextNoCase(row.c_str(), text.c_str()) == ReferenceNoCase(row, text), "case-blind match at the wrong place");
+  Require(exact == (expected == std::string::npos ? nullptr : row.c_str() + expected),
+          "exact match at the wrong place");
+  Require(FindTextNoCase(row.c_str(), text.c_str()) == ReferenceNoCase(row, text),
+          "case-blind match at the wrong place");
   return 0;
 }

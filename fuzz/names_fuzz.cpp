@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     Require(result.front() == '/', "not absolute");
     Require(result == "/" || result.back() != '/', "a trailing slash");
     Require(result.find("//") == std::string::npos, "an empty part");
-    for (const char* part : {"/./", "/../"}) Require((result + "/").find(part) == std::string::npos, "a . or .. part left");
+    for (const char* part : {"/./", "/../"})
+      Require((result + "/").find(part) == std::string::npos, "a . or .. part left");
     char again[CCHMAXPATH];
     Require(MakeAbsoluteName(result.c_str(), again) && result == again, "not already clean");
   } else {

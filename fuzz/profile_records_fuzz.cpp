@@ -1,6 +1,6 @@
 // Decoding of the profile records from arbitrary bytes: the settings (current and earlier
-// layout), the window placement, the file list and the times stored with it. Decoding must never read past the bytes given,
-// and whatever it decodes must encode and decode again to the same values.
+// layout), the window placement, the file list and the times stored with it. Decoding must never read past the bytes
+// given, and whatever it decodes must encode and decode again to the same values.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +43,8 @@ bool SameFilelist(const std::vector<HistoryEntry>& a, const std::vector<HistoryE
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   {
     std::vector<BYTE> bytes = Exactly<SETTINGS_RECORD_SIZE>(input, size);
-    SettingsRecord record = DecodeSettings(std::span<const BYTE, SETTINGS_RECORD_SIZE>(bytes.data(), SETTINGS_RECORD_SIZE));
+    SettingsRecord record =
+        DecodeSettings(std::span<const BYTE, SETTINGS_RECORD_SIZE>(bytes.data(), SETTINGS_RECORD_SIZE));
     Require(std::memchr(record.fontAttrs.szFacename, 0, sizeof record.fontAttrs.szFacename) != nullptr,
             "face name without NUL");
     std::array<BYTE, SETTINGS_RECORD_SIZE> again = EncodeSettings(record);
@@ -52,15 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   }
   {
     std::vector<BYTE> bytes = Exactly<LEGACY_SETTINGS_RECORD_SIZE>(input, size);
-    LegacySettingsRecord legacy =
-        DecodeLegacySettings(std::span<const BYTE, LEGACY_SETTINGS_RECORD_SIZE>(bytes.data(), LEGACY_SETTINGS_RECORD_SIZE));
+    LegacySettingsRecord legacy = DecodeLegacySettings(
+        std::span<const BYTE, LEGACY_SETTINGS_RECORD_SIZE>(bytes.data(), LEGACY_SETTINGS_RECORD_SIZE));
     SettingsRecord converted = SettingsFromLegacy(legacy);
     Require(converted.hexMode == 0 && converted.filelistLength == 0, "legacy settings bring a history length");
     Require(converted.codePage == legacy.codePage && converted.tabWidth == legacy.tabWidth, "legacy sizes changed");
   }
   {
     std::vector<BYTE> bytes = Exactly<WINDOW_RECORD_SIZE>(input, size);
-    WindowRecord record = DecodeWindowRecord(std::span<const BYTE, WINDOW_RECORD_SIZE>(bytes.data(), WINDOW_RECORD_SIZE));
+    WindowRecord record =
+        DecodeWindowRecord(std::span<const BYTE, WINDOW_RECORD_SIZE>(bytes.data(), WINDOW_RECORD_SIZE));
     std::array<BYTE, WINDOW_RECORD_SIZE> again = EncodeWindowRecord(record);
     Require(EncodeWindowRecord(DecodeWindowRecord(again)) == again, "window record does not survive a second round");
     // Any stored placement is judged without overflow, on any screen.

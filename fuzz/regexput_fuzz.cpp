@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     const size_t lineLength = std::strlen(line);
     uint16_t start = 0xAAAA, end = 0xAAAA;
     if (RegexExecute(regex, line, &start, &end) != 0) {
-      Require(regex->matchStart >= line && regex->matchStart <= regex->matchEnd &&
-                  regex->matchEnd <= line + lineLength,
+      Require(regex->matchStart >= line && regex->matchStart <= regex->matchEnd && regex->matchEnd <= line + lineLength,
               "match outside the line");
       Require(start == std::min<size_t>(regex->matchStart - line, 0xFFFF) &&
                   end == std::min<size_t>(regex->matchEnd - line, 0xFFFF),

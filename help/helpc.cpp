@@ -1,7 +1,5 @@
 // vidud_helpc OUTPUT SOURCE...: checks help panel sources and joins them into a help library.
 // Each fault is reported as "file:line: what"; the library is written only when there is none.
-#include "help_library.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "help_library.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ int CountLines(const std::string& text) {
 // The source and line that a line of the whole library comes from.
 std::string Where(const std::vector<Source>& sources, int line) {
   for (const Source& s : sources)
-    if (line >= s.firstLine && line < s.firstLine + s.lines) return s.name + ":" + std::to_string(line - s.firstLine + 1);
+    if (line >= s.firstLine && line < s.firstLine + s.lines)
+      return s.name + ":" + std::to_string(line - s.firstLine + 1);
   return "library:" + std::to_string(line);
 }
 

@@ -2,13 +2,13 @@
 // in the system's fixed font. A full repaint (invalidate everything, paint now) and a one-line
 // scroll (move the pixels, paint the uncovered row now). Run headless: QT_QPA_PLATFORM defaults to
 // offscreen here.
-#include "platform.h"
-#include "window.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+#include "platform.h"
+#include "window.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
 // A full repaint of a 200-column, 60-row text view, drawn the way the viewer paints: clear the
 // update rectangle, realise the font with its character box, one GpiCharStringAt per row.
 // Run headless: QT_QPA_PLATFORM defaults to offscreen here.
-#include "pmgpi.h"
-#include "ps.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "pmgpi.h"
+#include "ps.h"
 
 namespace {
 

@@ -2,11 +2,6 @@
 // with each matcher, beside a memmem scan of the same bytes (the most a row-by-row search could hope
 // for); and how long one row takes when a runaway expression meets it.
 #include <benchmark/benchmark.h>
-
-#include "document.h"
-#include "search/search.h"
-#include "shell/viewstate.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "document.h"
+#include "search/search.h"
+#include "shell/viewstate.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ std::string LogText() {
   std::string text;
   char row[128];
   for (ULONG i = 0; i + 1 < kRows; ++i) {
-    std::snprintf(row, sizeof row, "2024-03-17 12:%02u:%02u.%03u worker-%u INFO  request %05u served in %u ms (cache hit)\n",
+    std::snprintf(row, sizeof row,
+                  "2024-03-17 12:%02u:%02u.%03u worker-%u INFO  request %05u served in %u ms (cache hit)\n",
                   i / 60 % 60, i % 60, i % 1000, i % 8, i % 100000, i % 97);
     text += row;
   }
@@ -77,12 +77,16 @@ void BM_SearchWholeDocument(benchmark::State& state, const char* text, BOOL case
     SearchThread(kNoWindow);
   }
   if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Log().size()));
 }
-BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_sensitive, "request 99999 failed", TRUE, FALSE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_insensitive, "REQUEST 99999 FAILED", FALSE, FALSE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchWholeDocument, regular_expression, "request [0-9]+ failed", FALSE, TRUE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_sensitive, "request 99999 failed", TRUE, FALSE)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_insensitive, "REQUEST 99999 FAILED", FALSE, FALSE)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeDocument, regular_expression, "request [0-9]+ failed", FALSE, TRUE)
+    ->Unit(benchmark::kMillisecond);
 
 // The limit: one memmem over the same bytes, without rows.
 void BM_MemmemWholeDocument(benchmark::State& state) {
@@ -94,7 +98,8 @@ void BM_MemmemWholeDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(hit);
   }
   if (hit == nullptr) state.SkipWithError("no hit");
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_MemmemWholeDocument)->Unit(benchmark::kMillisecond);
@@ -112,8 +117,10 @@ void BM_PathologicalRow(benchmark::State& state, const char* expression, const s
   }
   if (searchResult.foundRow != 1) state.SkipWithError("the row matched");
 }
-BENCHMARK_CAPTURE(BM_PathologicalRow, nested_plus, "(a+)+$", std::string(1023, 'a') + "b")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PathologicalRow, repeated_dotstar, "(.*a){12}$", std::string(1023, 'a') + "b")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PathologicalRow, nested_plus, "(a+)+$", std::string(1023, 'a') + "b")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PathologicalRow, repeated_dotstar, "(.*a){12}$", std::string(1023, 'a') + "b")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PathologicalRow, cubic, "a*a*a*[^a]", std::string(616, 'a'))->Unit(benchmark::kMillisecond);
 
 }  // namespace

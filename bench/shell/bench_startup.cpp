@@ -2,7 +2,6 @@
 // the same within noise, since only the first screen's lines are read before the window shows.
 // The peak resident size of the child is reported as a counter (MiB).
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -61,7 +60,13 @@ void StartToFirstPaint(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(maxRssKib) / 1024.0;
   unlink(file.c_str());
 }
-BENCHMARK(StartToFirstPaint)->Arg(1024)->Arg(8192)->Arg(1LL << 30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(StartToFirstPaint)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(1LL << 30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 }  // namespace
 

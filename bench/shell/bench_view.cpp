@@ -1,19 +1,18 @@
 // A full repaint of the main window and a one-line scroll (pixels moved, one strip painted), on a
 // loaded 65,536-line file, headless; and End on a warm 1 GiB file just opened.
 #include <benchmark/benchmark.h>
-
-#include "document.h"
-#include "resources/resources.h"
-#include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "document.h"
+#include "resources/resources.h"
+#include "shell/client.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
 
 namespace {
 
@@ -89,7 +88,8 @@ BENCHMARK(LineScroll)->Unit(benchmark::kMicrosecond);
 void PageScroll(benchmark::State& state) {
   TheViewer();
   for (auto _ : state) {
-    if (viewState.topRow >= 60000) WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
+    if (viewState.topRow >= 60000)
+      WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
     WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
   }
 }

@@ -1,10 +1,10 @@
 // The program's start-up exactly as the entry point runs it, ending the process as soon as the
 // client has painted for the first time: what bench_startup times from the outside.
+#include <unistd.h>
+
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/globals.h"
-
-#include <unistd.h>
 
 namespace {
 MRESULT TimedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

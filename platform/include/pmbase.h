@@ -46,7 +46,9 @@ inline constexpr MPARAM MPVOID = nullptr;
 
 inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
 inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16)); }
+inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) {
+  return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16));
+}
 inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h); }
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
 inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
@@ -57,7 +59,9 @@ inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
 
 inline MRESULT MRFROMLONG(ULONG l) { return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(l)); }
 inline MRESULT MRFROMSHORT(USHORT s) { return MRFROMLONG(s); }
-inline MRESULT MRFROM2SHORT(USHORT lo, USHORT hi) { return MRFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16)); }
+inline MRESULT MRFROM2SHORT(USHORT lo, USHORT hi) {
+  return MRFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16));
+}
 inline MRESULT MRFROMP(const void* p) { return const_cast<void*>(p); }
 inline ULONG LONGFROMMR(MRESULT mr) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mr)); }
 inline USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(LONGFROMMR(mr) & 0xFFFF); }
@@ -65,7 +69,9 @@ inline USHORT SHORT2FROMMR(MRESULT mr) { return static_cast<USHORT>(LONGFROMMR(m
 
 inline constexpr USHORT LOUSHORT(ULONG l) { return static_cast<USHORT>(l & 0xFFFF); }
 inline constexpr USHORT HIUSHORT(ULONG l) { return static_cast<USHORT>(l >> 16); }
-inline constexpr FIXED MAKEFIXED(SHORT intpart, USHORT fractpart) { return static_cast<FIXED>((static_cast<ULONG>(static_cast<USHORT>(intpart)) << 16) | fractpart); }
+inline constexpr FIXED MAKEFIXED(SHORT intpart, USHORT fractpart) {
+  return static_cast<FIXED>((static_cast<ULONG>(static_cast<USHORT>(intpart)) << 16) | fractpart);
+}
 inline constexpr SHORT FIXEDINT(FIXED f) { return static_cast<SHORT>(static_cast<ULONG>(f) >> 16); }
 
 struct POINTL {

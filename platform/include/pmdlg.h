@@ -57,11 +57,12 @@ inline constexpr ULONG BS_HELP = 0x0100;             // a push button that sends
 inline constexpr ULONG BS_DEFAULT = 0x0400;          // the push button that Enter presses
 inline constexpr ULONG BS_NOPOINTERFOCUS = 0x0800;   // a click does not move the focus to it
 
-inline constexpr ULONG BM_CLICK = 0x0120;            // presses the button as a click would
-inline constexpr ULONG BM_QUERYCHECKINDEX = 0x0123;  // radio buttons: the checked button's place in the group, from 1; 0 for none
-inline constexpr ULONG BM_QUERYCHECK = 0x0124;       // returns 1 when ticked, 0 when not
-inline constexpr ULONG BM_SETCHECK = 0x0125;         // mp1 1 tick, 0 clear; returns the previous state
-inline constexpr ULONG BM_SETDEFAULT = 0x0126;       // mp1 TRUE to make a push button the default one
+inline constexpr ULONG BM_CLICK = 0x0120;  // presses the button as a click would
+inline constexpr ULONG BM_QUERYCHECKINDEX =
+    0x0123;  // radio buttons: the checked button's place in the group, from 1; 0 for none
+inline constexpr ULONG BM_QUERYCHECK = 0x0124;  // returns 1 when ticked, 0 when not
+inline constexpr ULONG BM_SETCHECK = 0x0125;    // mp1 1 tick, 0 clear; returns the previous state
+inline constexpr ULONG BM_SETDEFAULT = 0x0126;  // mp1 TRUE to make a push button the default one
 
 inline constexpr USHORT BN_CLICKED = 1;  // check boxes and radio buttons, in WM_CONTROL
 inline constexpr USHORT BN_DBLCLICKED = 2;
@@ -109,17 +110,19 @@ inline constexpr ULONG LS_HORZSCROLL = 0x0008;
 inline constexpr ULONG LS_NOADJUSTPOS = 0x0004;
 
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
-inline constexpr ULONG LM_INSERTITEM = 0x0161;    // mp1 position or LIT_END / LIT_SORTASCENDING, mp2 text; returns the index or LIT_ERROR
-inline constexpr ULONG LM_SETTOPINDEX = 0x0162;   // mp1 the index to show first
-inline constexpr ULONG LM_DELETEITEM = 0x0163;    // mp1 index; returns the items left
-inline constexpr ULONG LM_SELECTITEM = 0x0164;    // mp1 index (LIT_NONE: clear), mp2 TRUE select / FALSE deselect
+inline constexpr ULONG LM_INSERTITEM =
+    0x0161;  // mp1 position or LIT_END / LIT_SORTASCENDING, mp2 text; returns the index or LIT_ERROR
+inline constexpr ULONG LM_SETTOPINDEX = 0x0162;     // mp1 the index to show first
+inline constexpr ULONG LM_DELETEITEM = 0x0163;      // mp1 index; returns the items left
+inline constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1 index (LIT_NONE: clear), mp2 TRUE select / FALSE deselect
 inline constexpr ULONG LM_QUERYSELECTION = 0x0165;  // mp1 LIT_FIRST; returns the selected index or LIT_NONE
-inline constexpr ULONG LM_SETITEMTEXT = 0x0166;   // mp1 index, mp2 text
+inline constexpr ULONG LM_SETITEMTEXT = 0x0166;     // mp1 index, mp2 text
 inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;  // mp1 index; returns bytes without the NUL, LIT_ERROR
 inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;  // mp1 index low, buffer size high; mp2 buffer; returns bytes copied
 inline constexpr ULONG LM_SETITEMHANDLE = 0x0169;  // mp1 index, mp2 the handle
 inline constexpr ULONG LM_QUERYITEMHANDLE = 0x016A;  // mp1 index
-inline constexpr ULONG LM_SEARCHSTRING = 0x016B;  // mp1 LSS_* low, start index high (LIT_FIRST: from the top); mp2 text; returns the index or LIT_NONE
+inline constexpr ULONG LM_SEARCHSTRING =
+    0x016B;  // mp1 LSS_* low, start index high (LIT_FIRST: from the top); mp2 text; returns the index or LIT_NONE
 inline constexpr ULONG LM_QUERYTOPINDEX = 0x016D;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
 

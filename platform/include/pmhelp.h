@@ -22,11 +22,11 @@
 // Everything here belongs to the main thread.
 #pragma once
 
+#include <cstdint>
+
 #include "pmbase.h"
 #include "pmdos.h"
 #include "pmwin.h"
-
-#include <cstdint>
 
 // ---------------------------------------------------------------------------------------------
 // Help tables, as RT_HELPTABLE and RT_HELPSUBTABLE resources of the program (pmwin.h). The data
@@ -58,9 +58,9 @@ inline constexpr ULONG CMIC_SHOW_PANEL_ID = 1;  // the help window shows each pa
 // cb must be at least 44. Only the fields marked are read; the others must be 0.
 struct HELPINIT {
   ULONG cb;
-  ULONG ulReturnCode;     // out: NO_ERROR, or why the instance could not be made (HMERR_*)
-  PCSZ pszTutorialName;   // unused
-  PHELPTABLE phtHelpTable;  // read: the help table in resource form
+  ULONG ulReturnCode;           // out: NO_ERROR, or why the instance could not be made (HMERR_*)
+  PCSZ pszTutorialName;         // unused
+  PHELPTABLE phtHelpTable;      // read: the help table in resource form
   HMODULE hmodHelpTableModule;  // read: the module of the tables' resources (NULLHANDLE: the program)
   HMODULE hmodAccelActionBarModule;
   ULONG idAccelTable;
@@ -85,11 +85,11 @@ HWND WinQueryHelpInstance(HWND hwndApp);
 // Requests: sent to the help instance. Each answers 0, or an HMERR_* code when it failed (the
 // failure also reaches the application window as HM_ERROR).
 
-inline constexpr ULONG HM_DISPLAY_HELP = 0x0222;  // mp1 low word: a panel id (0: "Using help"); mp2 HM_RESOURCEID
-inline constexpr ULONG HM_EXT_HELP = 0x0223;      // the active window's extended-help panel
-inline constexpr ULONG HM_HELP_CONTENTS = 0x0228; // the library's contents
-inline constexpr ULONG HM_HELP_INDEX = 0x022A;    // the library's index
-inline constexpr ULONG HM_KEYS_HELP = 0x022C;     // asks the application window HM_QUERY_KEYS_HELP, shows that panel
+inline constexpr ULONG HM_DISPLAY_HELP = 0x0222;    // mp1 low word: a panel id (0: "Using help"); mp2 HM_RESOURCEID
+inline constexpr ULONG HM_EXT_HELP = 0x0223;        // the active window's extended-help panel
+inline constexpr ULONG HM_HELP_CONTENTS = 0x0228;   // the library's contents
+inline constexpr ULONG HM_HELP_INDEX = 0x022A;      // the library's index
+inline constexpr ULONG HM_KEYS_HELP = 0x022C;       // asks the application window HM_QUERY_KEYS_HELP, shows that panel
 inline constexpr ULONG HM_DISMISS_WINDOW = 0x0224;  // hides the help window
 
 inline constexpr USHORT HM_RESOURCEID = 0;
@@ -104,11 +104,12 @@ inline constexpr ULONG HM_QUERY_KEYS_HELP = 0x0230;  // answer the keys-help pan
 inline constexpr ULONG HMERR_NO_FRAME_WND_IN_CHAIN = 0x00001001;  // no window on the way has a help table entry
 inline constexpr ULONG HMERR_INVALID_ASSOC_APP_WND = 0x00001002;  // association with something that is not a window
 inline constexpr ULONG HMERR_INVALID_HELP_INSTANCE_HDL = 0x00001003;
-inline constexpr ULONG HMERR_NO_KEYS_HELP = 0x00001004;            // HM_QUERY_KEYS_HELP answered 0
-inline constexpr ULONG HMERR_INVALID_QUERY = 0x00001005;          // a request with parameters it does not take
-inline constexpr ULONG HMERR_HELPITEM_NOT_FOUND = 0x0000100B;     // the panel is not in the library (4107)
-inline constexpr ULONG HMERR_HELPSUBITEM_NOT_FOUND = 0x0000100C;  // a subtable the help table names is missing or damaged
-inline constexpr ULONG HMERR_INVALID_INIT = 0x00002001;           // HELPINIT missing or too short
-inline constexpr ULONG HMERR_LOAD_HELPTABLE = 0x00002002;         // the help table is missing, damaged or not in resource form
-inline constexpr ULONG HMERR_OPEN_LIB_FILE = 0x00002003;          // the library cannot be found or read
-inline constexpr ULONG HMERR_INVALID_LIB_FILE = 0x00002004;       // the library is damaged
+inline constexpr ULONG HMERR_NO_KEYS_HELP = 0x00001004;        // HM_QUERY_KEYS_HELP answered 0
+inline constexpr ULONG HMERR_INVALID_QUERY = 0x00001005;       // a request with parameters it does not take
+inline constexpr ULONG HMERR_HELPITEM_NOT_FOUND = 0x0000100B;  // the panel is not in the library (4107)
+inline constexpr ULONG HMERR_HELPSUBITEM_NOT_FOUND =
+    0x0000100C;                                            // a subtable the help table names is missing or damaged
+inline constexpr ULONG HMERR_INVALID_INIT = 0x00002001;    // HELPINIT missing or too short
+inline constexpr ULONG HMERR_LOAD_HELPTABLE = 0x00002002;  // the help table is missing, damaged or not in resource form
+inline constexpr ULONG HMERR_OPEN_LIB_FILE = 0x00002003;   // the library cannot be found or read
+inline constexpr ULONG HMERR_INVALID_LIB_FILE = 0x00002004;  // the library is damaged

@@ -24,21 +24,21 @@ inline constexpr ULONG FDS_OPEN_DIALOG = 0x00000100;  // the only kind there is:
 
 // Controls of the file dialog (window ids inside it).
 inline constexpr USHORT DID_FILENAME_TXT = 257;
-inline constexpr USHORT DID_FILENAME_ED = 258;   // the name: a full name, a pattern, or a directory
+inline constexpr USHORT DID_FILENAME_ED = 258;  // the name: a full name, a pattern, or a directory
 inline constexpr USHORT DID_DIRECTORY_TXT = 259;
 inline constexpr USHORT DID_DIRECTORY_LB = 260;  // ".." and the subdirectories of the current directory
 inline constexpr USHORT DID_FILES_TXT = 261;
-inline constexpr USHORT DID_FILES_LB = 262;      // the files of the current directory that match the filter
-inline constexpr USHORT DID_PATH_TXT = 263;      // the current directory and filter
+inline constexpr USHORT DID_FILES_LB = 262;  // the files of the current directory that match the filter
+inline constexpr USHORT DID_PATH_TXT = 263;  // the current directory and filter
 inline constexpr USHORT DID_HELP_PB = 264;
 
 struct FILEDLG {
   ULONG cbSize;
-  ULONG fl;       // FDS_*
-  ULONG ulUser;   // free for the program
-  LONG lReturn;   // DID_OK, DID_CANCEL, or 0 when the dialog failed
-  LONG lSRC;      // why it failed: 0, or FDS_ERR_*
-  PCSZ pszTitle;  // nullptr: "Open"
+  ULONG fl;          // FDS_*
+  ULONG ulUser;      // free for the program
+  LONG lReturn;      // DID_OK, DID_CANCEL, or 0 when the dialog failed
+  LONG lSRC;         // why it failed: 0, or FDS_ERR_*
+  PCSZ pszTitle;     // nullptr: "Open"
   PCSZ pszOKButton;  // nullptr: "OK"
   PFNWP pfnDlgProc;  // the hook, or nullptr
   HMODULE hMod;
@@ -71,7 +71,8 @@ inline constexpr ULONG FNTS_CENTER = 0x00000001;
 inline constexpr ULONG FNTS_HELPBUTTON = 0x00000008;
 inline constexpr ULONG FNTS_APPLYBUTTON = 0x00000010;
 inline constexpr ULONG FNTS_RESETBUTTON = 0x00000020;
-inline constexpr ULONG FNTS_INITFROMFATTRS = 0x00000080;  // start from fAttrs (and fxPointSize), else from the family name
+inline constexpr ULONG FNTS_INITFROMFATTRS =
+    0x00000080;  // start from fAttrs (and fxPointSize), else from the family name
 inline constexpr ULONG FNTS_FIXEDWIDTHONLY = 0x00000400;
 inline constexpr ULONG FNTS_PROPORTIONALONLY = 0x00000800;
 
@@ -100,8 +101,8 @@ inline constexpr USHORT DID_HELP_BUTTON = 312;
 
 struct FONTDLG {
   ULONG cbSize;
-  HPS hpsScreen;  // the presentation space the font is for (may be NULLHANDLE)
-  PCSZ pszTitle;  // nullptr: "Font"
+  HPS hpsScreen;    // the presentation space the font is for (may be NULLHANDLE)
+  PCSZ pszTitle;    // nullptr: "Font"
   PCSZ pszPreview;  // nullptr: "abcdABCD"
   PFNWP pfnDlgProc;
   PSZ pszFamilyname;  // in: the family to preselect; out: the chosen family (usFamilyBufLen bytes)
@@ -113,8 +114,8 @@ struct FONTDLG {
   COLOR clrFore;      // colour index of the preview's text
   COLOR clrBack;      // colour index of the preview's background
   ULONG ulUser;
-  LONG lReturn;  // DID_OK, DID_CANCEL, or 0 when the dialog failed
-  LONG lSRC;     // why it failed: 0, or FNTS_ERR_*
+  LONG lReturn;   // DID_OK, DID_CANCEL, or 0 when the dialog failed
+  LONG lSRC;      // why it failed: 0, or FNTS_ERR_*
   FATTRS fAttrs;  // in with FNTS_INITFROMFATTRS, out: the chosen font (FATTR_FONTUSE_OUTLINE for scalable ones)
   SHORT sNominalPointSize;  // out: the size in tenths of a point
   USHORT usWeight;          // in and out: FWEIGHT_*

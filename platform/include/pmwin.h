@@ -42,7 +42,8 @@ inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000A;    // mp1 WNDPARAMS*; WinSet
 inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000B;  // mp1 WNDPARAMS*; WinQueryWindowText sends it
 inline constexpr ULONG WM_ACTIVATE = 0x000D;           // mp1 TRUE when activated
 inline constexpr ULONG WM_SETFOCUS = 0x000F;           // mp1 the other window, mp2 TRUE when gaining focus
-inline constexpr ULONG WM_COMMAND = 0x0020;  // mp1 low word the command id; mp2 low word CMDSRC_*, high word TRUE from the pointer
+inline constexpr ULONG WM_COMMAND =
+    0x0020;  // mp1 low word the command id; mp2 low word CMDSRC_*, high word TRUE from the pointer
 inline constexpr ULONG WM_SYSCOMMAND = 0x0021;
 inline constexpr ULONG WM_HELP = 0x0022;
 inline constexpr ULONG WM_PAINT = 0x0023;
@@ -57,7 +58,8 @@ inline constexpr ULONG WM_MENUSELECT = 0x0034;
 inline constexpr ULONG WM_MENUEND = 0x0035;  // mp1 menu id, mp2 menu window; sent to the owner when a menu closes
 inline constexpr ULONG WM_INITDLG = 0x003B;
 inline constexpr ULONG WM_SAVEAPPLICATION = 0x003E;
-inline constexpr ULONG WM_MOUSEMOVE = 0x0070;  // mouse messages: mp1 x low, y high (window coordinates); mp2 high word KC_* flags
+inline constexpr ULONG WM_MOUSEMOVE =
+    0x0070;  // mouse messages: mp1 x low, y high (window coordinates); mp2 high word KC_* flags
 inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
 inline constexpr ULONG WM_BUTTON1UP = 0x0072;
 inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
@@ -352,14 +354,15 @@ inline constexpr SHORT MIT_END = -1;
 inline constexpr SHORT MIT_NONE = -1;
 inline constexpr SHORT MIT_ERROR = -1;
 
-inline constexpr ULONG MM_QUERYITEM = 0x0182;         // mp1 id low, TRUE high to search submenus; mp2 MENUITEM*; TRUE when found
-inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;    // returns the number of items
-inline constexpr ULONG MM_SETITEMTEXT = 0x0186;       // mp1 id (submenus searched); mp2 the text
-inline constexpr ULONG MM_QUERYITEMTEXT = 0x0187;     // mp1 id low, buffer size high; mp2 buffer; returns the length
-inline constexpr ULONG MM_SETITEMATTR = 0x0192;       // mp1 id low, TRUE high to search submenus; mp2 mask low, value high
-inline constexpr ULONG MM_QUERYITEMATTR = 0x0193;     // mp1 as MM_SETITEMATTR; mp2 mask; returns attributes & mask
+inline constexpr ULONG MM_QUERYITEM =
+    0x0182;  // mp1 id low, TRUE high to search submenus; mp2 MENUITEM*; TRUE when found
+inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;  // returns the number of items
+inline constexpr ULONG MM_SETITEMTEXT = 0x0186;     // mp1 id (submenus searched); mp2 the text
+inline constexpr ULONG MM_QUERYITEMTEXT = 0x0187;   // mp1 id low, buffer size high; mp2 buffer; returns the length
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;    // mp1 id low, TRUE high to search submenus; mp2 mask low, value high
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0193;  // mp1 as MM_SETITEMATTR; mp2 mask; returns attributes & mask
 inline constexpr ULONG MM_ITEMIDFROMPOSITION = 0x0195;  // mp1 position; returns the id or MIT_ERROR
-inline constexpr ULONG MM_SETDEFAULTITEMID = 0x0198;  // mp1 the default item of a conditional cascade
+inline constexpr ULONG MM_SETDEFAULTITEMID = 0x0198;    // mp1 the default item of a conditional cascade
 inline constexpr ULONG MM_QUERYDEFAULTITEMID = 0x0199;
 
 struct MENUITEM {

@@ -1,8 +1,8 @@
 #include "codepage.h"
 
-#include "codepage_tables.h"
-
 #include <array>
+
+#include "codepage_tables.h"
 
 namespace {
 
@@ -49,11 +49,21 @@ const std::array<Page, 16>& Pages() {
   // The system's reference tables (iconv) have no table of their own for 282 and use the 037 one;
   // so do we.
   static const std::array<Page, 16> pages = {{
-      {437, MakePcTable(kCp437High)},    {850, MakePcTable(kCp850High)},    {860, MakePcTable(kCp860High)},
-      {863, MakePcTable(kCp863High)},    {865, MakePcTable(kCp865High)},    {37, MakeEbcdicTable(kCp037)},
-      {273, MakeEbcdicTable(kCp273)},    {274, MakeEbcdicTable(kCp274)},    {277, MakeEbcdicTable(kCp277)},
-      {278, MakeEbcdicTable(kCp278)},    {280, MakeEbcdicTable(kCp280)},    {282, MakeEbcdicTable(kCp037)},
-      {284, MakeEbcdicTable(kCp284)},    {285, MakeEbcdicTable(kCp285)},    {297, MakeEbcdicTable(kCp297)},
+      {437, MakePcTable(kCp437High)},
+      {850, MakePcTable(kCp850High)},
+      {860, MakePcTable(kCp860High)},
+      {863, MakePcTable(kCp863High)},
+      {865, MakePcTable(kCp865High)},
+      {37, MakeEbcdicTable(kCp037)},
+      {273, MakeEbcdicTable(kCp273)},
+      {274, MakeEbcdicTable(kCp274)},
+      {277, MakeEbcdicTable(kCp277)},
+      {278, MakeEbcdicTable(kCp278)},
+      {280, MakeEbcdicTable(kCp280)},
+      {282, MakeEbcdicTable(kCp037)},
+      {284, MakeEbcdicTable(kCp284)},
+      {285, MakeEbcdicTable(kCp285)},
+      {297, MakeEbcdicTable(kCp297)},
       {500, MakeEbcdicTable(kCp500)},
   }};
   return pages;

@@ -2,9 +2,9 @@
 // one of them into text.
 #pragma once
 
-#include "pmbase.h"
-
 #include <QString>
+
+#include "pmbase.h"
 
 inline constexpr USHORT CP_UTF8 = 1208;
 

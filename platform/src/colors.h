@@ -1,9 +1,9 @@
 // The default logical colour table, for anyone who needs a colour index outside a presentation space.
 #pragma once
 
-#include "pmbase.h"
-
 #include <QColor>
+
+#include "pmbase.h"
 
 // The colour of an index of the default table. CLR_DEFAULT gives the foreground default (neutral);
 // an index outside the table gives an invalid QColor.

@@ -1,12 +1,12 @@
 // Buttons: push buttons, check boxes and radio buttons. Qt only shows them: a click becomes a
 // message to the button's own procedure, which alone decides what changes, so a plain check box
 // stays as the program set it and a subclass sees every click first.
-#include "dlg_internal.h"
-
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "dlg_internal.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ class ClickToMessage : public QObject {
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+      case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
       case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
         auto* widget = static_cast<QWidget*>(obj);
@@ -33,7 +34,8 @@ class ClickToMessage : public QObject {
           WinPostMsg(WindowFromWidget(widget), WM_CTLINTERNAL, MPFROMLONG(kClickedByPointer), MPVOID);
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 };
@@ -91,7 +93,8 @@ void Click(HWND hwnd, bool byPointer) {
     if (kind == BS_AUTOCHECKBOX) SetChecked(*w, !IsChecked(*w));
     if (kind == BS_AUTORADIOBUTTON) {
       for (HWND other : DlgGroupOf(hwnd))
-        if (Window* o = WindowFromHandle(other); o != nullptr && o->cls == w->cls && KindOf(o->style) == BS_AUTORADIOBUTTON)
+        if (Window* o = WindowFromHandle(other);
+            o != nullptr && o->cls == w->cls && KindOf(o->style) == BS_AUTORADIOBUTTON)
           SetChecked(*o, other == hwnd);
     }
     CtlNotify(hwnd, BN_CLICKED);
@@ -132,8 +135,10 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SetChecked(*w, SHORT1FROMMP(mp1) != 0);
       return MRFROMSHORT(before ? 1 : 0);
     }
-    case BM_QUERYCHECK: return MRFROMSHORT(IsChecked(*w) ? 1 : 0);
-    case BM_QUERYCHECKINDEX: return CheckIndex(hwnd);
+    case BM_QUERYCHECK:
+      return MRFROMSHORT(IsChecked(*w) ? 1 : 0);
+    case BM_QUERYCHECKINDEX:
+      return CheckIndex(hwnd);
     case BM_SETDEFAULT:
       if (auto* push = dynamic_cast<QPushButton*>(w->widget.data())) push->setDefault(SHORT1FROMMP(mp1) != 0);
       if (SHORT1FROMMP(mp1) != 0)
@@ -151,14 +156,14 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: {
       const USHORT fs = SHORT1FROMMP(mp1);
       const USHORT vk = SHORT2FROMMP(mp2);
-      if ((fs & KC_KEYUP) == 0 && (fs & KC_VIRTUALKEY) != 0 && vk == VK_SPACE &&
-          (fs & (KC_CTRL | KC_ALT)) == 0) {
+      if ((fs & KC_KEYUP) == 0 && (fs & KC_VIRTUALKEY) != 0 && vk == VK_SPACE && (fs & (KC_CTRL | KC_ALT)) == 0) {
         Click(hwnd, false);
         return MRFROMLONG(TRUE);
       }
       return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
     }
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -1,12 +1,11 @@
 // What every control shares: dialog units, mnemonics, notifications and the key filter that turns
 // dialog navigation keys into messages.
-#include "dlg_internal.h"
-
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-
 #include <cmath>
+
+#include "dlg_internal.h"
 
 void StaticRegisterClass();
 void ButtonRegisterClass();
@@ -116,8 +115,10 @@ bool IsNavigationKey(const QKeyEvent& e) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_F1: return true;
-    default: return (e.modifiers() & Qt::AltModifier) != 0 && !IsModifierOnly(e.key());
+    case Qt::Key_F1:
+      return true;
+    default:
+      return (e.modifiers() & Qt::AltModifier) != 0 && !IsModifierOnly(e.key());
   }
 }
 

@@ -1,12 +1,12 @@
 // Entry fields: one line of text with a limit. Qt edits the text as the user types; every change,
 // typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE.
-#include "bytetext.h"
-#include "dlg_internal.h"
-
 #include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSignalBlocker>
+
+#include "bytetext.h"
+#include "dlg_internal.h"
 
 namespace {
 
@@ -68,8 +68,9 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     edit->setPalette(palette);
   }
-  const Qt::Alignment h =
-      (w.style & ES_CENTER) ? Qt::AlignHCenter : (w.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  const Qt::Alignment h = (w.style & ES_CENTER)  ? Qt::AlignHCenter
+                          : (w.style & ES_RIGHT) ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
   edit->setAlignment(h | Qt::AlignVCenter);
   auto* extra = dynamic_cast<EntryExtra*>(w.extra.get());
   extra->text = ByteTextOf(w.text);
@@ -158,7 +159,8 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (edit == nullptr) return MRFROMLONG(FALSE);
       AsOwnChange(*w, [&] { edit->setMaxLength(std::max(1, static_cast<int>(SHORT1FROMMP(mp1)))); });
       return MRFROMLONG(TRUE);
-    case EM_QUERYTEXTLIMIT: return MRFROMLONG(edit != nullptr ? static_cast<ULONG>(edit->maxLength()) : 0);
+    case EM_QUERYTEXTLIMIT:
+      return MRFROMLONG(edit != nullptr ? static_cast<ULONG>(edit->maxLength()) : 0);
     case EM_QUERYSEL: {
       if (edit == nullptr) return nullptr;
       const int first = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
@@ -189,12 +191,14 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (EntryExtra* x = ExtraOf(*w)) ShowReadOnly(*edit, x->text);
       }
       return MRFROMLONG(TRUE);
-    case EM_QUERYREADONLY: return MRFROMLONG(edit != nullptr && edit->isReadOnly() ? TRUE : FALSE);
+    case EM_QUERYREADONLY:
+      return MRFROMLONG(edit != nullptr && edit->isReadOnly() ? TRUE : FALSE);
     case WM_CHAR:
       if (edit != nullptr && TypeCharacter(*w, *edit, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
         return MRFROMLONG(TRUE);
       return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

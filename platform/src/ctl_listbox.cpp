@@ -1,12 +1,11 @@
 // List boxes: single selection, each item a text and a handle. The user's selections and double
 // clicks come through the queue; the program's LM_SELECTITEM notifies at once.
-#include "bytetext.h"
-#include "dlg_internal.h"
-
 #include <QListWidget>
 #include <QScrollBar>
-
 #include <cstring>
+
+#include "bytetext.h"
+#include "dlg_internal.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ void SetText(QListWidgetItem& item, std::string bytes) {
 }
 
 struct ListExtra : WindowExtra {
-  int inProc = 0;  // the procedure changes the selection itself: no posted notification
+  int inProc = 0;         // the procedure changes the selection itself: no posted notification
   bool enterKey = false;  // the LN_ENTER being sent comes from the Enter key
 };
 
@@ -171,7 +170,8 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (LONGFROMMP(mp1) == kUserSelected) CtlNotify(hwnd, LN_SELECT);
       if (LONGFROMMP(mp1) == kUserEntered) CtlNotify(hwnd, LN_ENTER);
       return nullptr;
-    case LM_QUERYITEMCOUNT: return MRFROMLONG(static_cast<ULONG>(list->count()));
+    case LM_QUERYITEMCOUNT:
+      return MRFROMLONG(static_cast<ULONG>(list->count()));
     case LM_INSERTITEM: {
       const InProc guard(x);
       return Insert(*list, ShortOf(mp1), static_cast<PCSZ>(mp2));
@@ -253,7 +253,8 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
     }
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -271,7 +272,8 @@ void ListBoxFitWholeRows(HWND hwndList) {
   SWP swp{};
   if (row <= 0 || !WinQueryWindowPos(hwndList, &swp) || swp.cy - frame < row) return;
   const LONG cy = frame + (swp.cy - frame) / row * row;
-  if (cy != swp.cy) WinSetWindowPos(hwndList, NULLHANDLE, swp.x, swp.y + (swp.cy - cy), swp.cx, cy, SWP_MOVE | SWP_SIZE);
+  if (cy != swp.cy)
+    WinSetWindowPos(hwndList, NULLHANDLE, swp.x, swp.y + (swp.cy - cy), swp.cx, cy, SWP_MOVE | SWP_SIZE);
 }
 
 bool ListBoxEnterIsKey(HWND hwndList) {

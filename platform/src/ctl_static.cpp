@@ -1,11 +1,11 @@
 // Static controls: text, group box and icon.
-#include "dlg_internal.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
+
+#include "dlg_internal.h"
 
 namespace {
 
@@ -135,7 +135,8 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
       // A static never has the focus; keys meant for the dialog go on to it.
       return w->owner != NULLHANDLE ? WinSendMsg(w->owner, msg, mp1, mp2) : nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -1,10 +1,10 @@
 // The default dialog procedure (closing, the standard commands, keyboard navigation) and the
 // helpers that address a dialog's items by id.
-#include "dlg_internal.h"
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+
+#include "dlg_internal.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ void MoveInGroup(HWND hwndDlg, HWND focus, bool forward) {
     const HWND h = group[static_cast<size_t>(((start + (forward ? k : -k)) % n + n) % n)];
     if (!Focusable(h)) continue;
     DlgSetFocus(hwndDlg, h);
-    if (const Window* c = WindowFromHandle(h); c != nullptr && (c->style & 0xFF) == BS_AUTORADIOBUTTON &&
-                                               CtlKindOf(h) == CtlKind::RadioButton)
+    if (const Window* c = WindowFromHandle(h);
+        c != nullptr && (c->style & 0xFF) == BS_AUTORADIOBUTTON && CtlKindOf(h) == CtlKind::RadioButton)
       WinSendMsg(h, BM_CLICK, MPVOID, MPVOID);
     return;
   }
@@ -160,7 +160,8 @@ bool HandleKey(HWND hwndDlg, MPARAM mp1, MPARAM mp2) {
       if (!onButton) return false;
       MoveInGroup(hwndDlg, focus, vk == VK_DOWN || vk == VK_RIGHT);
       return true;
-    default: break;
+    default:
+      break;
   }
   if (ch == 0 || (fs & KC_CTRL) != 0) return false;
   // Alt+letter anywhere; the letter alone where typing it means nothing else (on a button).
@@ -193,7 +194,8 @@ std::vector<HWND> DlgGroupOf(HWND hwndControl) {
 
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG: return MRFROMLONG(FALSE);
+    case WM_INITDLG:
+      return MRFROMLONG(FALSE);
     case WM_CLOSE:
       WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
       return nullptr;
@@ -202,7 +204,8 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (id == DID_OK || id == DID_CANCEL) WinDismissDlg(hwndDlg, id);
       return nullptr;
     }
-    case WM_CHAR: return MRFROMLONG(HandleKey(hwndDlg, mp1, mp2) ? TRUE : FALSE);
+    case WM_CHAR:
+      return MRFROMLONG(HandleKey(hwndDlg, mp1, mp2) ? TRUE : FALSE);
     case WM_CONTROL:
       // Enter in a list the dialog leaves alone does what Enter does elsewhere in it.
       if (SHORT2FROMMP(mp1) == LN_ENTER) {
@@ -211,7 +214,8 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
           if (const HWND button = DefaultButton(hwndDlg)) WinSendMsg(button, BM_CLICK, MPVOID, MPVOID);
       }
       return nullptr;
-    default: return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
   }
 }
 

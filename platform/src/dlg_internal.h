@@ -2,13 +2,12 @@
 // the platform.
 #pragma once
 
-#include "pmdlg.h"
-#include "window.h"
-
 #include <QFont>
 #include <QString>
-
 #include <vector>
+
+#include "pmdlg.h"
+#include "window.h"
 
 // The class of every dialog window (a top-level window with the dialog's frame).
 inline constexpr PCSZ kDialogClass = "#dialog";

@@ -1,11 +1,10 @@
 // Message boxes: a dialog built from a template made for the text, the icon and the buttons.
-#include "dlg_internal.h"
-#include "window_queue.h"
-
 #include <QFontMetrics>
-
 #include <cmath>
 #include <string>
+
+#include "dlg_internal.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -16,35 +15,53 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> ButtonsFor(ULONG style) {
   switch (style & 0x000F) {
-    case MB_OKCANCEL: return {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}};
-    case MB_RETRYCANCEL: return {{MBID_RETRY, "~Retry"}, {MBID_CANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{MBID_ABORT, "~Abort"}, {MBID_RETRY, "~Retry"}, {MBID_IGNORE, "~Ignore"}};
-    case MB_YESNO: return {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}};
-    case MB_YESNOCANCEL: return {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}, {MBID_CANCEL, "Cancel"}};
-    case MB_CANCEL: return {{MBID_CANCEL, "Cancel"}};
-    case MB_ENTER: return {{MBID_ENTER, "~Enter"}};
-    default: return {{MBID_OK, "OK"}};
+    case MB_OKCANCEL:
+      return {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}};
+    case MB_RETRYCANCEL:
+      return {{MBID_RETRY, "~Retry"}, {MBID_CANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{MBID_ABORT, "~Abort"}, {MBID_RETRY, "~Retry"}, {MBID_IGNORE, "~Ignore"}};
+    case MB_YESNO:
+      return {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}};
+    case MB_YESNOCANCEL:
+      return {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}, {MBID_CANCEL, "Cancel"}};
+    case MB_CANCEL:
+      return {{MBID_CANCEL, "Cancel"}};
+    case MB_ENTER:
+      return {{MBID_ENTER, "~Enter"}};
+    default:
+      return {{MBID_OK, "OK"}};
   }
 }
 
 // What closing the box or Esc answers: its Cancel-type button.
 USHORT CancelAnswer(ULONG style) {
   switch (style & 0x000F) {
-    case MB_OK: return MBID_OK;
-    case MB_YESNO: return MBID_NO;
-    case MB_ENTER: return MBID_ENTER;
-    case MB_ABORTRETRYIGNORE: return MBID_ABORT;
-    default: return MBID_CANCEL;
+    case MB_OK:
+      return MBID_OK;
+    case MB_YESNO:
+      return MBID_NO;
+    case MB_ENTER:
+      return MBID_ENTER;
+    case MB_ABORTRETRYIGNORE:
+      return MBID_ABORT;
+    default:
+      return MBID_CANCEL;
   }
 }
 
 PCSZ IconName(ULONG style) {
   switch (style & 0x00F0) {
-    case MB_QUERY: return "#query";
-    case MB_WARNING: return "#warning";
-    case MB_INFORMATION: return "#information";
-    case MB_ERROR: return "#error";
-    default: return nullptr;
+    case MB_QUERY:
+      return "#query";
+    case MB_WARNING:
+      return "#warning";
+    case MB_INFORMATION:
+      return "#information";
+    case MB_ERROR:
+      return "#error";
+    default:
+      return nullptr;
   }
 }
 
@@ -81,7 +98,8 @@ MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       WinDismissDlg(hwnd, CancelAnswer(StyleOf(hwnd)));
       return nullptr;
-    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -145,12 +163,13 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
                    cx, cy, static_cast<USHORT>(idWindow), nullptr});
   SHORT textX = kMargin;
   if (icon != nullptr) {
-    items.push_back({WC_STATIC, icon, SS_ICON | WS_VISIBLE, 0, kMargin,
-                     static_cast<SHORT>(bodyY + bodyCy - kIcon), kIcon, kIcon, 0xFFFF, nullptr});
+    items.push_back({WC_STATIC, icon, SS_ICON | WS_VISIBLE, 0, kMargin, static_cast<SHORT>(bodyY + bodyCy - kIcon),
+                     kIcon, kIcon, 0xFFFF, nullptr});
     textX = static_cast<SHORT>(kMargin + kIcon + kGap);
   }
-  items.push_back({WC_STATIC, pszText != nullptr ? pszText : "", SS_TEXT | DT_LEFT | DT_VCENTER | DT_WORDBREAK | WS_VISIBLE,
-                   0, textX, bodyY, static_cast<SHORT>(cx - textX - kMargin), bodyCy, 0xFFFF, nullptr});
+  items.push_back({WC_STATIC, pszText != nullptr ? pszText : "",
+                   SS_TEXT | DT_LEFT | DT_VCENTER | DT_WORDBREAK | WS_VISIBLE, 0, textX, bodyY,
+                   static_cast<SHORT>(cx - textX - kMargin), bodyCy, 0xFFFF, nullptr});
   const size_t defaultIndex = std::min<size_t>((flStyle & 0x0F00) >> 8, buttons.size() - 1);
   SHORT bx = static_cast<SHORT>((cx - buttonsCx) / 2);
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -161,8 +180,7 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     bx = static_cast<SHORT>(bx + kButtonCx + kGap);
   }
 
-  const HWND hwnd =
-      DlgCreate(hwndOwner, MessageBoxProc, items.data(), static_cast<ULONG>(items.size()), &flStyle);
+  const HWND hwnd = DlgCreate(hwndOwner, MessageBoxProc, items.data(), static_cast<ULONG>(items.size()), &flStyle);
   if (hwnd == NULLHANDLE) return MBID_ERROR;
   // The default button has the focus, so Enter and Space both answer with it.
   if (const HWND def = WinWindowFromID(hwnd, buttons[defaultIndex].id)) DlgSetFocus(hwnd, def);

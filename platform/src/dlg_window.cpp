@@ -1,14 +1,13 @@
 // Dialog windows: the class, making a dialog from its template, and the modal loop.
-#include "dlg_internal.h"
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWindow>
-
 #include <algorithm>
+
+#include "dlg_internal.h"
 
 namespace {
 
@@ -176,8 +175,8 @@ HWND DlgCreate(HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATEITEM* items, U
   const LONG cx = DlgToPixelsX(top.cx), cy = DlgToPixelsY(top.cy);
 
   pendingCreateFlags = top.flCreateFlags;
-  const HWND hwnd = WindowCreate(HWND_DESKTOP, kDialogClass, top.pszText, top.flStyle & ~WS_VISIBLE, origin.x,
-                                 origin.y, cx, cy, hwndOwner, HWND_TOP, top.id, nullptr, nullptr);
+  const HWND hwnd = WindowCreate(HWND_DESKTOP, kDialogClass, top.pszText, top.flStyle & ~WS_VISIBLE, origin.x, origin.y,
+                                 cx, cy, hwndOwner, HWND_TOP, top.id, nullptr, nullptr);
   pendingCreateFlags = 0;
   Window* w = WindowFromHandle(hwnd);
   if (w == nullptr) return NULLHANDLE;
@@ -194,8 +193,8 @@ HWND DlgCreate(HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATEITEM* items, U
   for (ULONG i = 1; i < count; ++i) {
     const DLGTEMPLATEITEM& it = items[i];
     const QRect r = ControlRect(it);
-    const HWND ctl = WindowCreate(hwnd, it.pszClass, it.pszText, it.flStyle, r.x(), r.y(), r.width(), r.height(),
-                                  hwnd, HWND_BOTTOM, it.id, const_cast<void*>(it.pCtlData), nullptr);
+    const HWND ctl = WindowCreate(hwnd, it.pszClass, it.pszText, it.flStyle, r.x(), r.y(), r.width(), r.height(), hwnd,
+                                  HWND_BOTTOM, it.id, const_cast<void*>(it.pCtlData), nullptr);
     DialogExtra* d = DialogFromHandle(hwnd);
     if (ctl == NULLHANDLE || d == nullptr) {
       WinDestroyWindow(hwnd);

@@ -2,15 +2,14 @@
 // window's procedure. No Qt here: drag_qt.cpp turns Qt's drag events into the offers used below.
 #include "drag.h"
 
-#include "pmdos.h"
-
-#include "window.h"
-#include "window_queue.h"
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+
+#include "pmdos.h"
+#include "window.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -83,8 +82,9 @@ DragRecord* MakeRecord(const DragOffer& offer) {
 void Deliver(HWND hwnd, ULONG msg, const DragOffer& offer, MRESULT* answer, bool* succeeded) {
   if (!QueueOnMainThread() || WindowFromHandle(hwnd) == nullptr) return;
   DragRecord* record = MakeRecord(offer);
-  const MRESULT result = WindowCall(hwnd, msg, &record->info,
-                                    MPFROM2SHORT(static_cast<USHORT>(offer.pointer.x), static_cast<USHORT>(offer.pointer.y)));
+  const MRESULT result =
+      WindowCall(hwnd, msg, &record->info,
+                 MPFROM2SHORT(static_cast<USHORT>(offer.pointer.x), static_cast<USHORT>(offer.pointer.y)));
   if (answer != nullptr) *answer = result;
   if (succeeded != nullptr) *succeeded = record->anySucceeded;
   record->delivering = false;
@@ -175,7 +175,8 @@ ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer) {
 
 MRESULT DrgSendTransferMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!QueueOnMainThread()) return MRFROMLONG(FALSE);
-  if (hwnd != NULLHANDLE) return WindowFromHandle(hwnd) != nullptr ? WindowCall(hwnd, msg, mp1, mp2) : MRFROMLONG(FALSE);
+  if (hwnd != NULLHANDLE)
+    return WindowFromHandle(hwnd) != nullptr ? WindowCall(hwnd, msg, mp1, mp2) : MRFROMLONG(FALSE);
   // An item of another program: the answer to its source is given when the drop returns.
   if (msg != DM_ENDCONVERSATION) return MRFROMLONG(FALSE);
   const ULONG id = LONGFROMMP(mp1);

@@ -4,12 +4,12 @@
 // display, exactly as a drag over the window would.
 #pragma once
 
-#include "pmdrag.h"
-#include "pmwin.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "pmdrag.h"
+#include "pmwin.h"
 
 class QMimeData;
 class QWidget;

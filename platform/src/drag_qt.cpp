@@ -4,9 +4,7 @@
 // entry of every drag of local files is taken and each move asks the window (DM_DRAGOVER); the
 // move's answer is what the source sees. Disabled windows (a main window behind a modal dialog)
 // never get drag events from Qt, so they refuse every drop.
-#include "drag.h"
-
-#include "window.h"
+#include <unistd.h>
 
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
@@ -17,7 +15,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <unistd.h>
+#include "drag.h"
+#include "window.h"
 
 namespace {
 
@@ -58,11 +57,16 @@ class DropFilter : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     switch (event->type()) {
-      case QEvent::DragEnter: return OnEnter(static_cast<QDragEnterEvent*>(event));
-      case QEvent::DragMove: return OnMove(object, static_cast<QDragMoveEvent*>(event));
-      case QEvent::DragLeave: return OnLeave();
-      case QEvent::Drop: return OnDrop(object, static_cast<QDropEvent*>(event));
-      default: return false;
+      case QEvent::DragEnter:
+        return OnEnter(static_cast<QDragEnterEvent*>(event));
+      case QEvent::DragMove:
+        return OnMove(object, static_cast<QDragMoveEvent*>(event));
+      case QEvent::DragLeave:
+        return OnLeave();
+      case QEvent::Drop:
+        return OnDrop(object, static_cast<QDropEvent*>(event));
+      default:
+        return false;
     }
   }
 
@@ -113,8 +117,8 @@ class DropFilter : public QObject {
     current_.hwnd = hwnd;
     current_.offer = *offer;
     const ULONG answer = DragSendOver(hwnd, *offer);
-    current_.action = LOUSHORT(answer) == DOR_DROP ? ActionFor(HIUSHORT(answer), event->possibleActions())
-                                                   : Qt::IgnoreAction;
+    current_.action =
+        LOUSHORT(answer) == DOR_DROP ? ActionFor(HIUSHORT(answer), event->possibleActions()) : Qt::IgnoreAction;
     if (current_.action == Qt::IgnoreAction) {
       event->ignore();
     } else {

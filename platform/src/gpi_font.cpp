@@ -1,16 +1,15 @@
 // Logical fonts, the character box and font metrics: turning FATTRS into a Qt font, once.
-#include "gpi_state.h"
-
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "gpi_state.h"
 
 namespace {
 
@@ -55,8 +54,7 @@ bool IsPlainStyle(const QString& style) {
 Face ResolveFace(const QString& name) {
   if (name.isEmpty()) return {SystemFixedFont().family(), {}, false};
   if (name == u"System Monospaced") return {SystemFixedFont().family(), {}, true};
-  if (name == u"System Proportional")
-    return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), {}, true};
+  if (name == u"System Proportional") return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), {}, true};
   if (QFontDatabase::hasFamily(name)) return {name, {}, true};
   const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
   for (qsizetype n = words.size() - 1; n >= 1; --n) {
@@ -332,9 +330,14 @@ BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* values) {
       case CAPS_HEIGHT:
         if (ps->target != nullptr) v = static_cast<LONG>(std::lround(ps->target->deviceIndependentSize().height()));
         break;
-      case CAPS_HORIZONTAL_RESOLUTION: v = static_cast<LONG>(std::lround(Dpi(false) / 0.0254)); break;
-      case CAPS_VERTICAL_RESOLUTION: v = static_cast<LONG>(std::lround(Dpi(true) / 0.0254)); break;
-      default: break;
+      case CAPS_HORIZONTAL_RESOLUTION:
+        v = static_cast<LONG>(std::lround(Dpi(false) / 0.0254));
+        break;
+      case CAPS_VERTICAL_RESOLUTION:
+        v = static_cast<LONG>(std::lround(Dpi(true) / 0.0254));
+        break;
+      default:
+        break;
     }
     values[i] = v;
   }
@@ -342,8 +345,8 @@ BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* values) {
 }
 
 BOOL GpiConvert(HPS hps, LONG from, LONG to, LONG count, POINTL* points) {
-  if (GpiFindPs(hps) == nullptr || from < CVTC_WORLD || from > CVTC_DEVICE || to < CVTC_WORLD ||
-      to > CVTC_DEVICE || count < 0 || (count > 0 && points == nullptr))
+  if (GpiFindPs(hps) == nullptr || from < CVTC_WORLD || from > CVTC_DEVICE || to < CVTC_WORLD || to > CVTC_DEVICE ||
+      count < 0 || (count > 0 && points == nullptr))
     return FALSE;
   return TRUE;
 }

@@ -1,11 +1,11 @@
 // The table of presentation spaces and their plain attributes: colours, mixes, code page, position.
-#include "colors.h"
-#include "codepage.h"
-#include "gpi_state.h"
-#include "ps.h"
-
 #include <cmath>
 #include <unordered_map>
+
+#include "codepage.h"
+#include "colors.h"
+#include "gpi_state.h"
+#include "ps.h"
 
 namespace {
 

@@ -1,18 +1,17 @@
 // What a presentation space holds, shared by the graphics sources. Internal to the platform.
 #pragma once
 
-#include "pmgpi.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QRegion>
-
 #include <array>
 #include <bitset>
 #include <map>
 #include <memory>
+
+#include "pmgpi.h"
 
 // The glyph of every byte of one code page in one font, for drawing fixed-pitch text without
 // shaping it; `missing` marks bytes the font has no glyph for (those need Qt's font fallback).

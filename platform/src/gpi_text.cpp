@@ -1,10 +1,10 @@
 // Drawing through a presentation space: rectangles and text, on the target image.
+#include <QGlyphRun>
+#include <QPainter>
+
 #include "codepage.h"
 #include "colors.h"
 #include "gpi_state.h"
-
-#include <QGlyphRun>
-#include <QPainter>
 
 namespace {
 

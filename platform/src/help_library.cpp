@@ -1,9 +1,6 @@
 // Reading the help library and decoding the help tables.
 #include "help_library.h"
 
-#include "pmdos.h"
-#include "pmhelp.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +9,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <utility>
+
+#include "pmdos.h"
+#include "pmhelp.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // the tool that builds the library checks it with the same reader. Internal to the platform.
 #pragma once
 
-#include "pmbase.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pmbase.h"
 
 // The first line of every library: the format and its version.
 inline constexpr std::string_view kHelpLibraryMagic = "VIDUD-HELP 1";

@@ -2,21 +2,20 @@
 // with the application's frame, and the search for the panel of a window and its focused control.
 #include "help_manager.h"
 
-#include "help_library.h"
-#include "help_window.h"
-#include "window.h"
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+
+#include "help_library.h"
+#include "help_window.h"
+#include "window.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ HWND TopLevelOf(HWND hwnd) {
 // The top-level windows a request passes: the window's own, then its owner's, and so on.
 std::vector<HWND> OwnerChain(HWND hwnd) {
   std::vector<HWND> chain;
-  for (HWND top = TopLevelOf(hwnd); top != NULLHANDLE && chain.size() < 32; ) {
+  for (HWND top = TopLevelOf(hwnd); top != NULLHANDLE && chain.size() < 32;) {
     if (std::find(chain.begin(), chain.end(), top) != chain.end()) break;
     chain.push_back(top);
     const Window* w = WindowFromHandle(top);
@@ -188,16 +187,24 @@ MRESULT HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2) != HM_RESOURCEID) return Failed(hwnd, HMERR_INVALID_QUERY);
       if (SHORT1FROMMP(mp1) == 0) return DisplayPage(hwnd, HelpView::Page::UsingHelp);
       return DisplayPanel(hwnd, SHORT1FROMMP(mp1));
-    case HM_EXT_HELP: return ExtendedHelp(hwnd);
-    case HM_HELP_CONTENTS: return DisplayPage(hwnd, HelpView::Page::Contents);
-    case HM_HELP_INDEX: return DisplayPage(hwnd, HelpView::Page::Index);
-    case HM_KEYS_HELP: return KeysHelp(hwnd);
-    case HM_MENUITEM_HELP: return ItemHelp(hwnd, OwnerChain(HWNDFROMMP(mp2)), SHORT1FROMMP(mp1));
+    case HM_EXT_HELP:
+      return ExtendedHelp(hwnd);
+    case HM_HELP_CONTENTS:
+      return DisplayPage(hwnd, HelpView::Page::Contents);
+    case HM_HELP_INDEX:
+      return DisplayPage(hwnd, HelpView::Page::Index);
+    case HM_KEYS_HELP:
+      return KeysHelp(hwnd);
+    case HM_MENUITEM_HELP:
+      return ItemHelp(hwnd, OwnerChain(HWNDFROMMP(mp2)), SHORT1FROMMP(mp1));
     case HM_DISMISS_WINDOW:
       if (const HelpInstance* h = InstanceFromHandle(hwnd); h != nullptr && h->window) h->window->hide();
       return nullptr;
-    case WM_DESTROY: std::erase(instances, hwnd); return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_DESTROY:
+      std::erase(instances, hwnd);
+      return nullptr;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -225,7 +232,8 @@ class MenuHelpKey : public QObject {
     const HWND hwndMenu = WindowFromWidget(menu);
     if (active == nullptr || hwndMenu == NULLHANDLE) return false;
     const qsizetype position = menu->actions().indexOf(active);
-    const USHORT id = SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(static_cast<USHORT>(position)), MPVOID));
+    const USHORT id =
+        SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(static_cast<USHORT>(position)), MPVOID));
     // The window the menu belongs to: past the menus that own submenus.
     HWND app = hwndMenu;
     for (int i = 0; i < 16 && app != NULLHANDLE; ++i) {
@@ -283,8 +291,8 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* init) {
   if (const ULONG rc = HelpLoadLibraryFile(path, &library); rc != NO_ERROR) return fail(rc);
 
   if (!PrepareHelpManager()) return fail(HMERR_INVALID_HELP_INSTANCE_HDL);
-  const HWND hwnd = WindowCreate(HWND_OBJECT, kHelpInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0,
-                                 nullptr, nullptr);
+  const HWND hwnd =
+      WindowCreate(HWND_OBJECT, kHelpInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
   Window* w = WindowFromHandle(hwnd);
   if (w == nullptr) return fail(HMERR_INVALID_HELP_INSTANCE_HDL);
   auto h = std::make_unique<HelpInstance>();

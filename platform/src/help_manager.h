@@ -2,9 +2,9 @@
 // platform.
 #pragma once
 
-#include "pmhelp.h"
-
 #include <string>
+
+#include "pmhelp.h"
 
 class QWidget;
 
@@ -18,9 +18,9 @@ struct HelpView {
   enum class Page { None, Panel, Contents, Index, UsingHelp };
   bool visible = false;
   Page page = Page::None;
-  USHORT panel = 0;         // for Page::Panel
+  USHORT panel = 0;  // for Page::Panel
   std::string windowTitle;
-  std::string text;         // the page as plain text
+  std::string text;  // the page as plain text
 };
 HelpView HelpQueryView(HWND hwndHelpInstance);
 

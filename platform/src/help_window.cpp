@@ -10,7 +10,6 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -167,12 +166,17 @@ void HelpWindow::Render() {
     case Page::Panel:
       if (const HelpPanel* p = library_->Find(current_.panel)) html = PanelHtml(*p);
       break;
-    case Page::Contents: html = ContentsHtml(); break;
-    case Page::Index: html = IndexHtml(); break;
+    case Page::Contents:
+      html = ContentsHtml();
+      break;
+    case Page::Index:
+      html = IndexHtml();
+      break;
     case Page::UsingHelp:
       if (!usingHelp_.panels.empty()) html = PanelHtml(usingHelp_.panels.front());
       break;
-    case Page::None: break;
+    case Page::None:
+      break;
   }
   browser_->setHtml(html);
   UpdateButtons();
@@ -182,8 +186,12 @@ QString HelpWindow::InlineHtml(const std::vector<HelpInline>& pieces) const {
   QString out;
   for (const HelpInline& in : pieces) {
     switch (in.kind) {
-      case HelpInline::Kind::Text: out += Escaped(in.text); break;
-      case HelpInline::Kind::Code: out += QStringLiteral("<code>%1</code>").arg(Escaped(in.text)); break;
+      case HelpInline::Kind::Text:
+        out += Escaped(in.text);
+        break;
+      case HelpInline::Kind::Code:
+        out += QStringLiteral("<code>%1</code>").arg(Escaped(in.text));
+        break;
       case HelpInline::Kind::Link: {
         std::string shown = in.text;
         if (shown.empty()) {
@@ -211,9 +219,15 @@ QString HelpWindow::PanelHtml(const HelpPanel& panel) const {
       open = false;
     }
     switch (b.kind) {
-      case Kind::Heading: html += QStringLiteral("<h3>%1</h3>").arg(InlineHtml(b.text)); break;
-      case Kind::Paragraph: html += QStringLiteral("<p>%1</p>").arg(InlineHtml(b.text)); break;
-      case Kind::Preformatted: html += QStringLiteral("<pre>%1</pre>").arg(Escaped(b.literal)); break;
+      case Kind::Heading:
+        html += QStringLiteral("<h3>%1</h3>").arg(InlineHtml(b.text));
+        break;
+      case Kind::Paragraph:
+        html += QStringLiteral("<p>%1</p>").arg(InlineHtml(b.text));
+        break;
+      case Kind::Preformatted:
+        html += QStringLiteral("<pre>%1</pre>").arg(Escaped(b.literal));
+        break;
       case Kind::ListItem:
         if (!open) html += QStringLiteral("<ul>");
         open = true;

@@ -3,14 +3,13 @@
 // through the pages shown. Internal to the platform.
 #pragma once
 
-#include "help_library.h"
-#include "help_manager.h"
-
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "help_library.h"
+#include "help_manager.h"
 
 class QPushButton;
 class QTextBrowser;
@@ -26,7 +25,8 @@ class HelpWindow : public QWidget {
 
   // `followLink` is asked for every link the user follows, so that a link to a missing panel is
   // reported like any other request for it.
-  HelpWindow(std::shared_ptr<const HelpLibrary> library, const QString& title, bool showPanelIds, std::function<void(USHORT)> followLink);
+  HelpWindow(std::shared_ptr<const HelpLibrary> library, const QString& title, bool showPanelIds,
+             std::function<void(USHORT)> followLink);
 
   // Shows a page (the panel must exist), remembering the page shown before for Back, and brings
   // the window up.

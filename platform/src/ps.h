@@ -2,10 +2,10 @@
 // a backing store, and gives it back. Internal to the platform.
 #pragma once
 
-#include "pmbase.h"
-
 #include <QImage>
 #include <QRegion>
+
+#include "pmbase.h"
 
 // A presentation space drawing into `target`, clipped to `clip`. Both the target and the clip are in
 // Qt's top-left coordinates; the presentation space's bottom-left origin lies at the target's height.

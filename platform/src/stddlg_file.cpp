@@ -1,8 +1,5 @@
 // The standard open-file dialog: a platform dialog with a name field, the current directory's
 // subdirectories and the files that match the filter.
-#include "dlg_internal.h"
-#include "pmstddlg.h"
-
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -12,6 +9,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "dlg_internal.h"
+#include "pmstddlg.h"
 
 namespace {
 
@@ -115,9 +115,11 @@ void Fill(FileDlgState& s) {
   WinSendDlgItemMsg(s.hwnd, DID_DIRECTORY_LB, LM_DELETEALL, MPVOID, MPVOID);
   WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_DELETEALL, MPVOID, MPVOID);
   for (const std::string& n : dirs)
-    WinSendDlgItemMsg(s.hwnd, DID_DIRECTORY_LB, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(n.c_str()));
+    WinSendDlgItemMsg(s.hwnd, DID_DIRECTORY_LB, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                      MPFROMP(n.c_str()));
   for (const std::string& n : files)
-    WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(n.c_str()));
+    WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                      MPFROMP(n.c_str()));
   WinSetDlgItemText(s.hwnd, DID_PATH_TXT, Join(s.dir, s.filter).c_str());
 }
 
@@ -142,11 +144,12 @@ void Start(FileDlgState& s) {
   Fill(s);
   WinSetDlgItemText(s.hwnd, DID_FILENAME_ED, preselect.empty() ? s.filter.c_str() : preselect.c_str());
   if (!preselect.empty()) {
-    const MRESULT at = WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_SEARCHSTRING,
-                                         MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-                                         MPFROMP(preselect.c_str()));
+    const MRESULT at =
+        WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_SEARCHSTRING,
+                          MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(preselect.c_str()));
     const SHORT index = static_cast<SHORT>(SHORT1FROMMR(at));
-    if (index >= 0) WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)), MPFROMLONG(TRUE));
+    if (index >= 0)
+      WinSendDlgItemMsg(s.hwnd, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)), MPFROMLONG(TRUE));
   }
 }
 
@@ -255,17 +258,22 @@ MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   FileDlgState* s = StateOf(hwnd);
   if (s == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CONTROL: return Control(*s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+    case WM_CONTROL:
+      return Control(*s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case DID_OK: Accept(*s); return nullptr;
+        case DID_OK:
+          Accept(*s);
+          return nullptr;
         case DID_CANCEL:
           s->fd->lReturn = DID_CANCEL;
           WinDismissDlg(hwnd, DID_CANCEL);
           return nullptr;
-        default: return nullptr;
+        default:
+          return nullptr;
       }
-    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -277,8 +285,8 @@ HWND WinFileDlg(HWND, HWND hwndOwner, FILEDLG* pfild) {
     pfild->lSRC = FDS_ERR_PARAMETER;
     return NULLHANDLE;
   }
-  if (WinInitialize(0) == NULLHANDLE || (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP &&
-                                         !WinIsWindow(NULLHANDLE, hwndOwner))) {
+  if (WinInitialize(0) == NULLHANDLE ||
+      (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && !WinIsWindow(NULLHANDLE, hwndOwner))) {
     pfild->lSRC = FDS_ERR_WINDOW;
     return NULLHANDLE;
   }

@@ -1,22 +1,21 @@
 // The standard font dialog: the installed families, their styles and sizes, and a preview in the
 // caller's colours.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "colors.h"
 #include "dlg_internal.h"
 #include "gpi_state.h"
 #include "pmgpi.h"
 #include "pmstddlg.h"
-
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QPainter>
-
-#include <algorithm>
-#include <cmath>
-#include <tuple>
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -80,7 +79,9 @@ bool Slanted(const QString& family, const QString& style) {
   return QFontDatabase::font(family, style, 10).style() != QFont::StyleNormal;
 }
 
-MRESULT Send(HWND hwnd, USHORT id, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(hwnd, id, msg, mp1, mp2); }
+MRESULT Send(HWND hwnd, USHORT id, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinSendDlgItemMsg(hwnd, id, msg, mp1, mp2);
+}
 MPARAM Short(int v) { return MPFROMSHORT(static_cast<USHORT>(v)); }
 
 SHORT Selection(HWND hwnd, USHORT id) {
@@ -95,9 +96,8 @@ QString ItemText(HWND hwnd, USHORT id, SHORT index) {
 
 void SelectByText(HWND hwnd, USHORT id, const QString& text, bool orFirst = true) {
   const QByteArray bytes = text.toUtf8();
-  SHORT at = static_cast<SHORT>(SHORT1FROMMR(Send(hwnd, id, LM_SEARCHSTRING,
-                                                  MPFROM2SHORT(0, static_cast<USHORT>(LIT_FIRST)),
-                                                  MPFROMP(bytes.constData()))));
+  SHORT at = static_cast<SHORT>(SHORT1FROMMR(
+      Send(hwnd, id, LM_SEARCHSTRING, MPFROM2SHORT(0, static_cast<USHORT>(LIT_FIRST)), MPFROMP(bytes.constData()))));
   if (at < 0 && !orFirst) return;
   if (at < 0) at = 0;
   Send(hwnd, id, LM_SELECTITEM, Short(at), MPFROMLONG(TRUE));
@@ -107,7 +107,8 @@ Choice Current(const FontDlgState& s) {
   Choice c;
   const SHORT fam = Selection(s.hwnd, DID_NAME);
   if (fam >= 0) {
-    const auto handle = reinterpret_cast<std::uintptr_t>(Send(s.hwnd, DID_NAME, LM_QUERYITEMHANDLE, Short(fam), MPVOID));
+    const auto handle =
+        reinterpret_cast<std::uintptr_t>(Send(s.hwnd, DID_NAME, LM_QUERYITEMHANDLE, Short(fam), MPVOID));
     if (handle >= 1 && handle <= s.families.size()) c.family = s.families[handle - 1];
   }
   const SHORT sty = Selection(s.hwnd, DID_STYLE);
@@ -162,11 +163,11 @@ void FillSizes(FontDlgState& s, const QString& family, const QString& style) {
 QStringList OrderedStyles(const QString& family) {
   QStringList styles = QFontDatabase::styles(family);
   const auto key = [&](const QString& st) {
-    static const QStringList widths = {QStringLiteral("Condensed"), QStringLiteral("Narrow"),
+    static const QStringList widths = {QStringLiteral("Condensed"),  QStringLiteral("Narrow"),
                                        QStringLiteral("Compressed"), QStringLiteral("Expanded"),
-                                       QStringLiteral("Extended"), QStringLiteral("Wide")};
-    const bool otherWidth =
-        std::any_of(widths.begin(), widths.end(), [&](const QString& w) { return st.contains(w, Qt::CaseInsensitive); });
+                                       QStringLiteral("Extended"),   QStringLiteral("Wide")};
+    const bool otherWidth = std::any_of(widths.begin(), widths.end(),
+                                        [&](const QString& w) { return st.contains(w, Qt::CaseInsensitive); });
     const int weight = QFontDatabase::weight(family, st);
     return std::tuple(otherWidth, weight != QFont::Normal, weight, Slanted(family, st), st);
   };
@@ -201,9 +202,9 @@ QString FamilyItemText(const QString& family) {
 void Show(FontDlgState& s, const Choice& c) {
   for (size_t i = 0; i < s.families.size(); ++i)
     if (s.families[i] == c.family) {
-      const SHORT at = static_cast<SHORT>(SHORT1FROMMR(Send(s.hwnd, DID_NAME, LM_SEARCHSTRING,
-                                                            MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-                                                            MPFROMP(FamilyItemText(c.family).toUtf8().constData()))));
+      const SHORT at = static_cast<SHORT>(SHORT1FROMMR(
+          Send(s.hwnd, DID_NAME, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+               MPFROMP(FamilyItemText(c.family).toUtf8().constData()))));
       if (at >= 0) Send(s.hwnd, DID_NAME, LM_SELECTITEM, Short(at), MPFROMLONG(TRUE));
       Send(s.hwnd, DID_NAME, LM_SETTOPINDEX, Short(std::max<int>(0, at - 2)), MPVOID);
     }
@@ -244,8 +245,7 @@ Choice ChoiceFromFace(const QString& face, USHORT fsSelection, USHORT weight) {
   };
   for (int pass = 0; pass < 2 && c.style.isEmpty(); ++pass)
     for (const QString& st : QFontDatabase::styles(c.family))
-      if ((pass == 1 || usual(st)) && QFontDatabase::bold(c.family, st) == bold &&
-          Slanted(c.family, st) == italic) {
+      if ((pass == 1 || usual(st)) && QFontDatabase::bold(c.family, st) == bold && Slanted(c.family, st) == italic) {
         c.style = st;
         break;
       }
@@ -258,8 +258,9 @@ Choice InitialChoice(const FONTDLG& fd) {
   if (fromAttrs)
     face = QString::fromUtf8(fd.fAttrs.szFacename, static_cast<qsizetype>(strnlen(fd.fAttrs.szFacename, FACESIZE)));
   else if (fd.pszFamilyname != nullptr)
-    face = QString::fromUtf8(fd.pszFamilyname,
-                             static_cast<qsizetype>(strnlen(fd.pszFamilyname, fd.usFamilyBufLen != 0 ? fd.usFamilyBufLen : 256)));
+    face = QString::fromUtf8(
+        fd.pszFamilyname,
+        static_cast<qsizetype>(strnlen(fd.pszFamilyname, fd.usFamilyBufLen != 0 ? fd.usFamilyBufLen : 256)));
   Choice c = ChoiceFromFace(face, fromAttrs ? fd.fAttrs.fsSelection : 0, fd.usWeight);
   if (fd.fxPointSize > 0) c.size = fd.fxPointSize / 65536.0;
   return c;
@@ -290,7 +291,9 @@ void Store(FontDlgState& s) {
   a.fsSelection = static_cast<USHORT>((bold ? FATTR_SEL_BOLD : 0) | (italic ? FATTR_SEL_ITALIC : 0));
   const QByteArray faceBytes = face.toUtf8();
   size_t n = std::min<size_t>(static_cast<size_t>(faceBytes.size()), FACESIZE - 1);
-  while (n > 0 && n < static_cast<size_t>(faceBytes.size()) && (static_cast<unsigned char>(faceBytes[n]) & 0xC0) == 0x80) --n;
+  while (n > 0 && n < static_cast<size_t>(faceBytes.size()) &&
+         (static_cast<unsigned char>(faceBytes[n]) & 0xC0) == 0x80)
+    --n;
   std::memcpy(a.szFacename, faceBytes.constData(), n);
   a.usCodePage = codePage;
   if (outline) {
@@ -330,7 +333,8 @@ void FillFamilies(FontDlgState& s) {
     s.families.push_back(family);
     const MRESULT at = Send(s.hwnd, DID_NAME, LM_INSERTITEM, Short(LIT_SORTASCENDING),
                             MPFROMP(FamilyItemText(family).toUtf8().constData()));
-    Send(s.hwnd, DID_NAME, LM_SETITEMHANDLE, Short(SHORT1FROMMR(at)), MPFROMLONG(static_cast<ULONG>(s.families.size())));
+    Send(s.hwnd, DID_NAME, LM_SETITEMHANDLE, Short(SHORT1FROMMR(at)),
+         MPFROMLONG(static_cast<ULONG>(s.families.size())));
   }
 }
 
@@ -414,7 +418,8 @@ MRESULT WinDefFontDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       s->initial = InitialChoice(*s->fd);
       Show(*s, s->initial);
       return MRFROMLONG(FALSE);
-    case WM_CONTROL: return Control(*s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+    case WM_CONTROL:
+      return Control(*s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
@@ -425,10 +430,14 @@ MRESULT WinDefFontDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           s->fd->lReturn = DID_CANCEL;
           WinDismissDlg(hwnd, DID_CANCEL);
           return nullptr;
-        case DID_RESET_BUTTON: Show(*s, s->initial); return nullptr;
-        default: return nullptr;  // Apply: the block already holds the choice
+        case DID_RESET_BUTTON:
+          Show(*s, s->initial);
+          return nullptr;
+        default:
+          return nullptr;  // Apply: the block already holds the choice
       }
-    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -440,8 +449,8 @@ HWND WinFontDlg(HWND, HWND hwndOwner, FONTDLG* pfntd) {
     pfntd->lSRC = FNTS_ERR_PARAMETER;
     return NULLHANDLE;
   }
-  if (WinInitialize(0) == NULLHANDLE || (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP &&
-                                         !WinIsWindow(NULLHANDLE, hwndOwner))) {
+  if (WinInitialize(0) == NULLHANDLE ||
+      (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && !WinIsWindow(NULLHANDLE, hwndOwner))) {
     pfntd->lSRC = FNTS_ERR_WINDOW;
     return NULLHANDLE;
   }

@@ -1,11 +1,6 @@
 // The frame window: a top-level Qt window holding the menu bar, the client, the scroll bars and
 // any other children; its placement in desktop coordinates with its restore rectangle; and
 // WinCreateStdWindow.
-#include "bytetext.h"
-#include "window.h"
-#include "window_classes.h"
-#include "window_queue.h"
-
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -14,8 +9,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QWindowStateChangeEvent>
-
 #include <optional>
+
+#include "bytetext.h"
+#include "window.h"
+#include "window_classes.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -76,7 +75,8 @@ void ApplyNormalGeometry(Window& w, const DesktopRect& r) {
   QWidget& widget = *w.widget;
   const QRect outer = ToQtOuter(r);
   const QMargins m = Decorations(widget);
-  const QSize inner(std::max(1, outer.width() - m.left() - m.right()), std::max(1, outer.height() - m.top() - m.bottom()));
+  const QSize inner(std::max(1, outer.width() - m.left() - m.right()),
+                    std::max(1, outer.height() - m.top() - m.bottom()));
   widget.move(outer.topLeft());
   SetInterior(w, inner);
   w.wantedOuter = m.isNull() ? outer : QRect();
@@ -202,8 +202,8 @@ Qt::WindowFlags FlagsFor(ULONG fcf) {
 
 // A scroll bar of the frame, laid out by the frame's grid.
 void AddScrollBar(HWND frame, FrameExtra& fx, USHORT id, ULONG style, int row, int column) {
-  const HWND bar = WindowCreate(frame, WC_SCROLLBAR, "", style | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, id, nullptr,
-                                nullptr);
+  const HWND bar =
+      WindowCreate(frame, WC_SCROLLBAR, "", style | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, id, nullptr, nullptr);
   Window* w = WindowFromHandle(bar);
   if (w == nullptr || !w->widget) return;
   w->qtPlaced = true;
@@ -280,7 +280,8 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       if (const HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WindowCall(client, msg, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -306,13 +307,26 @@ bool FrameQueryWord(const Window& w, LONG index, USHORT* value) {
   if (fx == nullptr || !w.widget) return false;
   const DesktopRect r = (index >= QWS_XRESTORE && index <= QWS_CYRESTORE) ? RestoreRect(w) : DesktopRect{};
   switch (index) {
-    case QWS_XRESTORE: *value = static_cast<USHORT>(r.x); return true;
-    case QWS_YRESTORE: *value = static_cast<USHORT>(r.y); return true;
-    case QWS_CXRESTORE: *value = static_cast<USHORT>(r.cx); return true;
-    case QWS_CYRESTORE: *value = static_cast<USHORT>(r.cy); return true;
-    case QWS_XMINIMIZE: *value = fx->xMinimize; return true;
-    case QWS_YMINIMIZE: *value = fx->yMinimize; return true;
-    default: return false;
+    case QWS_XRESTORE:
+      *value = static_cast<USHORT>(r.x);
+      return true;
+    case QWS_YRESTORE:
+      *value = static_cast<USHORT>(r.y);
+      return true;
+    case QWS_CXRESTORE:
+      *value = static_cast<USHORT>(r.cx);
+      return true;
+    case QWS_CYRESTORE:
+      *value = static_cast<USHORT>(r.cy);
+      return true;
+    case QWS_XMINIMIZE:
+      *value = fx->xMinimize;
+      return true;
+    case QWS_YMINIMIZE:
+      *value = fx->yMinimize;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -327,10 +341,18 @@ bool FrameSetWord(Window& w, LONG index, USHORT value) {
   if (index < QWS_XRESTORE || index > QWS_CYRESTORE) return false;
   DesktopRect r = RestoreRect(w);
   switch (index) {
-    case QWS_XRESTORE: r.x = static_cast<SHORT>(value); break;
-    case QWS_YRESTORE: r.y = static_cast<SHORT>(value); break;
-    case QWS_CXRESTORE: r.cx = value; break;
-    case QWS_CYRESTORE: r.cy = value; break;
+    case QWS_XRESTORE:
+      r.x = static_cast<SHORT>(value);
+      break;
+    case QWS_YRESTORE:
+      r.y = static_cast<SHORT>(value);
+      break;
+    case QWS_CXRESTORE:
+      r.cx = value;
+      break;
+    case QWS_CYRESTORE:
+      r.cy = value;
+      break;
   }
   fx->pendingRestore = r;
   return true;
@@ -438,8 +460,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
     if (c->widget && fx != nullptr) {
       c->widget->setGeometry(fx->content->rect());
       WinShowWindow(client, TRUE);
-      if (Window* again = WindowFromHandle(client))
-        WindowResized(*again, fx->content->width(), fx->content->height());
+      if (Window* again = WindowFromHandle(client)) WindowResized(*again, fx->content->width(), fx->content->height());
     }
     if (phwndClient != nullptr) *phwndClient = WindowFromHandle(client) != nullptr ? client : NULLHANDLE;
   }

@@ -1,14 +1,13 @@
 // The one adapter from Qt's input events to queued messages: keys become WM_CHAR (or WM_COMMAND
 // through the frame's accelerator table), buttons WM_BUTTON*, the wheel line scrolling.
-#include "window.h"
-#include "window_classes.h"
-#include "window_queue.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-
 #include <cstdlib>
+
+#include "window.h"
+#include "window_classes.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -18,15 +17,33 @@ struct KeyMap {
 };
 
 constexpr KeyMap kVirtualKeys[] = {
-    {Qt::Key_Backspace, VK_BACKSPACE}, {Qt::Key_Tab, VK_TAB},           {Qt::Key_Backtab, VK_BACKTAB},
-    {Qt::Key_Return, VK_NEWLINE},      {Qt::Key_Enter, VK_ENTER},       {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CTRL},        {Qt::Key_Alt, VK_ALT},           {Qt::Key_AltGr, VK_ALTGRAF},
-    {Qt::Key_Pause, VK_PAUSE},         {Qt::Key_CapsLock, VK_CAPSLOCK}, {Qt::Key_Escape, VK_ESC},
-    {Qt::Key_Space, VK_SPACE},         {Qt::Key_PageUp, VK_PAGEUP},     {Qt::Key_PageDown, VK_PAGEDOWN},
-    {Qt::Key_End, VK_END},             {Qt::Key_Home, VK_HOME},         {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},               {Qt::Key_Right, VK_RIGHT},       {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Print, VK_PRINTSCRN},     {Qt::Key_Insert, VK_INSERT},     {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_ScrollLock, VK_SCRLLOCK}, {Qt::Key_NumLock, VK_NUMLOCK},   {Qt::Key_SysReq, VK_SYSRQ},
+    {Qt::Key_Backspace, VK_BACKSPACE},
+    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Backtab, VK_BACKTAB},
+    {Qt::Key_Return, VK_NEWLINE},
+    {Qt::Key_Enter, VK_ENTER},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CTRL},
+    {Qt::Key_Alt, VK_ALT},
+    {Qt::Key_AltGr, VK_ALTGRAF},
+    {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPSLOCK},
+    {Qt::Key_Escape, VK_ESC},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PAGEUP},
+    {Qt::Key_PageDown, VK_PAGEDOWN},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, VK_PRINTSCRN},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_ScrollLock, VK_SCRLLOCK},
+    {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_SysReq, VK_SYSRQ},
 };
 
 USHORT VirtualKey(int key) {
@@ -124,10 +141,17 @@ bool PostMouse(Window& w, const QMouseEvent& e) {
   if (e.type() == QEvent::MouseMove) return QueuePost(w.hwnd, WM_MOUSEMOVE, mp1, mp2);
   int base;
   switch (e.button()) {
-    case Qt::LeftButton: base = WM_BUTTON1DOWN; break;
-    case Qt::RightButton: base = WM_BUTTON2DOWN; break;
-    case Qt::MiddleButton: base = WM_BUTTON3DOWN; break;
-    default: return false;
+    case Qt::LeftButton:
+      base = WM_BUTTON1DOWN;
+      break;
+    case Qt::RightButton:
+      base = WM_BUTTON2DOWN;
+      break;
+    case Qt::MiddleButton:
+      base = WM_BUTTON3DOWN;
+      break;
+    default:
+      return false;
   }
   const int offset = e.type() == QEvent::MouseButtonPress ? 0 : e.type() == QEvent::MouseButtonRelease ? 1 : 2;
   return QueuePost(w.hwnd, static_cast<ULONG>(base + offset), mp1, mp2);
@@ -177,12 +201,16 @@ bool WindowPostInput(HWND hwnd, QEvent* event) {
   if (w == nullptr || event == nullptr) return false;
   switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return PostKey(*w, *static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+      return PostKey(*w, *static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: return PostMouse(*w, *static_cast<QMouseEvent*>(event));
-    case QEvent::Wheel: return PostWheel(*w, *static_cast<QWheelEvent*>(event));
-    default: return false;
+    case QEvent::MouseMove:
+      return PostMouse(*w, *static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+      return PostWheel(*w, *static_cast<QWheelEvent*>(event));
+    default:
+      return false;
   }
 }

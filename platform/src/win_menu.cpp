@@ -1,16 +1,15 @@
 // Menus: a window of class WC_MENU per menu bar, submenu and pop-up, shown by a QMenuBar or
 // QMenu whose actions follow the items' attributes. Choices reach the owner as WM_COMMAND.
-#include "window.h"
-#include "window_classes.h"
-#include "window_queue.h"
-
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-
 #include <cstring>
+
+#include "window.h"
+#include "window_classes.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ HWND TopMenu(HWND hwnd) {
 HWND MenuOwner(HWND hwnd) { return WinQueryWindow(TopMenu(hwnd), QW_OWNER); }
 
 void PostChoice(HWND menu, USHORT id) {
-  if (const HWND owner = MenuOwner(menu)) QueuePost(owner, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+  if (const HWND owner = MenuOwner(menu))
+    QueuePost(owner, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, TRUE));
 }
 
 struct Found {
@@ -279,7 +279,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_QUERYITEMTEXT:
       if (!Find(hwnd, id, true, &f)) return MRFROMLONG(0);
       return CopyText(ItemAt(f)->text, SHORT2FROMMP(mp1), static_cast<PSZ>(PVOIDFROMMP(mp2)));
-    case MM_QUERYITEMCOUNT: return MRFROMLONG(mx->items.size());
+    case MM_QUERYITEMCOUNT:
+      return MRFROMLONG(mx->items.size());
     case MM_ITEMIDFROMPOSITION: {
       const LONG pos = static_cast<SHORT>(id);
       if (pos < 0 || static_cast<size_t>(pos) >= mx->items.size()) return MRFROMSHORT(static_cast<USHORT>(MIT_ERROR));
@@ -293,8 +294,11 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_QUERYDEFAULTITEMID:
       return MRFROMSHORT(mx->defaultId >= 0 ? static_cast<USHORT>(mx->defaultId) : static_cast<USHORT>(MIT_NONE));
-    case MM_ENDPOPUP: WinDestroyWindow(hwnd); return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case MM_ENDPOPUP:
+      WinDestroyWindow(hwnd);
+      return nullptr;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -311,8 +315,8 @@ void MenuRegisterClass() {
 HWND MenuCreateFromResource(HWND parent, HWND owner, HMODULE hmod, ULONG idMenu, ULONG style, USHORT id) {
   const RESOURCE* r = WinQueryResource(hmod, RT_MENU, idMenu);
   if (r == nullptr || r->pData == nullptr) return NULLHANDLE;
-  const HWND menu = WindowCreate(parent, WC_MENU, "", style & ~WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr,
-                                 nullptr);
+  const HWND menu =
+      WindowCreate(parent, WC_MENU, "", style & ~WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
   if (menu == NULLHANDLE) return NULLHANDLE;
   Build(menu, static_cast<const MENUTEMPLATEITEM*>(r->pData), r->cItems, 0, 1);
   return menu;

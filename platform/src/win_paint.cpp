@@ -1,11 +1,11 @@
 // Painting through backing stores: invalid regions, paints, presentation spaces on the backing
 // store, and scrolling its pixels.
+#include <cstring>
+#include <unordered_map>
+
 #include "ps.h"
 #include "window.h"
 #include "window_queue.h"
-
-#include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -203,8 +203,8 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
 
   if (rgfsw & SW_SCROLLCHILDREN)
     for (HWND child : w->children)
-      if (Window* c = WindowFromHandle(child); c != nullptr && !c->qtPlaced && c->widget &&
-                                               scroll.intersects(c->widget->geometry()))
+      if (Window* c = WindowFromHandle(child);
+          c != nullptr && !c->qtPlaced && c->widget && scroll.intersects(c->widget->geometry()))
         WinSetWindowPos(child, NULLHANDLE, c->x + dx, c->y + dy, 0, 0, SWP_MOVE);
 
   if (prclUpdate != nullptr) {

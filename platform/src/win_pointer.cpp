@@ -1,8 +1,8 @@
 // System pointers and alarms.
-#include "window_queue.h"
-
 #include <QApplication>
 #include <QCursor>
+
+#include "window_queue.h"
 
 namespace {
 
@@ -11,13 +11,26 @@ constexpr HPOINTER kSysPointerBase = 0x7000;
 
 bool ShapeOf(LONG iptr, Qt::CursorShape* shape) {
   switch (iptr) {
-    case SPTR_ARROW: *shape = Qt::ArrowCursor; return true;
-    case SPTR_TEXT: *shape = Qt::IBeamCursor; return true;
-    case SPTR_WAIT: *shape = Qt::WaitCursor; return true;
-    case SPTR_SIZE: *shape = Qt::SizeAllCursor; return true;
-    case SPTR_MOVE: *shape = Qt::SizeAllCursor; return true;
-    case SPTR_ILLEGAL: *shape = Qt::ForbiddenCursor; return true;
-    default: return false;
+    case SPTR_ARROW:
+      *shape = Qt::ArrowCursor;
+      return true;
+    case SPTR_TEXT:
+      *shape = Qt::IBeamCursor;
+      return true;
+    case SPTR_WAIT:
+      *shape = Qt::WaitCursor;
+      return true;
+    case SPTR_SIZE:
+      *shape = Qt::SizeAllCursor;
+      return true;
+    case SPTR_MOVE:
+      *shape = Qt::SizeAllCursor;
+      return true;
+    case SPTR_ILLEGAL:
+      *shape = Qt::ForbiddenCursor;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -1,16 +1,13 @@
 // The anchor block and the one message queue: posting from any thread, the loop that drives Qt's
 // event processing, synthesized WM_PAINT, quitting with WM_SAVEAPPLICATION once, and signals.
-#include "dlg_internal.h"
-#include "window.h"
-#include "window_classes.h"
-#include "window_queue.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
+
+#include "dlg_internal.h"
+#include "window.h"
+#include "window_classes.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -168,8 +168,10 @@ std::atomic<bool> displayGone{false};
 QtMessageHandler previousMessageHandler = nullptr;
 
 void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
-  else std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (previousMessageHandler != nullptr)
+    previousMessageHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(message));
   if (type != QtWarningMsg || !message.startsWith(QLatin1String("The X11 connection broke")) || !QueueOnMainThread())
     return;
   displayGone.store(true);
@@ -187,9 +189,8 @@ void RefuseStartWithoutDisplay(QtMsgType type, const QMessageLogContext&, const 
   }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::fprintf(stderr, "%s: cannot open the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-               program_invocation_short_name, display != nullptr ? display : "",
-               wayland != nullptr ? wayland : "");
+  std::fprintf(stderr, "%s: cannot open the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n", program_invocation_short_name,
+               display != nullptr ? display : "", wayland != nullptr ? wayland : "");
   std::fflush(nullptr);
   _exit(EXIT_FAILURE);
 }
@@ -243,9 +244,8 @@ void QueueForgetWindow(HWND hwnd) {
 
 void QueueDropTimer(HWND hwnd, ULONG idTimer) {
   PlatformLock lock(theQueue.mutex);
-  std::erase_if(theQueue.messages, [&](const QMSG& m) {
-    return m.hwnd == hwnd && m.msg == WM_TIMER && SHORT1FROMMP(m.mp1) == idTimer;
-  });
+  std::erase_if(theQueue.messages,
+                [&](const QMSG& m) { return m.hwnd == hwnd && m.msg == WM_TIMER && SHORT1FROMMP(m.mp1) == idTimer; });
 }
 
 void QueueSessionEnding() {

@@ -1,19 +1,18 @@
 // The window registry: handles to records, classes, creation and destruction.
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "colors.h"
 #include "drag.h"
 #include "pmgpi.h"
 #include "ps.h"
 #include "window.h"
 #include "window_queue.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -210,8 +209,8 @@ bool WindowDestroy(HWND hwnd) {
     // The widget may be inside one of its own event handlers right now, so it goes later; widgets
     // of child windows go with their parent's widget.
     if (w->widget) {
-      const bool insideDoomedParent = w->parent != HWND_DESKTOP &&
-                                      std::find(doomed.begin(), doomed.end(), w->parent) != doomed.end();
+      const bool insideDoomedParent =
+          w->parent != HWND_DESKTOP && std::find(doomed.begin(), doomed.end(), w->parent) != doomed.end();
       w->widget->setProperty("vidudHwnd", QVariant());
       if (!insideDoomedParent || w->widget->isWindow()) {
         w->widget->hide();

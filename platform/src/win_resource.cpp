@@ -1,10 +1,10 @@
 // The program's resources: tables of C++ data registered by module, type and id.
-#include "window_queue.h"
-
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "window_queue.h"
 
 namespace {
 

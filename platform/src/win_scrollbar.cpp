@@ -1,18 +1,17 @@
 // Scroll bars: the state (position, range, thumb) is the window's; a QScrollBar only shows it.
 // The user's clicks, drags, the wheel and keys only notify the owner, which moves the bar with
 // SBM_SETPOS or SBM_SETSCROLLBAR when it has scrolled.
-#include "window.h"
-#include "window_classes.h"
-#include "window_queue.h"
-
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "window.h"
+#include "window_classes.h"
+#include "window_queue.h"
 
 namespace {
 
@@ -81,10 +80,18 @@ class ScrollBarWidget : public QScrollBar {
     if (e->button() != Qt::LeftButton) return;
     const QStyle::SubControl sc = HitTest(e->position().toPoint());
     switch (sc) {
-      case QStyle::SC_ScrollBarSubLine: StartRepeat(SB_LINEUP, sc); break;
-      case QStyle::SC_ScrollBarAddLine: StartRepeat(SB_LINEDOWN, sc); break;
-      case QStyle::SC_ScrollBarSubPage: StartRepeat(SB_PAGEUP, sc); break;
-      case QStyle::SC_ScrollBarAddPage: StartRepeat(SB_PAGEDOWN, sc); break;
+      case QStyle::SC_ScrollBarSubLine:
+        StartRepeat(SB_LINEUP, sc);
+        break;
+      case QStyle::SC_ScrollBarAddLine:
+        StartRepeat(SB_LINEDOWN, sc);
+        break;
+      case QStyle::SC_ScrollBarSubPage:
+        StartRepeat(SB_PAGEUP, sc);
+        break;
+      case QStyle::SC_ScrollBarAddPage:
+        StartRepeat(SB_PAGEDOWN, sc);
+        break;
       case QStyle::SC_ScrollBarSlider: {
         const QRect slider = SubRect(QStyle::SC_ScrollBarSlider);
         dragging_ = true;
@@ -92,7 +99,8 @@ class ScrollBarWidget : public QScrollBar {
         tracked_ = value();
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -102,7 +110,8 @@ class ScrollBarWidget : public QScrollBar {
     if (!dragging_) return;
     const QRect groove = SubRect(QStyle::SC_ScrollBarGroove);
     const QRect slider = SubRect(QStyle::SC_ScrollBarSlider);
-    const int span = orientation() == Qt::Vertical ? groove.height() - slider.height() : groove.width() - slider.width();
+    const int span =
+        orientation() == Qt::Vertical ? groove.height() - slider.height() : groove.width() - slider.width();
     const int pixel = Along(lastMouse_) - dragOffset_ - Along(groove.topLeft());
     const int v = QStyle::sliderValueFromPosition(minimum(), maximum(), pixel, std::max(0, span));
     if (v == tracked_) return;
@@ -184,19 +193,29 @@ QWidget* MakeScrollBarWidget(Window& w, QWidget* host) {
 USHORT CommandForKey(USHORT vk, bool vertical) {
   if (vertical) {
     switch (vk) {
-      case VK_UP: return SB_LINEUP;
-      case VK_DOWN: return SB_LINEDOWN;
-      case VK_PAGEUP: return SB_PAGEUP;
-      case VK_PAGEDOWN: return SB_PAGEDOWN;
-      default: return 0;
+      case VK_UP:
+        return SB_LINEUP;
+      case VK_DOWN:
+        return SB_LINEDOWN;
+      case VK_PAGEUP:
+        return SB_PAGEUP;
+      case VK_PAGEDOWN:
+        return SB_PAGEDOWN;
+      default:
+        return 0;
     }
   }
   switch (vk) {
-    case VK_LEFT: return SB_LINELEFT;
-    case VK_RIGHT: return SB_LINERIGHT;
-    case VK_PAGEUP: return SB_PAGELEFT;
-    case VK_PAGEDOWN: return SB_PAGERIGHT;
-    default: return 0;
+    case VK_LEFT:
+      return SB_LINELEFT;
+    case VK_RIGHT:
+      return SB_LINERIGHT;
+    case VK_PAGEUP:
+      return SB_PAGELEFT;
+    case VK_PAGEDOWN:
+      return SB_PAGERIGHT;
+    default:
+      return 0;
   }
 }
 
@@ -214,8 +233,10 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       sx->pos = std::clamp<int>(SHORT1FROMMP(mp1), sx->first, sx->last);
       Show(hwnd);
       return MRFROMLONG(TRUE);
-    case SBM_QUERYPOS: return MRFROMSHORT(static_cast<USHORT>(sx->pos));
-    case SBM_QUERYRANGE: return MRFROM2SHORT(static_cast<USHORT>(sx->first), static_cast<USHORT>(sx->last));
+    case SBM_QUERYPOS:
+      return MRFROMSHORT(static_cast<USHORT>(sx->pos));
+    case SBM_QUERYRANGE:
+      return MRFROM2SHORT(static_cast<USHORT>(sx->first), static_cast<USHORT>(sx->last));
     case SBM_SETTHUMBSIZE:
       sx->visible = SHORT1FROMMP(mp1);
       sx->total = SHORT2FROMMP(mp1);
@@ -229,7 +250,8 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Notify(hwnd, (fs & KC_KEYUP) ? SB_ENDSCROLL : cmd, sx->pos, true);
       return MRFROMLONG(TRUE);
     }
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -1,15 +1,13 @@
 // Timers: each is a Qt timer on the main thread whose ticks queue WM_TIMER, at most one pending
 // per timer, so a window that is slow to answer gets one message, not a backlog.
-#include "window.h"
-#include "window_queue.h"
-
 #include <QTimer>
-
 #include <algorithm>
-
 #include <map>
 #include <memory>
 #include <utility>
+
+#include "window.h"
+#include "window_queue.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The widget of a generic window: it shows the window's backing store and hands every input
 // event to the input adapter. It never draws anything of its own.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
 #include "window.h"
 #include "window_classes.h"
 #include "window_queue.h"
-
-#include <QApplication>
-#include <QCloseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QResizeEvent>
 
 namespace {
 
@@ -64,8 +64,7 @@ class WindowWidget : public QWidget {
     if (w == nullptr) return;
     if (isWindow()) {
       TopLevelFitDecorations(*w);
-    } else if (w->id == FID_CLIENT && window()->isActiveWindow() && window()->focusWidget() == nullptr &&
-               isEnabled()) {
+    } else if (w->id == FID_CLIENT && window()->isActiveWindow() && window()->focusWidget() == nullptr && isEnabled()) {
       // The frame became active before its client could be seen (a window manager activating it,
       // or a place restored without one, while the client still made itself): the client takes
       // the keys now, or they would go nowhere until a click.

@@ -1,18 +1,17 @@
 // Calls on a window: the default procedure, relations, text, visibility, enabling, focus,
 // subclassing, window words, positions and the system values.
+#include <QApplication>
+#include <QMenuBar>
+#include <QStyle>
+#include <algorithm>
+#include <cstring>
+
 #include "bytetext.h"
 #include "help_manager.h"
 #include "pmgpi.h"
 #include "window.h"
 #include "window_classes.h"
 #include "window_queue.h"
-
-#include <QApplication>
-#include <QMenuBar>
-#include <QStyle>
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -22,7 +21,8 @@ bool IsTopLevel(const Window& w) { return w.parent == HWND_DESKTOP && w.widget; 
 
 // The window's origin in Qt's global coordinates.
 QPoint GlobalOrigin(const Window& w) {
-  if (w.hwnd == HWND_DESKTOP || !w.widget) return WindowDesktopRect().topLeft() + QPoint(0, WindowDesktopRect().height());
+  if (w.hwnd == HWND_DESKTOP || !w.widget)
+    return WindowDesktopRect().topLeft() + QPoint(0, WindowDesktopRect().height());
   return w.widget->mapToGlobal(QPoint(0, w.cy));
 }
 
@@ -35,7 +35,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       QueuePost(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
       return nullptr;
-    case WM_HELP: return HelpDefaultProcessing(hwnd, mp1, mp2);
+    case WM_HELP:
+      return HelpDefaultProcessing(hwnd, mp1, mp2);
     case WM_PAINT: {
       RECTL rcl;
       const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
@@ -69,7 +70,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // An unhandled key goes up to the owner (a control's to its dialog).
       if (w->owner != NULLHANDLE && w->owner != HWND_DESKTOP) return WindowCall(w->owner, msg, mp1, mp2);
       return MRFROMLONG(FALSE);
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -78,11 +80,15 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
   if (w == nullptr) return NULLHANDLE;
   const Window* p = WindowFromHandle(w->parent);
   switch (cmd) {
-    case QW_PARENT: return w->parent;
+    case QW_PARENT:
+      return w->parent;
     case QW_OWNER:
-    case QW_FRAMEOWNER: return WindowFromHandle(w->owner) != nullptr ? w->owner : NULLHANDLE;
-    case QW_TOP: return w->children.empty() ? NULLHANDLE : w->children.front();
-    case QW_BOTTOM: return w->children.empty() ? NULLHANDLE : w->children.back();
+    case QW_FRAMEOWNER:
+      return WindowFromHandle(w->owner) != nullptr ? w->owner : NULLHANDLE;
+    case QW_TOP:
+      return w->children.empty() ? NULLHANDLE : w->children.front();
+    case QW_BOTTOM:
+      return w->children.empty() ? NULLHANDLE : w->children.back();
     case QW_NEXT:
     case QW_PREV: {
       if (p == nullptr) return NULLHANDLE;
@@ -91,7 +97,8 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
       if (cmd == QW_NEXT) return (it + 1) != p->children.end() ? *(it + 1) : NULLHANDLE;
       return it != p->children.begin() ? *(it - 1) : NULLHANDLE;
     }
-    default: return NULLHANDLE;
+    default:
+      return NULLHANDLE;
   }
 }
 
@@ -373,15 +380,23 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
   if (!QueueOnMainThread()) return 0;
   const QStyle* style = QApplication::style();
   switch (iSysValue) {
-    case SV_CXSCREEN: return WindowDesktopRect().width();
-    case SV_CYSCREEN: return WindowDesktopRect().height();
+    case SV_CXSCREEN:
+      return WindowDesktopRect().width();
+    case SV_CYSCREEN:
+      return WindowDesktopRect().height();
     case SV_CXVSCROLL:
-    case SV_CYHSCROLL: return style->pixelMetric(QStyle::PM_ScrollBarExtent);
-    case SV_CYTITLEBAR: return style->pixelMetric(QStyle::PM_TitleBarHeight);
-    case SV_CYMENU: return QMenuBar().sizeHint().height();
-    case SV_CXDBLCLK: return QApplication::startDragDistance();
+    case SV_CYHSCROLL:
+      return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SV_CYTITLEBAR:
+      return style->pixelMetric(QStyle::PM_TitleBarHeight);
+    case SV_CYMENU:
+      return QMenuBar().sizeHint().height();
+    case SV_CXDBLCLK:
+      return QApplication::startDragDistance();
     case SV_CXBORDER:
-    case SV_CYBORDER: return 1;
-    default: return 0;
+    case SV_CYBORDER:
+      return 1;
+    default:
+      return 0;
   }
 }

@@ -5,18 +5,17 @@
 // Main thread only, except WindowIsLive, which any thread may ask (WinPostMsg does).
 #pragma once
 
-#include "pmwin.h"
-
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "pmwin.h"
 
 struct Window;
 
@@ -65,8 +64,8 @@ struct Window {
   // Where the widgets of child windows go (a frame's interior); defaults to `widget`.
   QPointer<QWidget> childHost;
 
-  QImage backing;  // the backing store, the window's size (Qt coordinates, top-left origin)
-  QRegion invalid; // Qt coordinates
+  QImage backing;   // the backing store, the window's size (Qt coordinates, top-left origin)
+  QRegion invalid;  // Qt coordinates
 
   bool destroying = false;
   unsigned long paints = 0;  // WinBeginPaint calls so far

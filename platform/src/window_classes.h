@@ -1,9 +1,9 @@
 // The platform's own window classes and what they offer the rest of the window system. Internal.
 #pragma once
 
-#include "pmwin.h"
-
 #include <vector>
+
+#include "pmwin.h"
 
 // Registered by WinInitialize.
 void FrameRegisterClass();

@@ -1,9 +1,9 @@
 // The message queue's side that the rest of the window system needs. Internal to the platform.
 #pragma once
 
-#include "pmwin.h"
-
 #include <mutex>
+
+#include "pmwin.h"
 
 // Every lock of the window system is taken through this guard, which counts the locks the thread
 // holds, so that WindowCall can refuse to call a window procedure while one is held.

@@ -1,10 +1,10 @@
 // Display rows (text lines and hex rows) and the document's extent, read while the loader runs.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "document_internal.h"
 

@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,7 +143,8 @@ std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
   // Fresh anonymous pages are zero and cost nothing until touched.
   raw->bufferLength = bufferLength;
   if (bufferLength > 0) {
-    void* pages = mmap(nullptr, bufferLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* pages =
+        mmap(nullptr, bufferLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pages != MAP_FAILED) raw->buffer = static_cast<BYTE*>(pages);
   }
   raw->lineTable = static_cast<LineTable*>(std::calloc(1, sizeof(LineTable)));

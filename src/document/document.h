@@ -20,8 +20,9 @@ inline constexpr USHORT HEX_ROW_LENGTH = 79;
 // Opens `fileName` read-only as the one document, replacing the one open before (which is gone
 // whatever the outcome). Reads at once until `wantedLines` lines are known (the table holds at most
 // MAX_LINES, so a larger wish stops when it is full) or the first MiB has been read, whichever comes
-// first; a background loader at the lowest priority reads the rest as fast as the file system gives. On success writes the number of lines known to *linesAvailable
-// (which may be null) and returns NO_ERROR. Failures leave the store empty and return:
+// first; a background loader at the lowest priority reads the rest as fast as the file system gives. On success writes
+// the number of lines known to *linesAvailable (which may be null) and returns NO_ERROR. Failures leave the store empty
+// and return:
 //   ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE
 //     as the system reports them for the name;
 //   ERROR_ACCESS_DENIED for a directory;
@@ -57,9 +58,9 @@ void ReleaseDocument();
 // length. Text mode: the line's bytes without its line end and without a terminator, cut at
 // maxLength. Hex mode: the HEX_ROW_LENGTH characters of the dump of bytes row × 16 to row × 16 + 15,
 // then a NUL; maxLength must be at least HEX_ROW_LENGTH. A row not loaded yet is waited for (a thread
-// that must not wait asks QueryReadyRows first). Returns DOCUMENT_OK, or DOCUMENT_FAILED for a row past the end (in hex mode the
-// length is then still set to HEX_ROW_LENGTH), a short hex buffer, no document, or a store whose lock
-// cannot be had within 20 seconds. Safe on any thread.
+// that must not wait asks QueryReadyRows first). Returns DOCUMENT_OK, or DOCUMENT_FAILED for a row past the end (in hex
+// mode the length is then still set to HEX_ROW_LENGTH), a short hex buffer, no document, or a store whose lock cannot
+// be had within 20 seconds. Safe on any thread.
 USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length);
 
 // The document's extent: rows (text lines found so far, at most MAX_LINES; or hex rows of the whole

@@ -1,9 +1,9 @@
 #include "fileinfo/country.h"
 
-#include "shell/globals.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "shell/globals.h"
 
 CountrySettings countrySettings;
 
@@ -46,7 +46,8 @@ void FormatFileDateTime(FDATE date, FTIME time, char* out, size_t outSize) {
     // On a 12-hour clock the hour after midnight is 12, as the locale's own clock writes it: 0:15
     // would be read as a mistake.
     const int shown = hours > 12 ? hours - 12 : hours == 0 ? 12 : hours;
-    written = std::snprintf(out, outSize, "%2d%s%02d %s  ", shown, cs.timeSeparator, minutes, hours >= 12 ? "pm" : "am");
+    written =
+        std::snprintf(out, outSize, "%2d%s%02d %s  ", shown, cs.timeSeparator, minutes, hours >= 12 ? "pm" : "am");
   }
   if (written < 0 || static_cast<size_t>(written) >= outSize) return;
   out += written;

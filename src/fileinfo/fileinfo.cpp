@@ -1,12 +1,12 @@
 #include "fileinfo/fileinfo.h"
 
-#include "fileinfo/country.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "fileinfo/country.h"
+#include "shell/globals.h"
+#include "shell/viewstate.h"
 
 namespace {
 

@@ -1,19 +1,28 @@
 #include "help/help.h"
 
+#include <cstdio>
+
 #include "resources/resources.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
 
-#include <cstdio>
-
 void SendHelpRequest(USHORT command) {
   ULONG request = 0;
   switch (command) {
-    case IDM_HELPINDEX: request = HM_HELP_INDEX; break;
-    case IDM_HELPGENERAL: request = HM_EXT_HELP; break;
-    case IDM_HELPUSING: request = HM_DISPLAY_HELP; break;
-    case IDM_HELPKEYS: request = HM_KEYS_HELP; break;
-    default: return;
+    case IDM_HELPINDEX:
+      request = HM_HELP_INDEX;
+      break;
+    case IDM_HELPGENERAL:
+      request = HM_EXT_HELP;
+      break;
+    case IDM_HELPUSING:
+      request = HM_DISPLAY_HELP;
+      break;
+    case IDM_HELPKEYS:
+      request = HM_KEYS_HELP;
+      break;
+    default:
+      return;
   }
   // Without a help instance the handle is null and the request goes nowhere.
   WinSendMsg(hwndHelp, request, MPVOID, MPVOID);
@@ -47,7 +56,8 @@ MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

@@ -1,13 +1,13 @@
 #include "open/choosefile.h"
 
-#include "shell/globals.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "shell/globals.h"
 
 BOOL ChooseFile(HWND owner, const char* title, const char* startText, char* nameBuffer) {
   FILEDLG fileDlg{};

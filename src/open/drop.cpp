@@ -1,9 +1,9 @@
 // Drag and drop: which drags the viewer's windows take, and what a drop asks of them.
 #include "open/drop.h"
 
-#include "shell/client.h"
-
 #include <cstring>
+
+#include "shell/client.h"
 
 namespace {
 

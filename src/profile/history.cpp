@@ -9,7 +9,8 @@ bool History::Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hex
   if (path == nullptr || path[0] == '\0') return false;
   size_t length = strnlen(path, CCHMAXPATH);
   if (length >= static_cast<size_t>(CCHMAXPATH)) return false;
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   try {
     entries_.push_front(HistoryEntry{std::string(path, length), topRow, leftOffset, hexMode, now.count()});
   } catch (const std::bad_alloc&) {

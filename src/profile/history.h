@@ -10,7 +10,7 @@
 #include "pmbase.h"
 
 struct HistoryEntry {
-  std::string path;     // full name, at most CCHMAXPATH - 1 bytes, never empty
+  std::string path;       // full name, at most CCHMAXPATH - 1 bytes, never empty
   USHORT topRow = 0;      // the view's top row when the file was left
   USHORT leftOffset = 0;  // the view's horizontal offset in pixels; stored in 16 bits, so kept unsigned
   ULONG hexMode = 0;      // 1 when the file was shown as a hex dump

@@ -113,7 +113,8 @@ MRESULT ListSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DM_DROP:
       return DropFiles(WinQueryWindow(hwnd, QW_PARENT), static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)));
     default:
-      return previousListProc != nullptr ? previousListProc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+      return previousListProc != nullptr ? previousListProc(hwnd, msg, mp1, mp2)
+                                         : WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -12,7 +12,8 @@ bool Usable(const WindowRecord& r) { return r.cx > 0 && r.cy > 0 && PlacementFit
 
 bool PlacementFitsScreen(const WindowRecord& record) {
   return PlacementFitsScreen(record, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
-                             WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+                             WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN),
+                             WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
 }
 
 std::optional<WindowRecord> QueryWindowPlacement(HWND frame) {

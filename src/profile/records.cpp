@@ -200,13 +200,15 @@ std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History&
   std::vector<BYTE> bytes(8 * (times.size() + 1), 0);
   PutU64(bytes.data(), Fingerprint(filelist));
   // The file list runs from the least recent entry, the history from the most recent.
-  for (size_t i = 0; i < times.size(); ++i) PutU64(&bytes[8 * (times.size() - i)], static_cast<std::uint64_t>(times[i]));
+  for (size_t i = 0; i < times.size(); ++i)
+    PutU64(&bytes[8 * (times.size() - i)], static_cast<std::uint64_t>(times[i]));
   return bytes;
 }
 
 void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times, std::vector<HistoryEntry>& entries) {
   if (times.size() != 8 * (entries.size() + 1) || GetU64(times.data()) != Fingerprint(filelist)) return;
-  for (size_t i = 0; i < entries.size(); ++i) entries[i].leftAt = static_cast<std::int64_t>(GetU64(&times[8 * (i + 1)]));
+  for (size_t i = 0; i < entries.size(); ++i)
+    entries[i].leftAt = static_cast<std::int64_t>(GetU64(&times[8 * (i + 1)]));
 }
 
 bool PlacementFitsScreen(const WindowRecord& r, LONG cxScreen, LONG cyScreen, LONG cyTitleBar) {

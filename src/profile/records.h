@@ -27,14 +27,14 @@ inline constexpr size_t FATTRS_SIZE = 56;
 
 // "Settings": appearance and view settings.
 struct SettingsRecord {
-  FATTRS fontAttrs{};         // all zero when no font was ever chosen (usRecordLength 0)
-  ULONG pointSize = 0;        // tenths of a point, low 16 bits; 0 for a font that does not scale
-  LONG foreColor = 0;         // colour index
-  LONG backColor = 0;         // colour index
-  ULONG codePage = 0;         // low 16 bits
-  ULONG tabWidth = 0;         // columns, low 16 bits
-  ULONG hexMode = 0;          // 1 = hex dump
-  ULONG filelistLength = 0;   // bytes of the "Filelist" written in the same save; 0 for none
+  FATTRS fontAttrs{};        // all zero when no font was ever chosen (usRecordLength 0)
+  ULONG pointSize = 0;       // tenths of a point, low 16 bits; 0 for a font that does not scale
+  LONG foreColor = 0;        // colour index
+  LONG backColor = 0;        // colour index
+  ULONG codePage = 0;        // low 16 bits
+  ULONG tabWidth = 0;        // columns, low 16 bits
+  ULONG hexMode = 0;         // 1 = hex dump
+  ULONG filelistLength = 0;  // bytes of the "Filelist" written in the same save; 0 for none
 };
 
 // The earlier release's "Settings", 70 bytes.
@@ -67,7 +67,9 @@ using FilelistRecord = std::vector<BYTE>;
 inline constexpr size_t FILELIST_ENTRY_FIXED_SIZE = 16;
 
 // strlen(path) + 17 rounded up to a multiple of 4.
-constexpr size_t FilelistEntrySize(size_t pathLength) { return (pathLength + FILELIST_ENTRY_FIXED_SIZE + 1 + 3) & ~size_t{3}; }
+constexpr size_t FilelistEntrySize(size_t pathLength) {
+  return (pathLength + FILELIST_ENTRY_FIXED_SIZE + 1 + 3) & ~size_t{3};
+}
 
 std::array<BYTE, SETTINGS_RECORD_SIZE> EncodeSettings(const SettingsRecord& record);
 // Face names without a NUL inside their 32 bytes get one in the last byte, so that no reader of
@@ -133,7 +135,8 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
 // the window record, as one replacement of the profile, under the profile's lock, after taking into
 // the history what another viewer stored since this one started. False when nothing could be
 // written.
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window = std::nullopt);
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history,
+                             const std::optional<WindowRecord>& window = std::nullopt);
 
 // "Window"; nothing when it is missing or not 28 bytes long (a value of another length is damaged and
 // kept aside as ReadSettings keeps a damaged "Settings").

@@ -1,9 +1,9 @@
 // The "File Information" dialog (4000): labels right-aligned, values left-aligned with
 // placeholder texts that the dialog replaces, check boxes that only the program ticks.
+#include <iterator>
+
 #include "fileinfo/fileinfo.h"
 #include "resources/resources.h"
-
-#include <iterator>
 
 namespace {
 
@@ -48,7 +48,8 @@ const DLGTEMPLATEITEM kFileInfoDialog[] = {
     {WC_BUTTON, "DLL", kBox, 0, 215, 35, 32, 10, IDC_FI_DLL, nullptr},
     {WC_BUTTON, "DOS", kBox, 0, 262, 35, 32, 10, IDC_FI_DOS, nullptr},
     {WC_BUTTON, "Dual Mode", kBox, 0, 310, 35, 63, 10, IDC_FI_BOUND, nullptr},
-    {WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 179, 5, 38, 14, DID_OK, nullptr},
+    {WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 179, 5, 38, 14, DID_OK,
+     nullptr},
 };
 
 const RESOURCE kFileInfoResources[] = {

@@ -1,9 +1,9 @@
 // The product information dialog and the help tables.
+#include <iterator>
+
 #include "help/help.h"
 #include "resources/resources.h"
 #include "version.h"
-
-#include <iterator>
 
 namespace {
 
@@ -29,17 +29,17 @@ const DLGTEMPLATEITEM kProductInfoDialog[] = {
 // Help table 1: window id, subtable reference (resource id, 0xFFFF), extended-help panel.
 #define HELP_ENTRY(window, subtable, panel) window, subtable, 0xFFFF, panel
 const USHORT kHelpTable[] = {
-    HELP_ENTRY(1, 1, 30002),          // main window
-    HELP_ENTRY(4500, 1, 30002),       // product information
-    HELP_ENTRY(7000, 7000, 7000),     // open-file dialog
-    HELP_ENTRY(7100, 7100, 7100),     // no window takes this id
-    HELP_ENTRY(5000, 5000, 5000),     // search
-    HELP_ENTRY(3000, 3000, 3000),     // pick
-    HELP_ENTRY(1000, 1000, 1000),     // font chooser
-    HELP_ENTRY(2000, 2000, 2000),     // colours
-    HELP_ENTRY(6000, 6000, 6000),     // tabs
-    HELP_ENTRY(5050, 5050, 5050),     // searching
-    HELP_ENTRY(5060, 5060, 5060),     // search result
+    HELP_ENTRY(1, 1, 30002),       // main window
+    HELP_ENTRY(4500, 1, 30002),    // product information
+    HELP_ENTRY(7000, 7000, 7000),  // open-file dialog
+    HELP_ENTRY(7100, 7100, 7100),  // no window takes this id
+    HELP_ENTRY(5000, 5000, 5000),  // search
+    HELP_ENTRY(3000, 3000, 3000),  // pick
+    HELP_ENTRY(1000, 1000, 1000),  // font chooser
+    HELP_ENTRY(2000, 2000, 2000),  // colours
+    HELP_ENTRY(6000, 6000, 6000),  // tabs
+    HELP_ENTRY(5050, 5050, 5050),  // searching
+    HELP_ENTRY(5060, 5060, 5060),  // search result
     0,
 };
 #undef HELP_ENTRY
@@ -47,13 +47,50 @@ const USHORT kHelpTable[] = {
 // Subtables: words per entry, then item id and panel id; a 0 ends them.
 const USHORT kMainSubTable[] = {
     2,
-    IDM_FILE, IDM_FILE, IDM_OPEN, IDM_OPEN, IDM_PICK, IDM_PICK, IDM_PREVIOUS, IDM_PREVIOUS,
-    IDM_FILEINFO, IDM_FILEINFO, IDM_EXIT, IDM_EXIT, IDM_PRODUCTINFO, IDM_PRODUCTINFO,
-    IDM_SEARCHMENU, IDM_SEARCHMENU, IDM_SEARCH, IDM_SEARCH, IDM_NEXT, IDM_NEXT,
-    IDM_OPTIONS, IDM_OPTIONS, IDM_HEXMODE, IDM_HEXMODE, IDM_FONT, IDM_FONT, IDM_COLOR, IDM_COLOR,
-    IDM_TABS, IDM_TABS, IDM_CODEPAGE, IDM_CODEPAGE, IDM_SAVESTATE, IDM_SAVESTATE,
-    IDM_HELPMENU, IDM_HELPGENERAL,
-    IDM_HELPUSING, 0, IDM_HELPGENERAL, IDM_HELPGENERAL, IDM_HELPKEYS, 0, IDM_HELPINDEX, 0,
+    IDM_FILE,
+    IDM_FILE,
+    IDM_OPEN,
+    IDM_OPEN,
+    IDM_PICK,
+    IDM_PICK,
+    IDM_PREVIOUS,
+    IDM_PREVIOUS,
+    IDM_FILEINFO,
+    IDM_FILEINFO,
+    IDM_EXIT,
+    IDM_EXIT,
+    IDM_PRODUCTINFO,
+    IDM_PRODUCTINFO,
+    IDM_SEARCHMENU,
+    IDM_SEARCHMENU,
+    IDM_SEARCH,
+    IDM_SEARCH,
+    IDM_NEXT,
+    IDM_NEXT,
+    IDM_OPTIONS,
+    IDM_OPTIONS,
+    IDM_HEXMODE,
+    IDM_HEXMODE,
+    IDM_FONT,
+    IDM_FONT,
+    IDM_COLOR,
+    IDM_COLOR,
+    IDM_TABS,
+    IDM_TABS,
+    IDM_CODEPAGE,
+    IDM_CODEPAGE,
+    IDM_SAVESTATE,
+    IDM_SAVESTATE,
+    IDM_HELPMENU,
+    IDM_HELPGENERAL,
+    IDM_HELPUSING,
+    0,
+    IDM_HELPGENERAL,
+    IDM_HELPGENERAL,
+    IDM_HELPKEYS,
+    0,
+    IDM_HELPINDEX,
+    0,
     0,
 };
 // The dialogs' subtables: the OK-type and the Cancel-type button.

@@ -1,8 +1,8 @@
 // The "Select Previous File" dialog's template.
+#include <iterator>
+
 #include "profile/pick.h"
 #include "resources/resources.h"
-
-#include <iterator>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Dialog templates of the search: "Text Search", "Searching ..." and "Search Result".
+#include <iterator>
+
 #include "resources/resources.h"
 #include "search/search.h"
-
-#include <iterator>
 
 namespace {
 

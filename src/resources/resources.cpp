@@ -7,41 +7,31 @@ namespace {
 constexpr USHORT kSeparator = 65535;
 
 // The Options submenu is the same in both menus; `base` is the level of its "~Options" item.
-#define OPTIONS_ITEMS(base)                                                  \
-  {base, IDM_OPTIONS, MIS_SUBMENU | MIS_TEXT, 0, "~Options"},                \
-      {base + 1, IDM_HEXMODE, MIS_TEXT, 0, "~Hex Mode"},                     \
-      {base + 1, IDM_FONT, MIS_TEXT, 0, "~Font ..."},                        \
-      {base + 1, IDM_COLOR, MIS_TEXT, 0, "~Color ..."},                      \
-      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                        \
-      {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},      \
-      {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"},           \
-      {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},                         \
-      {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},        \
-      {base + 3, 850, MIS_TEXT, 0, "850: ~Multilingual (PM standard)"},      \
-      {base + 3, 860, MIS_TEXT, 0, "860: ~Portuguese"},                      \
-      {base + 3, 863, MIS_TEXT, 0, "863: ~Canadian-French"},                 \
-      {base + 3, 865, MIS_TEXT, 0, "865: ~Norwegian"},                       \
-      {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"},          \
-      {base + 3, 37, MIS_TEXT, 0, "037: ~US-English"},                       \
-      {base + 3, 273, MIS_TEXT, 0, "273: ~Austrian-German"},                 \
-      {base + 3, 274, MIS_TEXT, 0, "274: ~Belgian"},                         \
-      {base + 3, 277, MIS_TEXT, 0, "277: ~Danish-Norwegian"},                \
-      {base + 3, 278, MIS_TEXT, 0, "278: ~Finnish-Swedish"},                 \
-      {base + 3, 280, MIS_TEXT, 0, "280: ~Italian"},                         \
-      {base + 3, 282, MIS_TEXT, 0, "282: ~Portuguese"},                      \
-      {base + 3, 284, MIS_TEXT, 0, "284: ~Spanish"},                         \
-      {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"},                      \
-      {base + 3, 297, MIS_TEXT, 0, "297: F~rench"},                          \
-      {base + 3, 500, MIS_TEXT, 0, "500: I~nternational"}
+#define OPTIONS_ITEMS(base)                                                                                          \
+  {base, IDM_OPTIONS, MIS_SUBMENU | MIS_TEXT, 0, "~Options"}, {base + 1, IDM_HEXMODE, MIS_TEXT, 0, "~Hex Mode"},     \
+      {base + 1, IDM_FONT, MIS_TEXT, 0, "~Font ..."}, {base + 1, IDM_COLOR, MIS_TEXT, 0, "~Color ..."},              \
+      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
+      {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
+      {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
+      {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},                                                \
+      {base + 3, 850, MIS_TEXT, 0, "850: ~Multilingual (PM standard)"},                                              \
+      {base + 3, 860, MIS_TEXT, 0, "860: ~Portuguese"}, {base + 3, 863, MIS_TEXT, 0, "863: ~Canadian-French"},       \
+      {base + 3, 865, MIS_TEXT, 0, "865: ~Norwegian"}, {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"}, \
+      {base + 3, 37, MIS_TEXT, 0, "037: ~US-English"}, {base + 3, 273, MIS_TEXT, 0, "273: ~Austrian-German"},        \
+      {base + 3, 274, MIS_TEXT, 0, "274: ~Belgian"}, {base + 3, 277, MIS_TEXT, 0, "277: ~Danish-Norwegian"},         \
+      {base + 3, 278, MIS_TEXT, 0, "278: ~Finnish-Swedish"}, {base + 3, 280, MIS_TEXT, 0, "280: ~Italian"},          \
+      {base + 3, 282, MIS_TEXT, 0, "282: ~Portuguese"}, {base + 3, 284, MIS_TEXT, 0, "284: ~Spanish"},               \
+      {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"}, {base + 3, 297, MIS_TEXT, 0, "297: F~rench"}, {              \
+    base + 3, 500, MIS_TEXT, 0, "500: I~nternational"                                                                \
+  }
 
-#define HELP_ITEMS(base)                                                     \
-  {base, IDM_HELPMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Help"},                  \
-      {base + 1, IDM_HELPINDEX, MIS_TEXT, 0, "Help ~index"},                 \
-      {base + 1, IDM_HELPGENERAL, MIS_TEXT, 0, "~General help"},             \
-      {base + 1, IDM_HELPUSING, MIS_TEXT, 0, "~Using help"},                 \
-      {base + 1, IDM_HELPKEYS, MIS_TEXT, 0, "~Keys help"},                   \
-      {base + 1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},          \
-      {base + 1, IDM_PRODUCTINFO, MIS_TEXT, 0, "~Product information"}
+#define HELP_ITEMS(base)                                                                                           \
+  {base, IDM_HELPMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Help"}, {base + 1, IDM_HELPINDEX, MIS_TEXT, 0, "Help ~index"}, \
+      {base + 1, IDM_HELPGENERAL, MIS_TEXT, 0, "~General help"},                                                   \
+      {base + 1, IDM_HELPUSING, MIS_TEXT, 0, "~Using help"}, {base + 1, IDM_HELPKEYS, MIS_TEXT, 0, "~Keys help"},  \
+      {base + 1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr}, {                                              \
+    base + 1, IDM_PRODUCTINFO, MIS_TEXT, 0, "~Product information"                                                 \
+  }
 
 const MENUTEMPLATEITEM kMenuBar[] = {
     {1, IDM_FILE, MIS_SUBMENU | MIS_TEXT, 0, "~File"},

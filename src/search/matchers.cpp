@@ -1,8 +1,8 @@
 // The plain-text matchers of the search: simple scans over one NUL-terminated row, nothing prepared
 // beforehand and nothing allocated.
-#include "search/search.h"
-
 #include <cstring>
+
+#include "search/search.h"
 
 namespace {
 

@@ -32,9 +32,9 @@ struct SearchRequest {
   BOOL fromTop = FALSE;  // start at row 0; applies to one search only
   BOOL caseSensitive = FALSE;
   BOOL useRegex = FALSE;
-  BOOL reverse = FALSE;             // towards lower row numbers
+  BOOL reverse = FALSE;            // towards lower row numbers
   Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
-  HWND searchDialog = NULLHANDLE;   // owner of the regular-expression error box
+  HWND searchDialog = NULLHANDLE;  // owner of the regular-expression error box
 };
 
 // The last hit and the flags that steer the next search. foundRow and foundColumn are written by the

@@ -1,13 +1,13 @@
 // One search pass: the "Searching ..." dialog, the thread it starts, and the join that ends the pass.
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "document.h"
 #include "search/search.h"
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
-
-#include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
-inline constexpr ULONG UM_OPENFILE = WM_USER + 10;   // mp1: a NUL-terminated full file name
-inline constexpr ULONG UM_OPENDIR = WM_USER + 11;    // mp1: a NUL-terminated directory name
+inline constexpr ULONG UM_OPENFILE = WM_USER + 10;  // mp1: a NUL-terminated full file name
+inline constexpr ULONG UM_OPENDIR = WM_USER + 11;   // mp1: a NUL-terminated directory name
 inline constexpr ULONG UM_FONTCHANGED = WM_USER + 12;
 
 inline constexpr ULONG ID_LOADTIMER = 1;

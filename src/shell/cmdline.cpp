@@ -1,13 +1,13 @@
 #include "shell/cmdline.h"
 
-#include "version.h"
-
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "version.h"
 
 namespace {
 // The name in messages: the program's own, not the path it was started by.
@@ -73,33 +73,35 @@ int TakeStandardInput() {
 }
 
 void PrintShortUsage(FILE* out) {
-  std::fputs("Usage: vidud [OPTION]... [FILE | PATTERN | DIRECTORY]\n"
-             "Try 'vidud --help' for more information.\n",
-             out);
+  std::fputs(
+      "Usage: vidud [OPTION]... [FILE | PATTERN | DIRECTORY]\n"
+      "Try 'vidud --help' for more information.\n",
+      out);
 }
 
 void PrintHelp(FILE* out) {
-  std::fputs("Usage: vidud [OPTION]... [FILE | PATTERN | DIRECTORY]\n"
-             "View FILE as text or as a hex dump in a window of its own.\n"
-             "\n"
-             "A PATTERN with '*' or '?', or a DIRECTORY, opens the file dialog there.\n"
-             "With FILE '-', or without FILE when standard input is a pipe or a file, shows\n"
-             "standard input as it arrives ('./-' names a file called '-').\n"
-             "Otherwise, without FILE the most recently viewed file is reopened where it was left.\n"
-             "\n"
-             "  -h, --help     display this help and exit\n"
-             "  -V, --version  output version information and exit\n"
-             "  --             end the options: a FILE named after it may begin with '-'\n"
-             "\n"
-             "Settings and history are kept in $XDG_CONFIG_HOME/vidud/profile\n"
-             "(default ~/.config/vidud/profile).\n"
-             "\n"
-             "Exit status: 0 when the viewer ended normally (F3, closing the window, logout,\n"
-             "SIGTERM, SIGINT or SIGHUP), 1 when it could not start (no display),\n"
-             "2 for a wrong command line.\n"
-             "\n"
-             "Full documentation: man vidud\n",
-             out);
+  std::fputs(
+      "Usage: vidud [OPTION]... [FILE | PATTERN | DIRECTORY]\n"
+      "View FILE as text or as a hex dump in a window of its own.\n"
+      "\n"
+      "A PATTERN with '*' or '?', or a DIRECTORY, opens the file dialog there.\n"
+      "With FILE '-', or without FILE when standard input is a pipe or a file, shows\n"
+      "standard input as it arrives ('./-' names a file called '-').\n"
+      "Otherwise, without FILE the most recently viewed file is reopened where it was left.\n"
+      "\n"
+      "  -h, --help     display this help and exit\n"
+      "  -V, --version  output version information and exit\n"
+      "  --             end the options: a FILE named after it may begin with '-'\n"
+      "\n"
+      "Settings and history are kept in $XDG_CONFIG_HOME/vidud/profile\n"
+      "(default ~/.config/vidud/profile).\n"
+      "\n"
+      "Exit status: 0 when the viewer ended normally (F3, closing the window, logout,\n"
+      "SIGTERM, SIGINT or SIGHUP), 1 when it could not start (no display),\n"
+      "2 for a wrong command line.\n"
+      "\n"
+      "Full documentation: man vidud\n",
+      out);
 }
 
 void PrintVersion(FILE* out) { std::fputs("vidud " VIDUD_VERSION "\n", out); }

@@ -1,5 +1,9 @@
 // Creation of the main window's client: settings, history, the character cell, the first file,
 // the menus and the frame's title and placement.
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
 #include "appearance/fontrealize.h"
 #include "document.h"
 #include "history.h"
@@ -9,10 +13,6 @@
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
-
-#include <cstdio>
-#include <cstring>
-#include <utility>
 
 namespace {
 

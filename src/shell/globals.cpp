@@ -1,10 +1,10 @@
 #include "shell/globals.h"
 
-#include "resources/resources.h"
-#include "shell/viewstate.h"
-
 #include <iterator>
 #include <string>
+
+#include "resources/resources.h"
+#include "shell/viewstate.h"
 
 HAB hab = NULLHANDLE;
 HWND hwndHelp = NULLHANDLE;
@@ -23,8 +23,8 @@ const char* profileErrorText = "";
 const char* standardInputName = "";
 
 void LoadStrings() {
-  const char** targets[] = {&productTitle,        &titleFormat,  &openDialogTitle,
-                            &searchResultCaption, &notFoundText, &profileErrorText, &standardInputName};
+  const char** targets[] = {&productTitle, &titleFormat,      &openDialogTitle,  &searchResultCaption,
+                            &notFoundText, &profileErrorText, &standardInputName};
   // Held for the whole run; loading again (a new main window) replaces them.
   static std::string held[std::size(targets)];
   ULONG id = IDS_PRODUCTTITLE;

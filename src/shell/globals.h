@@ -5,7 +5,7 @@
 
 extern HAB hab;
 extern HWND hwndHelp;
-extern HWND hwndFrame;   // null while the client handles WM_CREATE
+extern HWND hwndFrame;  // null while the client handles WM_CREATE
 extern HWND hwndClient;
 extern int programArgc;
 extern char** programArgv;

@@ -1,14 +1,14 @@
 // The entry point: the window system, the main window, the message loop, and the way down.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "help/help.h"
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/cmdline.h"
 #include "shell/globals.h"
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
@@ -17,8 +17,9 @@ constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBO
 static_assert(kFrameFlags == 0x0000CCFF);
 
 // The help instance's parameters; the help table is put in at start.
-HELPINIT helpInit = {sizeof(HELPINIT), 0,       nullptr, nullptr, NULLHANDLE, NULLHANDLE, 0, 0, "Help for Tamrel ZOR for PM",
-                     CMIC_HIDE_PANEL_ID, "vidud.hlp"};
+HELPINIT helpInit = {
+    sizeof(HELPINIT),   0,          nullptr, nullptr, NULLHANDLE, NULLHANDLE, 0, 0, "Help for Tamrel ZOR for PM",
+    CMIC_HIDE_PANEL_ID, "vidud.hlp"};
 }  // namespace
 
 int main(int argc, char** argv) {

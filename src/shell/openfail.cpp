@@ -1,7 +1,4 @@
 // Telling the user why a file could not be opened.
-#include "shell/client.h"
-#include "shell/globals.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,25 +8,39 @@
 #include <cstring>
 #include <string>
 
+#include "shell/client.h"
+#include "shell/globals.h"
+
 namespace {
 
 // The reason in words, in the wording of the C library's messages in the C locale, so that the
 // line reads like every other tool's and does not change with the user's language setting.
 const char* ErrnoWords(int error) {
   switch (error) {
-    case ENOENT: return "No such file or directory";
+    case ENOENT:
+      return "No such file or directory";
     case EACCES:
-    case EPERM: return "Permission denied";
-    case EISDIR: return "Is a directory";
-    case ENOTDIR: return "Not a directory";
-    case ELOOP: return "Too many levels of symbolic links";
-    case ENAMETOOLONG: return "File name too long";
-    case ENOMEM: return "Cannot allocate memory";
+    case EPERM:
+      return "Permission denied";
+    case EISDIR:
+      return "Is a directory";
+    case ENOTDIR:
+      return "Not a directory";
+    case ELOOP:
+      return "Too many levels of symbolic links";
+    case ENAMETOOLONG:
+      return "File name too long";
+    case ENOMEM:
+      return "Cannot allocate memory";
     case EMFILE:
-    case ENFILE: return "Too many open files";
-    case EIO: return "Input/output error";
-    case EOVERFLOW: return "Value too large for defined data type";
-    default: return std::strerror(error);
+    case ENFILE:
+      return "Too many open files";
+    case EIO:
+      return "Input/output error";
+    case EOVERFLOW:
+      return "Value too large for defined data type";
+    default:
+      return std::strerror(error);
   }
 }
 

@@ -1,4 +1,7 @@
 // The open sequence that every way of opening a file runs.
+#include <cstdio>
+#include <cstring>
+
 #include "document.h"
 #include "history.h"
 #include "open/choosefile.h"
@@ -7,9 +10,6 @@
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -127,8 +127,7 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
     return;
   }
   if (viewState.previousPath[0] != '\0') {
-    PushHistory(viewState.previousPath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset),
-                viewState.hexMode);
+    PushHistory(viewState.previousPath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset), viewState.hexMode);
     if (traits.enablesPickAndPrevious) {
       SetMenuItemAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED, 0);
       SetMenuItemAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED, 0);
@@ -136,8 +135,7 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   }
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewState.fileLoaded =
-      OpenFileAndResetView(viewState.filePath, traits.takesEntry ? entry.topRow : -1, &openError);
+  viewState.fileLoaded = OpenFileAndResetView(viewState.filePath, traits.takesEntry ? entry.topRow : -1, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
     viewState.topRow = entry.topRow;

@@ -1,9 +1,9 @@
 // Scroll-bar set-up from the document's extent, and small helpers for menus and the pointer.
+#include <algorithm>
+
 #include "document.h"
 #include "shell/client.h"
 #include "shell/viewstate.h"
-
-#include <algorithm>
 
 namespace {
 // Scroll bars and the stored left offset carry 16-bit positions.
@@ -17,8 +17,11 @@ void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* p
   LONG max = static_cast<LONG>(std::clamp<long long>(range, 0, kMaxScrollPosition));
   if (*position > max) *position = max;
   if (*position < 0) *position = 0;
-  WinSendMsg(hwndScroll, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(*position)), MPFROM2SHORT(0, static_cast<USHORT>(max)));
-  WinSendMsg(hwndScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(Clamp16(visible), Clamp16(static_cast<LONG>(std::min<ULONG>(total, kMaxScrollPosition)))), MPVOID);
+  WinSendMsg(hwndScroll, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(*position)),
+             MPFROM2SHORT(0, static_cast<USHORT>(max)));
+  WinSendMsg(hwndScroll, SBM_SETTHUMBSIZE,
+             MPFROM2SHORT(Clamp16(visible), Clamp16(static_cast<LONG>(std::min<ULONG>(total, kMaxScrollPosition)))),
+             MPVOID);
   WinEnableWindow(hwndScroll, max != 0);
   *maximum = max;
 }

@@ -42,7 +42,7 @@ struct ViewState {
   USHORT pointSize = 10;
 
   BOOL fileLoaded = FALSE;
-  BOOL streamShown = FALSE;  // standard input is the document: no file, no history entry
+  BOOL streamShown = FALSE;   // standard input is the document: no file, no history entry
   ULONG streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
   ULONG streamRowsSeen = 0;
   ULONG hitShown = 0;

@@ -2,8 +2,8 @@
 // the load timer runs and a normal end still saves while the rows come in.
 #include <functional>
 
-#include "shell/client.h"
 #include "resources/resources.h"
+#include "shell/client.h"
 #include "shell/globals.h"
 
 namespace {

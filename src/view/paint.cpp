@@ -1,13 +1,13 @@
 #include "view/paint.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "appearance/fontrealize.h"
 #include "document.h"
 #include "search/search.h"
 #include "shell/client.h"
 #include "shell/viewstate.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -70,8 +70,8 @@ void ExpandTabs(char* row, USHORT* length) {
   *length = static_cast<USHORT>(out);
 }
 
-BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize,
-               USHORT codePage, FontCell* cell, BOOL exactRange) {
+BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize, USHORT codePage,
+               FontCell* cell, BOOL exactRange) {
   BOOL clockShown = FALSE;
   if (font) {
     RealizeFont(hps, font);

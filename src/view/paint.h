@@ -17,7 +17,7 @@ struct FontCell {
 // Draws rows topRow + (clientHeight - yTop) / rowHeight up to the row below yBottom (and, unless
 // exactRange, the row above, whose descenders reach into the range). `font` may be null for the
 // presentation space's default font. Waits, with the clock pointer, for rows still loading.
-BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize,
-               USHORT codePage, FontCell* cell, BOOL exactRange);
+BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize, USHORT codePage,
+               FontCell* cell, BOOL exactRange);
 // Replaces every TAB of the row by tabWidth blanks, as long as the row stays below 2,048 characters.
 void ExpandTabs(char* row, USHORT* length);

@@ -1,9 +1,9 @@
 // Scroll-bar notifications and the navigation keys of the view.
+#include <algorithm>
+
 #include "document.h"
 #include "shell/client.h"
 #include "shell/viewstate.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -47,12 +47,23 @@ MRESULT OnVScroll(HWND hwnd, MPARAM mp2) {
   LONG page = std::max<LONG>(VisibleRows(), 1);
   LONG delta = 0;
   switch (SHORT2FROMMP(mp2)) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -page; break;
-    case SB_PAGEDOWN: delta = page; break;
-    case SB_SLIDERTRACK: delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewState.topRow; break;
-    default: break;
+    case SB_LINEUP:
+      delta = -1;
+      break;
+    case SB_LINEDOWN:
+      delta = 1;
+      break;
+    case SB_PAGEUP:
+      delta = -page;
+      break;
+    case SB_PAGEDOWN:
+      delta = page;
+      break;
+    case SB_SLIDERTRACK:
+      delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewState.topRow;
+      break;
+    default:
+      break;
   }
   delta = ClampDelta(delta, viewState.topRow, viewState.maxTopRow);
   if (delta != 0) {
@@ -68,12 +79,23 @@ MRESULT OnHScroll(HWND hwnd, MPARAM mp2) {
   RefreshExtentWhileLoading();
   LONG delta = 0;
   switch (SHORT2FROMMP(mp2)) {
-    case SB_LINELEFT: delta = -viewState.emIncrement; break;
-    case SB_LINERIGHT: delta = viewState.emIncrement; break;
-    case SB_PAGELEFT: delta = -8 * viewState.cellWidth; break;
-    case SB_PAGERIGHT: delta = 8 * viewState.cellWidth; break;
-    case SB_SLIDERTRACK: delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewState.leftOffset; break;
-    default: break;
+    case SB_LINELEFT:
+      delta = -viewState.emIncrement;
+      break;
+    case SB_LINERIGHT:
+      delta = viewState.emIncrement;
+      break;
+    case SB_PAGELEFT:
+      delta = -8 * viewState.cellWidth;
+      break;
+    case SB_PAGERIGHT:
+      delta = 8 * viewState.cellWidth;
+      break;
+    case SB_SLIDERTRACK:
+      delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewState.leftOffset;
+      break;
+    default:
+      break;
   }
   delta = ClampDelta(delta, viewState.leftOffset, viewState.maxLeftOffset);
   if (delta != 0) {

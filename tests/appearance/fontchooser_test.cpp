@@ -114,8 +114,7 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
     };
   };
   // The family the system's general font resolves to: the generic name itself is not listed.
-  const std::string general =
-      QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family().toStdString();
+  const std::string general = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family().toStdString();
   std::string family, style, size;
   USHORT id = 0;
   // No font chosen yet: the system's general font at 10 points, and again after a cancel.

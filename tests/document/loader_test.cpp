@@ -285,7 +285,8 @@ TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
   DosSetSleepScale(1);  // the platform's sleeps as long as they really are
   std::string text;
   text.reserve(64u << 20);
-  for (ULONG i = 0; text.size() < (64u << 20); ++i) text += "row " + std::to_string(i) + std::string(i % 90, '.') + "\n";
+  for (ULONG i = 0; text.size() < (64u << 20); ++i)
+    text += "row " + std::to_string(i) + std::string(i % 90, '.') + "\n";
   const std::string path = dir.Write("big", text);
   ASSERT_EQ(OpenDocument(path.c_str(), 50, nullptr), NO_ERROR);
   // Loaded at 8 KiB a second, as once paced, this would take more than two hours.
@@ -309,7 +310,8 @@ TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
   for (int i = 0; shortLines.size() < 3 * FIRST_SCREEN_BUDGET; ++i) shortLines += "line " + std::to_string(i) + "\n";
   const Case cases[] = {
       {"no line end", std::string(3 * FIRST_SCREEN_BUDGET + 5, 'x'), 50, 1},
-      {"lines longer than the budget", std::string(FIRST_SCREEN_BUDGET + 7, 'y') + "\n" + std::string(FIRST_SCREEN_BUDGET, 'z') + "\n", 50, 1},
+      {"lines longer than the budget",
+       std::string(FIRST_SCREEN_BUDGET + 7, 'y') + "\n" + std::string(FIRST_SCREEN_BUDGET, 'z') + "\n", 50, 1},
       {"short lines", shortLines, 50, 50},
       {"a full table wanted", shortLines, MAX_LINES, 1000},
   };

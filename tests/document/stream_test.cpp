@@ -145,7 +145,8 @@ TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
   Split expected = SplitLines(text);
   EXPECT_EQ(RecordedStarts(), expected.starts);
   EXPECT_EQ(QueryExtentNow().width, expected.widest);
-  for (std::size_t row : {std::size_t{0}, std::size_t{1}, std::size_t{2}, expected.lines.size() / 2, expected.lines.size() - 1}) {
+  for (std::size_t row :
+       {std::size_t{0}, std::size_t{1}, std::size_t{2}, expected.lines.size() / 2, expected.lines.size() - 1}) {
     EXPECT_EQ(FetchRow(static_cast<USHORT>(row)).text, expected.lines[row]) << "row " << row;
   }
   SetHexMode(TRUE);
@@ -199,9 +200,12 @@ TEST_F(StreamTest, SilentStreamStopsPromptlyAndLetsGoOfThePipe) {
     ASSERT_TRUE(Eventually([] { return QueryBytesRead() == 32; }));
     const std::string other = dir.Write("other", "x\n");
     ASSERT_TRUE(ReturnsPromptly([&] {
-      if (how[0] == 'S') StopLoader();
-      else if (how[0] == 'C') CloseDocument();
-      else OpenDocument(other.c_str(), 50, nullptr);
+      if (how[0] == 'S')
+        StopLoader();
+      else if (how[0] == 'C')
+        CloseDocument();
+      else
+        OpenDocument(other.c_str(), 50, nullptr);
     }));
     if (how[0] == 'S') {
       EXPECT_EQ(QueryExtentNow().loaded, 1u);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QUrl>
 #include <QWidget>
-
 #include <cstdio>
 
 namespace {
@@ -39,7 +38,10 @@ class DragSource : public QWidget {
     drag->setMimeData(data);
     // File managers offer a move as well; the target is to choose the copy.
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    const char* name = done == Qt::CopyAction ? "copy" : done == Qt::MoveAction ? "move" : done == Qt::LinkAction ? "link" : "none";
+    const char* name = done == Qt::CopyAction   ? "copy"
+                       : done == Qt::MoveAction ? "move"
+                       : done == Qt::LinkAction ? "link"
+                                                : "none";
     std::printf("drop: %s\n", name);
     std::fflush(stdout);
     dragging_ = false;

@@ -24,8 +24,8 @@ struct Restriction {
 };
 
 TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
-  for (const Restriction& restriction : {Restriction{"read-only directory", true, false},
-                                         Restriction{"full disk", false, true}}) {
+  for (const Restriction& restriction :
+       {Restriction{"read-only directory", true, false}, Restriction{"full disk", false, true}}) {
     SCOPED_TRACE(restriction.name);
     std::filesystem::remove_all(ProfileDir());
     const std::string a = MakeLines("a.txt", 300), b = MakeLines("b.txt", 300);
@@ -115,9 +115,13 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
   });
   if (report == "skip") GTEST_SKIP() << "cannot give up root here";
   const std::string box = "#warning|Cannot open '" + secret + "': Permission denied";
-  EXPECT_EQ(report, "product|0|none||" + box + "\n"
-                    "product|0|none|" + a + "|" + box + "\n"
-                    "file|20|loaded|" + secret + "," + a + "\n");
+  EXPECT_EQ(report, "product|0|none||" + box +
+                        "\n"
+                        "product|0|none|" +
+                        a + "|" + box +
+                        "\n"
+                        "file|20|loaded|" +
+                        secret + "," + a + "\n");
 }
 
 // Two viewers, each with files of its own, save at the same moment; a third start must find the

@@ -130,12 +130,11 @@ TEST_F(HelpLibraryFaults, DamagedLibraryLeavesTheViewerWithoutHelp) {
     std::string bytes;
   };
   const std::string binary("\x00\xff\xfe\x01\x80", 5);
-  for (const Damage& damage : {Damage{"empty", ""}, Damage{"binary", binary},
-                               Damage{"cut off at the start", good.substr(0, 5)},
-                               Damage{"cut off inside a block", good + ".pre\nliteral"},
-                               Damage{"bad markup", good + "A [[link without its end.\n"},
-                               Damage{"not UTF-8", good + "\xc3\x28\n"},
-                               Damage{"a panel twice", good + ".panel 1 Again\n"}}) {
+  for (const Damage& damage :
+       {Damage{"empty", ""}, Damage{"binary", binary}, Damage{"cut off at the start", good.substr(0, 5)},
+        Damage{"cut off inside a block", good + ".pre\nliteral"},
+        Damage{"bad markup", good + "A [[link without its end.\n"}, Damage{"not UTF-8", good + "\xc3\x28\n"},
+        Damage{"a panel twice", good + ".panel 1 Again\n"}}) {
     SCOPED_TRACE(damage.name);
     MakeFile("share/vidud/vidud.hlp", damage.bytes);
     ULONG code = 0;

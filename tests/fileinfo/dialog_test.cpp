@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -40,8 +39,8 @@ struct Seen {
   std::vector<bool> checkedAfterClicks;
 };
 
-constexpr USHORT kBoxes[] = {IDC_FI_READONLY, IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM, IDC_FI_PM,
-                             IDC_FI_WINDOWCOMPAT, IDC_FI_DLL, IDC_FI_DOS, IDC_FI_BOUND};
+constexpr USHORT kBoxes[] = {IDC_FI_READONLY,     IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM, IDC_FI_PM,
+                             IDC_FI_WINDOWCOMPAT, IDC_FI_DLL,      IDC_FI_DOS,    IDC_FI_BOUND};
 
 std::string ItemText(HWND dlg, USHORT id) {
   char buffer[300] = {};
@@ -83,7 +82,8 @@ class DialogScript {
   HWND Window() {
     if (!hwnd_) {
       WinRegisterClass(hab, "FileInfoScript", Proc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "FileInfoScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+      hwnd_ =
+          WinCreateWindow(HWND_OBJECT, "FileInfoScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     }
     return hwnd_;
   }
@@ -230,7 +230,8 @@ TEST_F(FileInfoTest, ATextFileShowsWhereItLivesItsDatesAndSizesAndIsNoProgram) {
   // Not a program: the group and its boxes are disabled, silently.
   for (USHORT id : {IDC_FI_EXEGROUP, IDC_FI_PM, IDC_FI_WINDOWCOMPAT, IDC_FI_DLL, IDC_FI_DOS, IDC_FI_BOUND})
     EXPECT_FALSE(seen.enabled[id]) << id;
-  for (USHORT id : {IDC_FI_READONLY, IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM}) EXPECT_TRUE(seen.enabled[id]) << id;
+  for (USHORT id : {IDC_FI_READONLY, IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM})
+    EXPECT_TRUE(seen.enabled[id]) << id;
   EXPECT_TRUE(seen.warnings.empty());
   EXPECT_EQ(seen.focusId, DID_OK);
 }
@@ -427,8 +428,8 @@ TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
       }
     };
     WinRegisterClass(hab, "FileInfoPoster", Poster::Proc, 0, 0);
-    HWND poster = WinCreateWindow(HWND_OBJECT, "FileInfoPoster", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
-                                  nullptr);
+    HWND poster =
+        WinCreateWindow(HWND_OBJECT, "FileInfoPoster", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     std::function<void(HWND)> step = closer;
     WinPostMsg(poster, WM_USER, MPFROMP(&step), MPVOID);
     result = WinDlgBox(HWND_DESKTOP, hwndClient, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewState.filePath);

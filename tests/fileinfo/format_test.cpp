@@ -1,9 +1,9 @@
 // Time stamps and sizes as the file information dialog writes them.
 #include <gtest/gtest.h>
 
-#include "fileinfo/country.h"
-
 #include <string>
+
+#include "fileinfo/country.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST(FormatFileDateTime, TwelveHourClock) {
   };
   // The hour after midnight is 12 am, as every 12-hour clock of the system's locales writes it.
   const Case cases[] = {
-      {0, 15, "12.15 am  "}, {9, 7, " 9.07 am  "}, {11, 59, "11.59 am  "}, {12, 0, "12.00 pm  "},
-      {13, 1, " 1.01 pm  "}, {23, 59, "11.59 pm  "},
+      {0, 15, "12.15 am  "}, {9, 7, " 9.07 am  "},  {11, 59, "11.59 am  "},
+      {12, 0, "12.00 pm  "}, {13, 1, " 1.01 pm  "}, {23, 59, "11.59 pm  "},
   };
   Use("/", ".", 3, 0);  // no date: the text ends after the time and its two blanks
   for (const Case& c : cases) {

@@ -1,14 +1,13 @@
 // Help in the viewer: the tables it registers, the Help menu's four requests, the keys-help answer,
 // the two error boxes, the product information dialog, and the library it ships.
-#include "viewer_fixture.h"
+#include <functional>
+#include <map>
 
 #include "dlg_internal.h"
 #include "help/help.h"
 #include "help_library.h"
 #include "help_manager.h"
-
-#include <functional>
-#include <map>
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ class ModalAnswer {
     static bool registered = WinRegisterClass(hab, "HelpTest.Answer", Proc, 0, 0);
     (void)registered;
     if (!window_)
-      window_ = WinCreateWindow(HWND_OBJECT, "HelpTest.Answer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
-                                nullptr);
+      window_ =
+          WinCreateWindow(HWND_OBJECT, "HelpTest.Answer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     step_ = std::move(step);
     WinPostMsg(window_, WM_USER, MPVOID, MPVOID);
   }
@@ -61,8 +60,8 @@ std::map<USHORT, USHORT> SubTable(USHORT id) {
   std::map<USHORT, USHORT> items;
   const RESOURCE* r = WinQueryResource(NULLHANDLE, RT_HELPSUBTABLE, id);
   if (r == nullptr) return items;
-  for (const HelpSubTableItem& it : HelpDecodeSubTable(static_cast<const USHORT*>(r->pData), r->cItems).value_or(
-           std::vector<HelpSubTableItem>{}))
+  for (const HelpSubTableItem& it :
+       HelpDecodeSubTable(static_cast<const USHORT*>(r->pData), r->cItems).value_or(std::vector<HelpSubTableItem>{}))
     items[it.idItem] = it.idPanel;
   return items;
 }
@@ -73,8 +72,9 @@ class HelpViewerTest : public ViewerTest {
     ViewerTest::SetUp();
     StartViewer();
     // As the entry point makes it, with the library the build puts beside the program.
-    HELPINIT init{sizeof(HELPINIT), 0,       nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE, NULLHANDLE, 0, 0,
-                  "Help for Tamrel ZOR for PM", CMIC_HIDE_PANEL_ID, VIDUD_HELP_LIBRARY};
+    HELPINIT init{sizeof(HELPINIT),  0, nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE,
+                  NULLHANDLE,        0, 0,       "Help for Tamrel ZOR for PM",   CMIC_HIDE_PANEL_ID,
+                  VIDUD_HELP_LIBRARY};
     hwndHelp = WinCreateHelpInstance(hab, &init);
     ASSERT_NE(hwndHelp, NULLHANDLE) << std::hex << init.ulReturnCode;
     WinAssociateHelpInstance(hwndHelp, hwndFrame);
@@ -94,10 +94,10 @@ class HelpViewerTest : public ViewerTest {
 TEST(HelpTables, AreTheDocumentedOnes) {
   RegisterProgramResources();
   const std::vector<HelpTableEntry> table = Table();
-  const std::vector<std::array<USHORT, 3>> expected = {
-      {1, 1, 30002},          {4500, 1, 30002},       {7000, 7000, 7000}, {7100, 7100, 7100},
-      {5000, 5000, 5000},     {3000, 3000, 3000},     {1000, 1000, 1000}, {2000, 2000, 2000},
-      {6000, 6000, 6000},     {5050, 5050, 5050},     {5060, 5060, 5060}};
+  const std::vector<std::array<USHORT, 3>> expected = {{1, 1, 30002},      {4500, 1, 30002},   {7000, 7000, 7000},
+                                                       {7100, 7100, 7100}, {5000, 5000, 5000}, {3000, 3000, 3000},
+                                                       {1000, 1000, 1000}, {2000, 2000, 2000}, {6000, 6000, 6000},
+                                                       {5050, 5050, 5050}, {5060, 5060, 5060}};
   ASSERT_EQ(table.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(table[i].idAppWindow, expected[i][0]) << i;
@@ -105,9 +105,9 @@ TEST(HelpTables, AreTheDocumentedOnes) {
     EXPECT_EQ(table[i].idExtPanel, expected[i][2]) << i;
   }
   const std::map<USHORT, USHORT> main = {
-      {9000, 9000}, {9001, 9001}, {9002, 9002}, {9003, 9003}, {9004, 9004}, {9005, 9005}, {9006, 9006}, {9100, 9100},
-      {9101, 9101}, {9102, 9102}, {9200, 9200}, {9201, 9201}, {9202, 9202}, {9203, 9203}, {9204, 9204}, {9205, 9205},
-      {9206, 9206}, {9300, 30002}, {30001, 0}, {30002, 30002}, {30003, 0}, {30004, 0}};
+      {9000, 9000}, {9001, 9001},  {9002, 9002}, {9003, 9003},   {9004, 9004}, {9005, 9005}, {9006, 9006}, {9100, 9100},
+      {9101, 9101}, {9102, 9102},  {9200, 9200}, {9201, 9201},   {9202, 9202}, {9203, 9203}, {9204, 9204}, {9205, 9205},
+      {9206, 9206}, {9300, 30002}, {30001, 0},   {30002, 30002}, {30003, 0},   {30004, 0}};
   EXPECT_EQ(SubTable(1), main);
   for (USHORT id : {1000, 2000, 3000, 5000, 6000, 7000, 7100})
     EXPECT_EQ(SubTable(id), (std::map<USHORT, USHORT>{{1, 1}, {2, 2}})) << id;
@@ -213,9 +213,8 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
   EXPECT_EQ(Command(IDM_PRODUCTINFO), nullptr);
   EXPECT_EQ(name, "Tamrel 32-bit ZOR for PM");
   EXPECT_EQ(frameControls & (FCF_TITLEBAR | FCF_SYSMENU), 0u) << "no title bar, no system menu";
-  const bool creditsPcre2 = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-    return t.find("PCRE2") != std::string::npos;
-  });
+  const bool creditsPcre2 = std::any_of(texts.begin(), texts.end(),
+                                        [](const std::string& t) { return t.find("PCRE2") != std::string::npos; });
   EXPECT_TRUE(creditsPcre2);
   // Centred over the client, which starts at the frame's lower left.
   SWP clientOnDesktop = client;
@@ -232,12 +231,22 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
 
 TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
   WinDestroyHelpInstance(hwndHelp);
-  HELPINIT init{sizeof(HELPINIT), 0,       nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE, NULLHANDLE, 0, 0,
-                "Help for Tamrel ZOR for PM", CMIC_HIDE_PANEL_ID, "/nonexistent/vidud.hlp"};
+  HELPINIT init{sizeof(HELPINIT),
+                0,
+                nullptr,
+                PHELPTABLEFROMID(ID_HELPTABLE),
+                NULLHANDLE,
+                NULLHANDLE,
+                0,
+                0,
+                "Help for Tamrel ZOR for PM",
+                CMIC_HIDE_PANEL_ID,
+                "/nonexistent/vidud.hlp"};
   hwndHelp = WinCreateHelpInstance(hab, &init);
   EXPECT_EQ(hwndHelp, NULLHANDLE);
   EXPECT_EQ(init.ulReturnCode, HMERR_OPEN_LIB_FILE);
-  for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS}) EXPECT_EQ(Command(command), nullptr);
+  for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS})
+    EXPECT_EQ(Command(command), nullptr);
   EXPECT_TRUE(WinIsWindow(hab, hwndClient));
 }
 

@@ -1,16 +1,16 @@
 // The pick dialog and dropped files, on a headless main window: each change is checked against
 // both the dialog's list and the history, which must stay item for item the same.
-#include "drag.h"
-#include "open/drop.h"
 #include "profile/pick.h"
-#include "viewer_fixture.h"
-#include "window.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
-
 #include <functional>
+
+#include "drag.h"
+#include "open/drop.h"
+#include "viewer_fixture.h"
+#include "window.h"
 
 namespace {
 

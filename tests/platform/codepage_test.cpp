@@ -122,13 +122,19 @@ TEST(CodePage, Utf8ShowsCompleteSequencesAndOneReplacementPerBadByte) {
   const Utf8Case cases[] = {
       {"ascii", "abc", u"abc"},
       {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"é€😀"},
-      {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+      {"lone continuation byte",
+       "a\x80"
+       "b",
+       u"a\uFFFDb"},
       {"overlong form", "\xC0\x80", u"\uFFFD\uFFFD"},
       {"overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
       {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"never a lead byte", "\xF5\xFF", u"\uFFFD\uFFFD"},
-      {"cut short, then text", "\xE2\x82" "A", u"\uFFFD\uFFFDA"},
+      {"cut short, then text",
+       "\xE2\x82"
+       "A",
+       u"\uFFFD\uFFFDA"},
       {"cut short at the end", "x\xF0\x9F\x98", u"x\uFFFD\uFFFD\uFFFD"},
       {"control characters are visible", std::string("\x00\x01\x09\x7F", 4), u" ☺○⌂"},
       {"C1 control", "\xC2\x85", u"◦"},

@@ -1,13 +1,12 @@
 // The list box by its messages, subclassing a control, and message boxes answered by messages.
-#include "dlg_fixture.h"
-
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QTextDocument>
-#include <QListWidget>
-
 #include <cstring>
+
+#include "dlg_fixture.h"
 
 using namespace wintest;
 using namespace dlgtest;
@@ -50,19 +49,23 @@ TEST_F(ControlTest, ListBoxInsertsSortedAndAtPositions) {
     SHORT index;
   };
   const Case cases[] = {
-      {LIT_SORTASCENDING, "pear", 0}, {LIT_SORTASCENDING, "Apple", 0}, {LIT_SORTASCENDING, "banana", 1},
+      {LIT_SORTASCENDING, "pear", 0},
+      {LIT_SORTASCENDING, "Apple", 0},
+      {LIT_SORTASCENDING, "banana", 1},
       {LIT_SORTASCENDING, "apple", 1},  // equal but for case: after the capital, before what follows
-      {LIT_END, "zeta", 4},           {0, "first", 0},                 {3, "middle", 3},
-      {99, "past the end", 7},        {-7, "bad position", LIT_ERROR},
+      {LIT_END, "zeta", 4},
+      {0, "first", 0},
+      {3, "middle", 3},
+      {99, "past the end", 7},
+      {-7, "bad position", LIT_ERROR},
   };
   for (const Case& c : cases) EXPECT_EQ(Send(LM_INSERTITEM, c.where, MPFROMP(c.text)), c.index) << c.text;
-  EXPECT_EQ(Items(), (std::vector<std::string>{"first", "Apple", "apple", "middle", "banana", "pear", "zeta",
-                                               "past the end"}));
+  EXPECT_EQ(Items(),
+            (std::vector<std::string>{"first", "Apple", "apple", "middle", "banana", "pear", "zeta", "past the end"}));
 }
 
 TEST_F(ControlTest, ListBoxSearchesWholeTextsPrefixesAndSubstrings) {
-  for (const char* t : {"Black", "Blue", "black", "Darkblue"})
-    Send(LM_INSERTITEM, LIT_END, MPFROMP(t));
+  for (const char* t : {"Black", "Blue", "black", "Darkblue"}) Send(LM_INSERTITEM, LIT_END, MPFROMP(t));
   struct Case {
     USHORT fl;
     SHORT start;
@@ -83,8 +86,8 @@ TEST_F(ControlTest, ListBoxSearchesWholeTextsPrefixesAndSubstrings) {
       {0, 9, "Blue", LIT_ERROR},
   };
   for (const Case& c : cases) {
-    const SHORT found =
-        ShortResult(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(c.fl, static_cast<USHORT>(c.start)), MPFROMP(c.text)));
+    const SHORT found = ShortResult(
+        WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(c.fl, static_cast<USHORT>(c.start)), MPFROMP(c.text)));
     EXPECT_EQ(found, c.found) << c.text << " flags " << c.fl << " from " << c.start;
   }
 }
@@ -165,9 +168,10 @@ TEST_F(ControlTest, BytesThatAreNotUtf8SurviveListsAndEntryFields) {
   EXPECT_EQ(Items(), (std::vector<std::string>{broken, good, latin1}));
   EXPECT_EQ(Send(LM_QUERYITEMTEXTLENGTH, 2), static_cast<SHORT>(latin1.size()));
   EXPECT_EQ(Send(LM_SEARCHSTRING, 0, MPFROMP(latin1.c_str())), 2);
-  EXPECT_EQ(ShortResult(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-                                   MPFROMP("caf\xE8.txt"))),
-            LIT_NONE);
+  EXPECT_EQ(
+      ShortResult(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+                             MPFROMP("caf\xE8.txt"))),
+      LIT_NONE);
   WinSendMsg(list, LM_SETITEMTEXT, MPFROMSHORT(1), MPFROMP("\xC0x"));
   EXPECT_EQ(Text(1), "\xC0x");
   const Window* lw = WindowFromHandle(list);
@@ -176,8 +180,8 @@ TEST_F(ControlTest, BytesThatAreNotUtf8SurviveListsAndEntryFields) {
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->item(2)->text(), QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
 
-  const HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 170, 200, 20, owner, HWND_TOP, 56,
-                                     nullptr, nullptr);
+  const HWND entry =
+      WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 170, 200, 20, owner, HWND_TOP, 56, nullptr, nullptr);
   ASSERT_NE(entry, NULLHANDLE);
   auto query = [&] {
     char buf[64] = {};
@@ -192,7 +196,11 @@ TEST_F(ControlTest, BytesThatAreNotUtf8SurviveListsAndEntryFields) {
   const Case cases[] = {
       {"caf\xE9.txt", {}, "caf\xE9.txt"},
       {"caf\xE9", {'x'}, "caf\xE9x"},
-      {"\xFF\xFE" "ab", {8, 'c'}, "\xFF\xFE" "ac"},
+      {"\xFF\xFE"
+       "ab",
+       {8, 'c'},
+       "\xFF\xFE"
+       "ac"},
       {"\xE2\x82\xAC\xE2\x82", {8}, "\xE2\x82\xAC\xE2"},  // the euro sign stays, one bad byte goes
       {"d\xF0\x9F\x98\x80\xE9", {0x263A}, "d\xF0\x9F\x98\x80\xE9\xE2\x98\xBA"},
   };
@@ -227,7 +235,12 @@ TEST_F(ControlTest, MessageBoxesAreAnsweredByTheirButtonsAndByClosing) {
   const auto command = [](USHORT id) {
     return [id](HWND box) { WinPostMsg(box, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); };
   };
-  const auto key = [](USHORT vk) { return [vk](HWND box) { Key(WinQueryFocus(HWND_DESKTOP), vk); (void)box; }; };
+  const auto key = [](USHORT vk) {
+    return [vk](HWND box) {
+      Key(WinQueryFocus(HWND_DESKTOP), vk);
+      (void)box;
+    };
+  };
   const Case cases[] = {
       {"Yes", MB_YESNO | MB_QUERY, command(MBID_YES), MBID_YES},
       {"No", MB_YESNO, command(MBID_NO), MBID_NO},
@@ -240,14 +253,14 @@ TEST_F(ControlTest, MessageBoxesAreAnsweredByTheirButtonsAndByClosing) {
     SCOPED_TRACE(c.name);
     USHORT id = 0;
     std::string shown;
-    const ULONG result = RunModal(
-        {[&](HWND box) {
-           id = WinQueryWindowUShort(box, QWS_ID);
-           for (const QLabel* label : WidgetOf(box)->findChildren<QLabel*>())
-             if (!label->text().isEmpty()) shown = label->text().toStdString();
-         },
-         c.answer, [](HWND box) { WinDismissDlg(box, 99); }},
-        [&] { return WinMessageBox(HWND_DESKTOP, owner, "Target not found!", "Search Result", 77, c.style); });
+    const ULONG result =
+        RunModal({[&](HWND box) {
+                    id = WinQueryWindowUShort(box, QWS_ID);
+                    for (const QLabel* label : WidgetOf(box)->findChildren<QLabel*>())
+                      if (!label->text().isEmpty()) shown = label->text().toStdString();
+                  },
+                  c.answer, [](HWND box) { WinDismissDlg(box, 99); }},
+                 [&] { return WinMessageBox(HWND_DESKTOP, owner, "Target not found!", "Search Result", 77, c.style); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(id, 77);
     EXPECT_EQ(shown, "Target not found!");
@@ -261,18 +274,18 @@ TEST_F(ControlTest, AMessageBoxWrapsALongNameAnywhere) {
   int boxWidth = 0, labelWidth = 0;
   double textWidth = 0;
   RunModal({[&](HWND box) {
-              boxWidth = WidgetOf(box)->frameGeometry().width();
-              for (const QLabel* label : WidgetOf(box)->findChildren<QLabel*>()) {
-                if (label->text().isEmpty()) continue;
-                QTextDocument doc;
-                doc.setDefaultFont(label->font());
-                doc.setHtml(label->text());
-                doc.setTextWidth(label->width());
-                textWidth = doc.idealWidth();
-                labelWidth = label->width();
-              }
-              WinDismissDlg(box, MBID_OK);
-            }},
+             boxWidth = WidgetOf(box)->frameGeometry().width();
+             for (const QLabel* label : WidgetOf(box)->findChildren<QLabel*>()) {
+               if (label->text().isEmpty()) continue;
+               QTextDocument doc;
+               doc.setDefaultFont(label->font());
+               doc.setHtml(label->text());
+               doc.setTextWidth(label->width());
+               textWidth = doc.idealWidth();
+               labelWidth = label->width();
+             }
+             WinDismissDlg(box, MBID_OK);
+           }},
            [&] { return WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Open", 0, MB_OK | MB_WARNING); });
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);

@@ -1,10 +1,9 @@
 // Dialogs from templates and their controls, driven by messages only.
-#include "dlg_fixture.h"
-
 #include <QListWidget>
 #include <QMouseEvent>
-
 #include <iterator>
+
+#include "dlg_fixture.h"
 
 using namespace wintest;
 using namespace dlgtest;
@@ -68,27 +67,27 @@ bool Checked(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHE
 
 TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultComesBack) {
   CurrentHandler() = [](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
-    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 110) return nullptr;  // stays open
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 110) return nullptr;       // stays open
     if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) return nullptr;  // handled: no default button
     return std::nullopt;
   };
   int data = 0;
   bool changeToldBeforeSetReturned = false;
   BOOL ownerEnabledMeanwhile = TRUE;
-  const ULONG result = Run(
-      {[&](HWND d) {
-         ownerEnabledMeanwhile = WinIsWindowEnabled(owner);
-         WinSendDlgItemMsg(d, 110, BM_CLICK, MPVOID, MPVOID);
-       },
-       [&](HWND d) {
-         const size_t before = Log().size();
-         WinSetDlgItemText(d, 101, "abc");
-         changeToldBeforeSetReturned = Log().size() > before;
-         WinSendDlgItemMsg(d, 102, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("item"));
-         Key(WinWindowFromID(d, 102), VK_NEWLINE);
-       },
-       [&](HWND d) { WinDismissDlg(d, 42); }},
-      &data);
+  const ULONG result =
+      Run({[&](HWND d) {
+             ownerEnabledMeanwhile = WinIsWindowEnabled(owner);
+             WinSendDlgItemMsg(d, 110, BM_CLICK, MPVOID, MPVOID);
+           },
+           [&](HWND d) {
+             const size_t before = Log().size();
+             WinSetDlgItemText(d, 101, "abc");
+             changeToldBeforeSetReturned = Log().size() > before;
+             WinSendDlgItemMsg(d, 102, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("item"));
+             Key(WinWindowFromID(d, 102), VK_NEWLINE);
+           },
+           [&](HWND d) { WinDismissDlg(d, 42); }},
+          &data);
   EXPECT_EQ(result, 42u);
   EXPECT_TRUE(changeToldBeforeSetReturned);
   EXPECT_FALSE(ownerEnabledMeanwhile);
@@ -175,19 +174,19 @@ TEST_F(DialogTest, RadioButtonsWorkWithinTheirGroup) {
   std::vector<int> indexes;
   std::vector<bool> other;
   Run({[&](HWND d) {
-         WinSendDlgItemMsg(d, 108, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
-         indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 105, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
-         WinSendDlgItemMsg(d, 106, BM_CLICK, MPVOID, MPVOID);
-         indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 105, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
-         WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, 106));
-         Key(WinWindowFromID(d, 106), VK_DOWN);
-         indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 107, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
-         // Past the last button of the group the arrow wraps round to its first one.
-         Key(WinWindowFromID(d, 107), VK_DOWN);
-         indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 106, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
-         for (ULONG id : {105, 106, 107, 108}) other.push_back(Checked(d, id));
-         WinDismissDlg(d, 0);
-       }});
+    WinSendDlgItemMsg(d, 108, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+    indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 105, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
+    WinSendDlgItemMsg(d, 106, BM_CLICK, MPVOID, MPVOID);
+    indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 105, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, 106));
+    Key(WinWindowFromID(d, 106), VK_DOWN);
+    indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 107, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
+    // Past the last button of the group the arrow wraps round to its first one.
+    Key(WinWindowFromID(d, 107), VK_DOWN);
+    indexes.push_back(ShortResult(WinSendDlgItemMsg(d, 106, BM_QUERYCHECKINDEX, MPVOID, MPVOID)));
+    for (ULONG id : {105, 106, 107, 108}) other.push_back(Checked(d, id));
+    WinDismissDlg(d, 0);
+  }});
   EXPECT_EQ(indexes, (std::vector<int>{0, 2, 3, 1}));
   EXPECT_EQ(other, (std::vector<bool>{true, false, false, true}));
 }
@@ -240,22 +239,22 @@ TEST_F(DialogTest, EntryFieldChangesCanBeFilteredByTheOwnerAndKeepTheLimit) {
   size_t changes = 0;
   const std::string forty(40, '7');
   Run({[&](HWND d) {
-         Log().clear();
-         WinSetDlgItemText(d, 101, "1x2y");
-         changes = CountLogged(d, WM_CONTROL);
-         texts.push_back(ItemText(d, 101));
-         Key(WinWindowFromID(d, 101), 0, 0, 'a');  // typed: removed again
-         Key(WinWindowFromID(d, 101), 0, 0, '3');
-         texts.push_back(ItemText(d, 101));
-         WinSetDlgItemText(d, 101, forty.c_str());
-         texts.push_back(ItemText(d, 101));
-         WinSendDlgItemMsg(d, 101, EM_SETTEXTLIMIT, MPFROMSHORT(1023), MPVOID);
-         WinSetDlgItemText(d, 101, forty.c_str());
-         texts.push_back(ItemText(d, 101));
-         WinSetDlgItemText(d, 111, "1234567");
-         texts.push_back(ItemText(d, 111));
-         WinDismissDlg(d, 0);
-       }});
+    Log().clear();
+    WinSetDlgItemText(d, 101, "1x2y");
+    changes = CountLogged(d, WM_CONTROL);
+    texts.push_back(ItemText(d, 101));
+    Key(WinWindowFromID(d, 101), 0, 0, 'a');  // typed: removed again
+    Key(WinWindowFromID(d, 101), 0, 0, '3');
+    texts.push_back(ItemText(d, 101));
+    WinSetDlgItemText(d, 101, forty.c_str());
+    texts.push_back(ItemText(d, 101));
+    WinSendDlgItemMsg(d, 101, EM_SETTEXTLIMIT, MPFROMSHORT(1023), MPVOID);
+    WinSetDlgItemText(d, 101, forty.c_str());
+    texts.push_back(ItemText(d, 101));
+    WinSetDlgItemText(d, 111, "1234567");
+    texts.push_back(ItemText(d, 111));
+    WinDismissDlg(d, 0);
+  }});
   EXPECT_EQ(changes, 2u);
   EXPECT_EQ(texts, (std::vector<std::string>{"12", "123", std::string(32, '7'), forty, "12345"}));
 }
@@ -268,8 +267,8 @@ TEST_F(DialogTest, DlgItemShortReadsAndWritesDecimalNumbers) {
     int value;  // what the result holds afterwards (untouched stays 99)
   };
   const Case cases[] = {
-      {"65535", FALSE, TRUE, 65535}, {" 12 ", FALSE, TRUE, 12}, {"0", FALSE, TRUE, 0},  {"", FALSE, FALSE, 99},
-      {"65536", FALSE, FALSE, 99},   {"-1", FALSE, FALSE, 99},  {"1x", FALSE, FALSE, 99}, {"-5", TRUE, TRUE, -5},
+      {"65535", FALSE, TRUE, 65535}, {" 12 ", FALSE, TRUE, 12},      {"0", FALSE, TRUE, 0},    {"", FALSE, FALSE, 99},
+      {"65536", FALSE, FALSE, 99},   {"-1", FALSE, FALSE, 99},       {"1x", FALSE, FALSE, 99}, {"-5", TRUE, TRUE, -5},
       {"32768", TRUE, FALSE, 99},    {"-32768", TRUE, TRUE, -32768},
   };
   std::vector<std::pair<BOOL, int>> got;

@@ -3,16 +3,15 @@
 // leave the dialog open); it records, and the test checks after the loop has returned.
 #pragma once
 
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "dlg_internal.h"
 #include "pmdlg.h"
 #include "pmstddlg.h"
 #include "win_fixture.h"
-
-#include <QWidget>
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace dlgtest {
 
@@ -60,8 +59,8 @@ auto RunModal(std::vector<Step> steps, F modal) {
   (void)registered;
   ScriptState state{std::move(steps)};
   Current() = &state;
-  const HWND script = WinCreateWindow(HWND_OBJECT, "DlgTest.Script", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                                      nullptr, nullptr);
+  const HWND script =
+      WinCreateWindow(HWND_OBJECT, "DlgTest.Script", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
   WinPostMsg(script, UM_STEP, MPVOID, MPVOID);
   WinStartTimer(WinInitialize(0), script, kSafetyTimer, 10000);
   auto result = modal();

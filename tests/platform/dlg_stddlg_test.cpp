@@ -1,14 +1,13 @@
 // The standard file and font dialogs, answered by messages: choosing a file, a directory,
 // cancelling; a font with OK, Apply, Reset and Cancel.
-#include "dlg_fixture.h"
-
+#include <QFontInfo>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include <QFontInfo>
+#include "dlg_fixture.h"
 
 using namespace wintest;
 using namespace dlgtest;
@@ -36,9 +35,9 @@ std::string Selected(HWND dialog, ULONG id) {
 }
 
 void SelectItem(HWND dialog, ULONG id, const char* text) {
-  const SHORT at = ShortResult(WinSendDlgItemMsg(
-      dialog, id, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX | LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-      MPFROMP(text)));
+  const SHORT at = ShortResult(
+      WinSendDlgItemMsg(dialog, id, LM_SEARCHSTRING,
+                        MPFROM2SHORT(LSS_PREFIX | LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(text)));
   WinSendDlgItemMsg(dialog, id, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(TRUE));
 }
 
@@ -110,13 +109,13 @@ TEST_F(FileDialogTest, StartsFromANameAPatternOrADirectory) {
     std::string entry, path, selected;
     std::vector<std::string> files, dirs;
     Run(fd, {[&](HWND dlg) {
-      entry = ItemText(dlg, DID_FILENAME_ED);
-      path = ItemText(dlg, DID_PATH_TXT);
-      selected = Selected(dlg, DID_FILES_LB);
-      files = ListItems(dlg, DID_FILES_LB);
-      dirs = ListItems(dlg, DID_DIRECTORY_LB);
-      Command(dlg, DID_CANCEL);
-    }});
+          entry = ItemText(dlg, DID_FILENAME_ED);
+          path = ItemText(dlg, DID_PATH_TXT);
+          selected = Selected(dlg, DID_FILES_LB);
+          files = ListItems(dlg, DID_FILES_LB);
+          dirs = ListItems(dlg, DID_DIRECTORY_LB);
+          Command(dlg, DID_CANCEL);
+        }});
     EXPECT_EQ(entry, c.entry);
     EXPECT_EQ(path, c.path);
     EXPECT_EQ(selected, c.selected);
@@ -145,16 +144,18 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsFullNameAndTheHookHearsEverythingFir
   EXPECT_EQ(Log().front().msg, WM_INITDLG);
   ExpectSequence({{WM_INITDLG, std::nullopt, fdLow}, {WM_COMMAND, DID_OK}}, {WM_INITDLG, WM_COMMAND});
   EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
-                          [](const Logged& l) { return l.msg == WM_CONTROL && l.mp1 == LONGFROMMP(MPFROM2SHORT(DID_FILES_LB, LN_SELECT)); }),
+                          [](const Logged& l) {
+                            return l.msg == WM_CONTROL && l.mp1 == LONGFROMMP(MPFROM2SHORT(DID_FILES_LB, LN_SELECT));
+                          }),
             1);
 }
 
 TEST_F(FileDialogTest, ADirectoryCanBeChosenOrEntered) {
   FILEDLG chosen = Block(dir.string() + "/*");
   Run(chosen, {[&](HWND dlg) {
-    SelectItem(dlg, DID_DIRECTORY_LB, "sub");
-    Command(dlg, DID_OK);
-  }});
+        SelectItem(dlg, DID_DIRECTORY_LB, "sub");
+        Command(dlg, DID_OK);
+      }});
   EXPECT_EQ(chosen.lReturn, DID_OK);
   EXPECT_EQ(std::string(chosen.szFullFile), (dir / "sub").string());
 
@@ -213,13 +214,13 @@ TEST_F(FileDialogTest, AnyExistingNameIsChosenAsItIs) {
     FILEDLG fd = Block(dir.string() + "/*");
     std::string entry;
     Run(fd, {[&](HWND dlg) {
-      const SHORT at = ShortResult(WinSendDlgItemMsg(
-          dlg, DID_FILES_LB, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-          MPFROMP(n.c_str())));
-      WinSendDlgItemMsg(dlg, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(TRUE));
-      entry = ItemText(dlg, DID_FILENAME_ED);
-      Command(dlg, DID_OK);
-    }});
+          const SHORT at = ShortResult(
+              WinSendDlgItemMsg(dlg, DID_FILES_LB, LM_SEARCHSTRING,
+                                MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(n.c_str())));
+          WinSendDlgItemMsg(dlg, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(TRUE));
+          entry = ItemText(dlg, DID_FILENAME_ED);
+          Command(dlg, DID_OK);
+        }});
     EXPECT_EQ(entry, n);
     EXPECT_EQ(fd.lReturn, DID_OK);
     EXPECT_EQ(std::string(fd.szFullFile), (dir / n).string());
@@ -228,10 +229,10 @@ TEST_F(FileDialogTest, AnyExistingNameIsChosenAsItIs) {
     FILEDLG again = Block((dir / n).string());
     std::string selected;
     Run(again, {[&](HWND dlg) {
-      entry = ItemText(dlg, DID_FILENAME_ED);
-      selected = Selected(dlg, DID_FILES_LB);
-      Command(dlg, DID_OK);
-    }});
+          entry = ItemText(dlg, DID_FILENAME_ED);
+          selected = Selected(dlg, DID_FILES_LB);
+          Command(dlg, DID_OK);
+        }});
     EXPECT_EQ(entry, n);
     EXPECT_EQ(selected, n);
     EXPECT_EQ(again.lReturn, DID_OK);
@@ -354,13 +355,13 @@ TEST_F(FontDialogTest, ListsEachRealFamilyOnceWithItsStylesInOrder) {
   FONTDLG fd = Block(kViewerFlags, "DejaVu Sans Mono");
   std::vector<std::string> families, monoStyles, serifStyles;
   Run(fd, {[&](HWND dlg) {
-    families = ListItems(dlg, DID_NAME);
-    SelectItem(dlg, DID_NAME, "DejaVu Sans Mono");
-    monoStyles = ListItems(dlg, DID_STYLE);
-    SelectItem(dlg, DID_NAME, "DejaVu Serif");
-    serifStyles = ListItems(dlg, DID_STYLE);
-    WinPostMsg(dlg, WM_CLOSE, MPVOID, MPVOID);
-  }});
+        families = ListItems(dlg, DID_NAME);
+        SelectItem(dlg, DID_NAME, "DejaVu Sans Mono");
+        monoStyles = ListItems(dlg, DID_STYLE);
+        SelectItem(dlg, DID_NAME, "DejaVu Serif");
+        serifStyles = ListItems(dlg, DID_STYLE);
+        WinPostMsg(dlg, WM_CLOSE, MPVOID, MPVOID);
+      }});
   std::set<std::string> seen;
   for (std::string f : families) {
     SCOPED_TRACE(f);

@@ -51,7 +51,10 @@ struct Bytes {
 // followed by `tail` zero bytes.
 std::string Elf(bool wide, std::uint64_t phoff, std::uint64_t phentsize, std::uint64_t phnum, size_t tail) {
   Bytes b;
-  b.data = std::string("\x7F" "ELF", 4);
+  b.data = std::string(
+      "\x7F"
+      "ELF",
+      4);
   b.Put(4, wide ? 2 : 1, 1);
   b.Put(5, 1, 1);
   b.Put(6, 1, 1);

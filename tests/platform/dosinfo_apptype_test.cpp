@@ -46,7 +46,9 @@ struct ElfSpec {
 std::string MakeElf(const ElfSpec& elf) {
   constexpr std::uint64_t kBase = 0x400000;
   Bytes b;
-  b.PutText(0, std::string("\x7F" "ELF\x02\x01\x01", 7));
+  b.PutText(0, std::string("\x7F"
+                           "ELF\x02\x01\x01",
+                           7));
   b.Put(16, elf.type, 2);
   b.Put(18, 62, 2);
   b.Put(20, 1, 4);
@@ -187,7 +189,9 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Answer& a) { return out << "rc " << a.rc << " flags 0x" << std::hex << a.flags << std::dec; }
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << "rc " << a.rc << " flags 0x" << std::hex << a.flags << std::dec;
+}
 
 Answer Query(const std::string& path) {
   ULONG flags = 0xDEAD;
@@ -204,30 +208,52 @@ TEST_F(AppTypeTest, ProgramHeadersGiveTheirKind) {
     Answer expected;
   };
   const Case cases[] = {
-      {"PIE that links no toolkit", MakeElf({.pieFlag = true, .needed = {"libc.so.6"}}), {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
-      {"PIE that links X11", MakeElf({.pieFlag = true, .needed = {"libm.so.6", "libX11.so.6"}}), {NO_ERROR, FAPPTYP_WINDOWAPI}},
-      {"older PIE: interpreter, no SONAME, links GTK", MakeElf({.needed = {"libgtk-3.so.0"}}), {NO_ERROR, FAPPTYP_WINDOWAPI}},
-      {"fixed-address executable linking Qt Widgets", MakeElf({.type = 2, .needed = {"libQt6Widgets.so.6"}}), {NO_ERROR, FAPPTYP_WINDOWAPI}},
-      {"Qt Core alone makes no windows", MakeElf({.type = 2, .needed = {"libQt6Core.so.6"}}), {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
-      {"static executable", MakeElf({.type = 2, .interpreter = false, .dynamic = false}), {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
+      {"PIE that links no toolkit",
+       MakeElf({.pieFlag = true, .needed = {"libc.so.6"}}),
+       {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
+      {"PIE that links X11",
+       MakeElf({.pieFlag = true, .needed = {"libm.so.6", "libX11.so.6"}}),
+       {NO_ERROR, FAPPTYP_WINDOWAPI}},
+      {"older PIE: interpreter, no SONAME, links GTK",
+       MakeElf({.needed = {"libgtk-3.so.0"}}),
+       {NO_ERROR, FAPPTYP_WINDOWAPI}},
+      {"fixed-address executable linking Qt Widgets",
+       MakeElf({.type = 2, .needed = {"libQt6Widgets.so.6"}}),
+       {NO_ERROR, FAPPTYP_WINDOWAPI}},
+      {"Qt Core alone makes no windows",
+       MakeElf({.type = 2, .needed = {"libQt6Core.so.6"}}),
+       {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
+      {"static executable",
+       MakeElf({.type = 2, .interpreter = false, .dynamic = false}),
+       {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
       {"library that links a toolkit is still a library",
-       MakeElf({.interpreter = false, .soname = true, .needed = {"libQt6Gui.so.6"}}), {NO_ERROR, FAPPTYP_DLL}},
+       MakeElf({.interpreter = false, .soname = true, .needed = {"libQt6Gui.so.6"}}),
+       {NO_ERROR, FAPPTYP_DLL}},
       {"library with an interpreter, as the C library has", MakeElf({.soname = true}), {NO_ERROR, FAPPTYP_DLL}},
       {"object file", MakeElf({.type = 1, .interpreter = false, .dynamic = false}), {ERROR_INVALID_EXE_SIGNATURE, 0}},
       {"program headers cut off", MakeElf({.needed = {"libc.so.6"}, .cutTo = 100}), {ERROR_BAD_EXE_FORMAT, 0}},
-      {"string table outside every segment", MakeElf({.pieFlag = true, .needed = {"libX11.so.6"}, .strtabOutsideLoad = true}),
+      {"string table outside every segment",
+       MakeElf({.pieFlag = true, .needed = {"libX11.so.6"}, .strtabOutsideLoad = true}),
        {ERROR_BAD_EXE_FORMAT, 0}},
-      {"ELF magic alone", std::string("\x7F" "ELF", 4), {ERROR_BAD_EXE_FORMAT, 0}},
+      {"ELF magic alone",
+       std::string("\x7F"
+                   "ELF",
+                   4),
+       {ERROR_BAD_EXE_FORMAT, 0}},
       {"script", "#!/bin/sh\necho hello\n", {NO_ERROR, FAPPTYP_WINDOWCOMPAT}},
       {"DOS program", MakeMz(""), {NO_ERROR, FAPPTYP_DOS}},
       {"DOS header cut short", "MZ\x90\x00", {ERROR_BAD_EXE_FORMAT, 0}},
       {"PE with graphical subsystem", MakeMz(PeHeader(2, 0x0022)), {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_WINDOWAPI}},
-      {"PE console library", MakeMz(PeHeader(3, 0x2022)), {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_WINDOWCOMPAT | FAPPTYP_DLL}},
+      {"PE console library",
+       MakeMz(PeHeader(3, 0x2022)),
+       {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_WINDOWCOMPAT | FAPPTYP_DLL}},
       {"PE without room for its subsystem", MakeMz(PeHeader(2, 0, 40)), {ERROR_BAD_EXE_FORMAT, 0}},
       {"NE window program", MakeMz(NeHeader(0x0300)), {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_WINDOWAPI}},
       {"NE library", MakeMz(NeHeader(0x8200)), {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_WINDOWCOMPAT | FAPPTYP_DLL}},
       {"NE with errors in its image", MakeMz(NeHeader(0x2300)), {ERROR_EXE_MARKED_INVALID, 0}},
-      {"LX full-screen library", MakeMz(LxHeader(0x8100)), {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_NOTWINDOWCOMPAT | FAPPTYP_DLL}},
+      {"LX full-screen library",
+       MakeMz(LxHeader(0x8100)),
+       {NO_ERROR, FAPPTYP_BOUND | FAPPTYP_NOTWINDOWCOMPAT | FAPPTYP_DLL}},
       {"LX marked not loadable", MakeMz(LxHeader(0x2300)), {ERROR_EXE_MARKED_INVALID, 0}},
       {"text", "Hello, world\n", {ERROR_INVALID_EXE_SIGNATURE, 0}},
       {"empty", "", {ERROR_INVALID_EXE_SIGNATURE, 0}},

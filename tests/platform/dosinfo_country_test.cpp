@@ -69,7 +69,8 @@ class CountryTest : public ::testing::Test {
                               << "LC_MONETARY\ncopy \"" << source << "\"\nEND LC_MONETARY\n";
     const std::filesystem::path out = locales_ / (source + ".UTF-8");
     // -c: the categories left out are only warned about.
-    const std::string command = "localedef -c -i " + definition.string() + " -f UTF-8 " + out.string() + " >/dev/null 2>&1";
+    const std::string command =
+        "localedef -c -i " + definition.string() + " -f UTF-8 " + out.string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) return false;
     return std::filesystem::exists(out / "LC_TIME");
   }
@@ -93,7 +94,12 @@ TEST(CountrySamples, FieldsAreFoundInWhatTheLocaleWrote) {
       {"2033-11-22", "13:44:55", {2, "-", ":", 1}},
       {"2033. 11. 22.", "\xEC\x98\xA4\xED\x9B\x84 01\xEC\x8B\x9C 44\xEB\xB6\x84", {2, ".", ":", 0}},
       // Multi-byte separators (年, 時) do not fit the record's one byte.
-      {"2033\xE5\xB9\xB4" "11\xE6\x9C\x88" "22\xE6\x97\xA5", "13\xE6\x99\x82" "44\xE5\x88\x86", {2, "-", ":", 1}},
+      {"2033\xE5\xB9\xB4"
+       "11\xE6\x9C\x88"
+       "22\xE6\x97\xA5",
+       "13\xE6\x99\x82"
+       "44\xE5\x88\x86",
+       {2, "-", ":", 1}},
       {"22.11.2576", "13:44", {1, ".", ":", 1}},  // another era's year
   };
   for (const Case& c : cases) {
@@ -102,9 +108,9 @@ TEST(CountrySamples, FieldsAreFoundInWhatTheLocaleWrote) {
     ASSERT_EQ(CountryFromSamples(c.date, c.time, &info), NO_ERROR);
     EXPECT_EQ(Of(info), c.expected);
   }
-  for (auto [date, time] : {std::pair{"Tuesday", "13:44"}, std::pair{"11/11/2033", "13:44"},
-                            std::pair{"11/22/2033 12", "13:44"}, std::pair{"11/22/2033", "noon"},
-                            std::pair{"11/22/2033", "7:44"}}) {
+  for (auto [date, time] :
+       {std::pair{"Tuesday", "13:44"}, std::pair{"11/11/2033", "13:44"}, std::pair{"11/22/2033 12", "13:44"},
+        std::pair{"11/22/2033", "noon"}, std::pair{"11/22/2033", "7:44"}}) {
     SCOPED_TRACE(std::string(date) + " " + time);
     COUNTRYINFO info{};
     EXPECT_EQ(CountryFromSamples(date, time, &info), ERROR_NLS_BAD_TYPE);
@@ -126,11 +132,8 @@ TEST_F(CountryTest, RealLocalesGiveTheirOwnConventions) {
     Conventions expected;
   };
   const Case cases[] = {
-      {"en_US", {0, "/", ":", 0}},
-      {"de_DE", {1, ".", ":", 1}},
-      {"sv_SE", {2, "-", ":", 1}},
-      {"fi_FI", {1, ".", ".", 1}},
-      {"zh_CN", {2, "-", ":", 1}},  // 年 and 时 do not fit one byte
+      {"en_US", {0, "/", ":", 0}}, {"de_DE", {1, ".", ":", 1}}, {"sv_SE", {2, "-", ":", 1}},
+      {"fi_FI", {1, ".", ".", 1}}, {"zh_CN", {2, "-", ":", 1}},  // 年 and 时 do not fit one byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

@@ -114,7 +114,8 @@ TEST_F(FindTest, PatternsAndAttributesChooseTheEntries) {
       alignas(4) unsigned char buffer[4096];
       HDIR hdir = HDIR_CREATE;
       ULONG count = 100;
-      ASSERT_EQ(DosFindFirst(PatternPath(c.pattern).c_str(), &hdir, c.attributes, buffer, sizeof buffer, &count, level), NO_ERROR);
+      ASSERT_EQ(DosFindFirst(PatternPath(c.pattern).c_str(), &hdir, c.attributes, buffer, sizeof buffer, &count, level),
+                NO_ERROR);
       EXPECT_NE(hdir, HDIR_CREATE);
       std::vector<Entry> entries = Entries(buffer, count, level == FIL_QUERYEASIZE);
       EXPECT_EQ(Names(entries), c.names);

@@ -2,7 +2,6 @@
 // them, become DM_DRAGOVER / DM_DROP / DM_DRAGLEAVE with drag information the window can read; the
 // window's answers decide what the source is told.
 #include "drag.h"
-#include "win_fixture.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -11,8 +10,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-
 #include <cstring>
+
+#include "win_fixture.h"
 
 using namespace wintest;
 

@@ -1,9 +1,5 @@
 // Presentation spaces drawing into an image: colours, fonts and metrics, code pages and text, checked
 // on the image's pixels.
-#include "colors.h"
-#include "pmgpi.h"
-#include "ps.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -12,11 +8,14 @@
 #include <QImage>
 #include <QPalette>
 #include <QScreen>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "colors.h"
+#include "pmgpi.h"
+#include "ps.h"
 
 namespace {
 
@@ -123,10 +122,22 @@ TEST_F(Gpi, ColourIndicesFillWithTheirColours) {
     LONG index;
     QRgb rgb;
   } cases[] = {
-      {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000},     {CLR_BLUE, 0x0000FF},      {CLR_RED, 0xFF0000},
-      {CLR_PINK, 0xFF00FF},     {CLR_GREEN, 0x00FF00},     {CLR_CYAN, 0x00FFFF},      {CLR_YELLOW, 0xFFFF00},
-      {CLR_DARKGRAY, 0x808080}, {CLR_DARKBLUE, 0x000080},  {CLR_DARKRED, 0x800000},   {CLR_DARKPINK, 0x800080},
-      {CLR_DARKGREEN, 0x008000}, {CLR_DARKCYAN, 0x008080}, {CLR_BROWN, 0x808000},     {CLR_PALEGRAY, 0xCCCCCC},
+      {CLR_WHITE, 0xFFFFFF},
+      {CLR_BLACK, 0x000000},
+      {CLR_BLUE, 0x0000FF},
+      {CLR_RED, 0xFF0000},
+      {CLR_PINK, 0xFF00FF},
+      {CLR_GREEN, 0x00FF00},
+      {CLR_CYAN, 0x00FFFF},
+      {CLR_YELLOW, 0xFFFF00},
+      {CLR_DARKGRAY, 0x808080},
+      {CLR_DARKBLUE, 0x000080},
+      {CLR_DARKRED, 0x800000},
+      {CLR_DARKPINK, 0x800080},
+      {CLR_DARKGREEN, 0x008000},
+      {CLR_DARKCYAN, 0x008080},
+      {CLR_BROWN, 0x808000},
+      {CLR_PALEGRAY, 0xCCCCCC},
       {CLR_BACKGROUND, palette.color(QPalette::Base).rgb() & 0xFFFFFF},
       {CLR_NEUTRAL, palette.color(QPalette::WindowText).rgb() & 0xFFFFFF},
       // As a fill colour the default is the background.

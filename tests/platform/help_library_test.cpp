@@ -1,16 +1,16 @@
 // The help library's reader and the help tables' decoder: what a well-formed text gives, how each
 // kind of damage is refused, where a library is found, and the tables in resource form.
 #include "help_library.h"
-#include "pmhelp.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "pmhelp.h"
 
 namespace {
 
@@ -20,9 +20,15 @@ std::string Pieces(const std::vector<HelpInline>& pieces) {
   std::string out;
   for (const HelpInline& p : pieces) {
     switch (p.kind) {
-      case HelpInline::Kind::Text: out += "T(" + p.text + ")"; break;
-      case HelpInline::Kind::Code: out += "C(" + p.text + ")"; break;
-      case HelpInline::Kind::Link: out += "L" + std::to_string(p.target) + "(" + p.text + ")"; break;
+      case HelpInline::Kind::Text:
+        out += "T(" + p.text + ")";
+        break;
+      case HelpInline::Kind::Code:
+        out += "C(" + p.text + ")";
+        break;
+      case HelpInline::Kind::Link:
+        out += "L" + std::to_string(p.target) + "(" + p.text + ")";
+        break;
     }
   }
   return out;
@@ -106,25 +112,22 @@ TEST_P(HelpLibraryFault, IsRefusedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, HelpLibraryFault,
-    ::testing::Values(Fault{"text\n", 2, "before the first .panel"}, Fault{".panel 0 Zero\n", 2, "1 to 65535"},
-                      Fault{".panel 65536 Big\n", 2, "1 to 65535"}, Fault{".panel x Title\n", 2, "1 to 65535"},
-                      Fault{".panel 5\n", 2, "needs a title"},
-                      Fault{".panel 5 A\n.panel 5 B\n", 3, "panel 5 twice"},
-                      Fault{".panel 5 A\n.bold text\n", 3, "unknown command .bold"},
-                      Fault{".panel 5 A\n.end\n", 3, ".end without"},
-                      Fault{".panel 5 A\n.pre\nnever closed\n", 3, ".pre without .end"},
-                      Fault{".panel 5 A\n.table\nno separator\n.end\n", 4, "\" :: \""},
-                      Fault{".panel 5 A\none\nunclosed `code\n", 3, "closing `"},
-                      Fault{".panel 5 A\n[[12 broken\n", 3, "closing ]]"},
-                      Fault{".panel 5 A\nsee [[x|text]]\n", 3, "panel number"},
-                      Fault{".panel 5 A\nsee [[6|]]\n", 3, "empty"},
-                      Fault{".panel 5 A\nends with \\\n", 3, "backslash"},
-                      Fault{".panel 5 A\n\xff\xfe bytes\n", 0, "UTF-8"},
-                      Fault{".panel 5 A\nover\xc0\xaflong\n", 0, "UTF-8"},
-                      Fault{std::string(".panel 5 A\ntext\0more", 20), 0, "UTF-8"}));
+    ::testing::Values(
+        Fault{"text\n", 2, "before the first .panel"}, Fault{".panel 0 Zero\n", 2, "1 to 65535"},
+        Fault{".panel 65536 Big\n", 2, "1 to 65535"}, Fault{".panel x Title\n", 2, "1 to 65535"},
+        Fault{".panel 5\n", 2, "needs a title"}, Fault{".panel 5 A\n.panel 5 B\n", 3, "panel 5 twice"},
+        Fault{".panel 5 A\n.bold text\n", 3, "unknown command .bold"}, Fault{".panel 5 A\n.end\n", 3, ".end without"},
+        Fault{".panel 5 A\n.pre\nnever closed\n", 3, ".pre without .end"},
+        Fault{".panel 5 A\n.table\nno separator\n.end\n", 4, "\" :: \""},
+        Fault{".panel 5 A\none\nunclosed `code\n", 3, "closing `"}, Fault{".panel 5 A\n[[12 broken\n", 3, "closing ]]"},
+        Fault{".panel 5 A\nsee [[x|text]]\n", 3, "panel number"}, Fault{".panel 5 A\nsee [[6|]]\n", 3, "empty"},
+        Fault{".panel 5 A\nends with \\\n", 3, "backslash"}, Fault{".panel 5 A\n\xff\xfe bytes\n", 0, "UTF-8"},
+        Fault{".panel 5 A\nover\xc0\xaflong\n", 0, "UTF-8"},
+        Fault{std::string(".panel 5 A\ntext\0more", 20), 0, "UTF-8"}));
 
 TEST(HelpLibrary, LinksToMissingPanelsAreListed) {
-  const auto lib = HelpParseLibrary(".panel 1 A\n[[2]] [[3|x]]\n.table\n[[4]] :: [[1]]\n.end\n.panel 2 B\n", false, nullptr);
+  const auto lib =
+      HelpParseLibrary(".panel 1 A\n[[2]] [[3|x]]\n.table\n[[4]] :: [[1]]\n.end\n.panel 2 B\n", false, nullptr);
   ASSERT_TRUE(lib);
   EXPECT_EQ(HelpDanglingLinks(*lib), (std::vector<std::string>{"panel 1 links to 3", "panel 1 links to 4"}));
 }
@@ -170,7 +173,10 @@ TEST_F(HelpFiles, LoadingTellsMissingFromDamaged) {
       {dir_.string(), HMERR_OPEN_LIB_FILE},
       {fifo, HMERR_OPEN_LIB_FILE},  // never opened, so nothing waits for a writer
       {Write("empty.hlp", ""), HMERR_INVALID_LIB_FILE},
-      {Write("binary.hlp", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)), HMERR_INVALID_LIB_FILE},
+      {Write("binary.hlp", std::string("\x7f"
+                                       "ELF\x02\x01\x01\0\0\0",
+                                       10)),
+       HMERR_INVALID_LIB_FILE},
       {Write("cut.hlp", "VIDUD-HELP 1\n.panel 3 Three\n.pre\nhalf a blo"), HMERR_INVALID_LIB_FILE},
       {huge, HMERR_INVALID_LIB_FILE},
   };

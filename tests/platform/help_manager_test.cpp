@@ -2,10 +2,9 @@
 // help window's pages, F1 in the frame, in dialog controls and on menu items, Help buttons, the
 // errors the application hears, links, Back and Forward.
 #include "help_manager.h"
-#include "platform.h"
-#include "window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,14 +12,14 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform.h"
+#include "window.h"
 
 namespace {
 
@@ -79,9 +78,14 @@ USHORT keysPanel = 0;
 
 MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case HM_ERROR: errors.push_back(LONGFROMMP(mp1)); return nullptr;
-    case HM_QUERY_KEYS_HELP: ++keysQueries; return MRFROMSHORT(keysPanel);
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case HM_ERROR:
+      errors.push_back(LONGFROMMP(mp1));
+      return nullptr;
+    case HM_QUERY_KEYS_HELP:
+      ++keysQueries;
+      return MRFROMSHORT(keysPanel);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -186,9 +190,19 @@ TEST_F(HelpManagerTest, InstanceIsNotMadeWithoutItsTableAndLibrary) {
     HELPINIT init;
     ULONG rc;
   } cases[] = {
-      {"block too short", [] { HELPINIT i = Init(library_.c_str()); i.cb = 40; return i; }(), HMERR_INVALID_INIT},
+      {"block too short",
+       [] {
+         HELPINIT i = Init(library_.c_str());
+         i.cb = 40;
+         return i;
+       }(),
+       HMERR_INVALID_INIT},
       {"table not in resource form",
-       [&] { HELPINIT i = Init(library_.c_str()); i.phtHelpTable = reinterpret_cast<PHELPTABLE>(&notAResource); return i; }(),
+       [&] {
+         HELPINIT i = Init(library_.c_str());
+         i.phtHelpTable = reinterpret_cast<PHELPTABLE>(&notAResource);
+         return i;
+       }(),
        HMERR_LOAD_HELPTABLE},
       {"table not registered", Init(library_.c_str(), 99), HMERR_LOAD_HELPTABLE},
       {"table damaged", Init(library_.c_str(), kDamagedTable), HMERR_LOAD_HELPTABLE},
@@ -218,9 +232,9 @@ TEST_F(HelpManagerTest, RequestsShowTheirPages) {
     Page page;
     USHORT panel;
   } cases[] = {
-      {HM_DISPLAY_HELP, 510, Page::Panel, 510},  {HM_DISPLAY_HELP, 0, Page::UsingHelp, 0},
-      {HM_EXT_HELP, 0, Page::Panel, 100},        {HM_HELP_INDEX, 0, Page::Index, 0},
-      {HM_HELP_CONTENTS, 0, Page::Contents, 0},  {HM_KEYS_HELP, 0, Page::Panel, 600},
+      {HM_DISPLAY_HELP, 510, Page::Panel, 510}, {HM_DISPLAY_HELP, 0, Page::UsingHelp, 0},
+      {HM_EXT_HELP, 0, Page::Panel, 100},       {HM_HELP_INDEX, 0, Page::Index, 0},
+      {HM_HELP_CONTENTS, 0, Page::Contents, 0}, {HM_KEYS_HELP, 0, Page::Panel, 600},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WinSendMsg(help_, c.msg, MPFROMSHORT(c.mp1), MPFROMSHORT(HM_RESOURCEID)), nullptr);
@@ -279,17 +293,17 @@ TEST_F(HelpManagerTest, FailuresReachTheApplicationWindow) {
 
 TEST_F(HelpManagerTest, F1FindsThePanelOfTheFocusedControl) {
   const struct {
-    ULONG dialog;   // 0: the main window
-    USHORT focus;   // control of the dialog
-    USHORT panel;   // 0: an error
+    ULONG dialog;  // 0: the main window
+    USHORT focus;  // control of the dialog
+    USHORT panel;  // 0: an error
     ULONG error;
   } cases[] = {
-      {0, 0, 100, 0},                               // the client is not listed: the frame's extended help
-      {50, 51, 510, 0},                             // a listed control
-      {50, 52, 500, 0},                             // an unlisted one: the dialog's extended help
-      {50, DID_OK, 0, HMERR_HELPITEM_NOT_FOUND},    // listed, but the library lacks panel 1
-      {60, DID_OK, 0, HMERR_HELPSUBITEM_NOT_FOUND}, // the dialog's subtable is missing
-      {70, DID_OK, 100, 0},                         // no entry: helped through its owner
+      {0, 0, 100, 0},                                // the client is not listed: the frame's extended help
+      {50, 51, 510, 0},                              // a listed control
+      {50, 52, 500, 0},                              // an unlisted one: the dialog's extended help
+      {50, DID_OK, 0, HMERR_HELPITEM_NOT_FOUND},     // listed, but the library lacks panel 1
+      {60, DID_OK, 0, HMERR_HELPSUBITEM_NOT_FOUND},  // the dialog's subtable is missing
+      {70, DID_OK, 100, 0},                          // no entry: helped through its owner
   };
   for (const auto& c : cases) {
     errors.clear();

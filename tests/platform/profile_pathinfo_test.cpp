@@ -86,7 +86,8 @@ TEST_F(PathInfoTest, FileTimesAreLocalPackedDatesAndTimes) {
 }
 
 TEST_F(PathInfoTest, TimesThePackedYearCannotHoldAreZero) {
-  for (time_t t : {time_t{86400} /* 1970 */, time_t{315532799} /* 1979-12-31 23:59:59 */, time_t{4354819200} /* 2108 */}) {
+  for (time_t t :
+       {time_t{86400} /* 1970 */, time_t{315532799} /* 1979-12-31 23:59:59 */, time_t{4354819200} /* 2108 */}) {
     std::string path = MakeFile("old", 1);
     SetTimes(path, t, t);
     FILESTATUS3 st = Query(path);
@@ -147,10 +148,8 @@ TEST_F(PathInfoTest, FailuresLeaveTheStatusUntouched) {
     APIRET rc;
   };
   for (const Case& c : {Case{(dir_ / "missing").string(), ERROR_FILE_NOT_FOUND},
-                        Case{(dir_ / "dangling").string(), ERROR_FILE_NOT_FOUND},
-                        Case{"", ERROR_FILE_NOT_FOUND},
-                        Case{file + "/child", ERROR_PATH_NOT_FOUND},
-                        Case{longest, ERROR_FILE_NOT_FOUND},
+                        Case{(dir_ / "dangling").string(), ERROR_FILE_NOT_FOUND}, Case{"", ERROR_FILE_NOT_FOUND},
+                        Case{file + "/child", ERROR_PATH_NOT_FOUND}, Case{longest, ERROR_FILE_NOT_FOUND},
                         Case{tooLong, ERROR_FILENAME_EXCED_RANGE}}) {
     FILESTATUS3 st = Query(c.path, c.rc);
     EXPECT_EQ(st.cbFile, 0xABABABABu) << c.path;

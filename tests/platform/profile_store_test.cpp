@@ -70,7 +70,9 @@ TEST_F(ProfileTest, ValuesAndAwkwardNamesRoundTripByteExact) {
 }
 
 TEST_F(ProfileTest, StoredAsSectionsOfHexLinesReadableOnlyByTheUser) {
-  ASSERT_TRUE(Write("App", "k", "\0\xff"s "A"));
+  ASSERT_TRUE(Write("App", "k",
+                    "\0\xff"s
+                    "A"));
   ASSERT_TRUE(Write("App", "empty", ""));
   ASSERT_TRUE(Write("B=]", "x\ny", "z"));
   EXPECT_EQ(ReadFile(ProfilePath()),
@@ -182,17 +184,18 @@ TEST_F(ProfileTest, LocationIsXdgConfigHomeElseHomeConfig) {
 // profile at the next write. Half the cases meet the damage in a query, half in a write.
 TEST_F(ProfileTest, DamagedProfileReadsEmptyAndIsKeptAside) {
   const std::vector<std::string> damaged = {
-      "[App]\nk=0\n",                       // odd number of digits
-      "[App]\nk=zz\n",                      // not hexadecimal
-      "[App]\nno equals sign\n",            //
-      "k=00\n[App]\n",                      // a value outside any section
-      "[App\nk=00\n",                       // unclosed section
-      "[A\\q]\nk=00\n",                     // unknown escape
-      "[A\\x4]\n",                          // cut-off escape
-      "[App]\nk=00\r\n",                    // a carriage return is not a digit
-      "[A]B]\nk=00\n",                      // raw bracket inside a name
-      "\x7f" "ELF\x02\x01\x01\0\0\0\0"s,  // not a profile at all
-      std::string(70000, 'x'),            // one long line
+      "[App]\nk=0\n",             // odd number of digits
+      "[App]\nk=zz\n",            // not hexadecimal
+      "[App]\nno equals sign\n",  //
+      "k=00\n[App]\n",            // a value outside any section
+      "[App\nk=00\n",             // unclosed section
+      "[A\\q]\nk=00\n",           // unknown escape
+      "[A\\x4]\n",                // cut-off escape
+      "[App]\nk=00\r\n",          // a carriage return is not a digit
+      "[A]B]\nk=00\n",            // raw bracket inside a name
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\0"s,  // not a profile at all
+      std::string(70000, 'x'),     // one long line
   };
   for (size_t i = 0; i < damaged.size(); ++i) {
     SCOPED_TRACE(i);
@@ -293,7 +296,8 @@ TEST_F(ProfileTest, SeveralValuesAreOneReplacementOrNone) {
   EXPECT_FALSE(PrfWriteProfileValues(HINI_USERPROFILE, bad, 2));
   EXPECT_EQ(ReadFile(ProfilePath()), before) << "one invalid value changes nothing";
 
-  const PRFVALUE good[] = {{"app", "new", "22", 2}, {"other", "k", "", 0}, {"app", "old", nullptr, 0}, {"app", "new", "2", 1}};
+  const PRFVALUE good[] = {
+      {"app", "new", "22", 2}, {"other", "k", "", 0}, {"app", "old", nullptr, 0}, {"app", "new", "2", 1}};
   ASSERT_TRUE(PrfWriteProfileValues(HINI_USERPROFILE, good, 4));
   EXPECT_EQ(Read("app", "new"), "2") << "applied in their order";
   EXPECT_EQ(Read("other", "k"), "");

@@ -2,19 +2,18 @@
 // per test, and a recorder that logs the messages a window gets, to compare with a table.
 #pragma once
 
-#include "platform.h"
-#include "window.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform.h"
+#include "window.h"
 
 namespace wintest {
 
@@ -69,7 +68,8 @@ inline void ExpectSequence(const std::vector<Expect>& expected, const std::vecto
     if (std::find(interesting.begin(), interesting.end(), l.msg) != interesting.end()) actual.push_back(l);
   const size_t n = std::max(expected.size(), actual.size());
   for (size_t i = 0; i < n; ++i) {
-    const std::string want = i < expected.size() ? Describe(expected[i].msg, expected[i].mp1, expected[i].mp2) : "(end)";
+    const std::string want =
+        i < expected.size() ? Describe(expected[i].msg, expected[i].mp1, expected[i].mp2) : "(end)";
     const std::string got = i < actual.size() ? Describe(actual[i].msg, actual[i].mp1, actual[i].mp2) : "(end)";
     bool same = i < expected.size() && i < actual.size() && expected[i].msg == actual[i].msg &&
                 (!expected[i].mp1 || *expected[i].mp1 == actual[i].mp1) &&

@@ -1,14 +1,14 @@
 // Input as messages: keys become WM_CHAR or, through the frame's accelerator table, WM_COMMAND;
 // buttons and the wheel; scroll bars answer keys, clicks and drags with notifications and move
 // only when told to.
-#include "win_fixture.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
+
+#include "win_fixture.h"
 
 using namespace wintest;
 
@@ -62,32 +62,98 @@ struct KeyCase {
 
 TEST_F(InputTest, KeysBecomeCharactersOrAcceleratorCommands) {
   const KeyCase cases[] = {
-      {"PgDn", QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, "", false,
+      {"PgDn",
+       QEvent::KeyPress,
+       Qt::Key_PageDown,
+       Qt::NoModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY), CharMp2(0, VK_PAGEDOWN)}}},
-      {"PgDn released", QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier, "", false,
+      {"PgDn released",
+       QEvent::KeyRelease,
+       Qt::Key_PageDown,
+       Qt::NoModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_KEYUP), CharMp2(0, VK_PAGEDOWN)}}},
-      {"Ctrl+Left", QEvent::KeyPress, Qt::Key_Left, Qt::ControlModifier, "", false,
+      {"Ctrl+Left",
+       QEvent::KeyPress,
+       Qt::Key_Left,
+       Qt::ControlModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_CTRL), CharMp2(0, VK_LEFT)}}},
       {"a", QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", false, {{WM_CHAR, CharMp1(KC_CHAR), CharMp2('a', 0)}}},
-      {"Return", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", false,
+      {"Return",
+       QEvent::KeyPress,
+       Qt::Key_Return,
+       Qt::NoModifier,
+       "\r",
+       false,
        {{WM_CHAR, CharMp1(KC_CHAR | KC_VIRTUALKEY), CharMp2('\r', VK_NEWLINE)}}},
-      {"Shift+Tab", QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, "", false,
+      {"Shift+Tab",
+       QEvent::KeyPress,
+       Qt::Key_Backtab,
+       Qt::ShiftModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_SHIFT), CharMp2(0, VK_BACKTAB)}}},
-      {"Down held", QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, "", true,
+      {"Down held",
+       QEvent::KeyPress,
+       Qt::Key_Down,
+       Qt::NoModifier,
+       "",
+       true,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_PREVDOWN), CharMp2(0, VK_DOWN)}}},
       {"repeat release", QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, "", true, {}},
-      {"F3", QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier, "", false, {{WM_COMMAND, 9005u, Command(CMDSRC_ACCELERATOR)}}},
-      {"F3 released", QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier, "", false,
+      {"F3",
+       QEvent::KeyPress,
+       Qt::Key_F3,
+       Qt::NoModifier,
+       "",
+       false,
+       {{WM_COMMAND, 9005u, Command(CMDSRC_ACCELERATOR)}}},
+      {"F3 released",
+       QEvent::KeyRelease,
+       Qt::Key_F3,
+       Qt::NoModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_KEYUP), CharMp2(0, VK_F3)}}},
-      {"Shift+F8", QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier, "", false,
+      {"Shift+F8",
+       QEvent::KeyPress,
+       Qt::Key_F8,
+       Qt::ShiftModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_SHIFT), CharMp2(0, VK_F8)}}},
-      {"Ctrl+PgUp", QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier, "", false,
+      {"Ctrl+PgUp",
+       QEvent::KeyPress,
+       Qt::Key_PageUp,
+       Qt::ControlModifier,
+       "",
+       false,
        {{WM_COMMAND, 9003u, Command(CMDSRC_ACCELERATOR)}}},
-      {"PgUp", QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier, "", false,
+      {"PgUp",
+       QEvent::KeyPress,
+       Qt::Key_PageUp,
+       Qt::NoModifier,
+       "",
+       false,
        {{WM_CHAR, CharMp1(KC_VIRTUALKEY), CharMp2(0, VK_PAGEUP)}}},
-      {"Ctrl+O", QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, "\x0f", false,
+      {"Ctrl+O",
+       QEvent::KeyPress,
+       Qt::Key_O,
+       Qt::ControlModifier,
+       "\x0f",
+       false,
        {{WM_COMMAND, 9001u, Command(CMDSRC_ACCELERATOR)}}},
-      {"Ctrl+P", QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier, "\x10", false,
+      {"Ctrl+P",
+       QEvent::KeyPress,
+       Qt::Key_P,
+       Qt::ControlModifier,
+       "\x10",
+       false,
        {{WM_CHAR, CharMp1(KC_CHAR | KC_CTRL), CharMp2('p', 0)}}},
   };
   for (const KeyCase& c : cases) {
@@ -117,8 +183,9 @@ TEST_F(InputTest, ButtonsReportTheirPlaceFromTheBottomLeft) {
   for (QMouseEvent* e : {&down, &up, &left}) QApplication::sendEvent(w, e);
   Pump();
   const ULONG place = LONGFROMMP(MPFROM2SHORT(5, static_cast<USHORT>(cy - 1 - 10)));
-  ExpectSequence({{WM_BUTTON2DOWN, place}, {WM_BUTTON2UP, place}, {WM_BUTTON1DOWN, place, LONGFROMMP(MPFROM2SHORT(0, KC_SHIFT))}},
-                 {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON2UP});
+  ExpectSequence(
+      {{WM_BUTTON2DOWN, place}, {WM_BUTTON2UP, place}, {WM_BUTTON1DOWN, place, LONGFROMMP(MPFROM2SHORT(0, KC_SHIFT))}},
+      {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON2UP});
 }
 
 TEST_F(InputTest, TheWheelScrollsThreeLinesANotchThroughTheScrollBars) {
@@ -153,10 +220,10 @@ TEST_F(InputTest, ScrollBarsAnswerKeysWithNotificationsAndStayPut) {
     USHORT cmd;
   };
   const Case cases[] = {
-      {&vert, VK_UP, false, WM_VSCROLL, SB_LINEUP},        {&vert, VK_DOWN, false, WM_VSCROLL, SB_LINEDOWN},
-      {&vert, VK_PAGEUP, false, WM_VSCROLL, SB_PAGEUP},    {&vert, VK_PAGEDOWN, false, WM_VSCROLL, SB_PAGEDOWN},
+      {&vert, VK_UP, false, WM_VSCROLL, SB_LINEUP},         {&vert, VK_DOWN, false, WM_VSCROLL, SB_LINEDOWN},
+      {&vert, VK_PAGEUP, false, WM_VSCROLL, SB_PAGEUP},     {&vert, VK_PAGEDOWN, false, WM_VSCROLL, SB_PAGEDOWN},
       {&vert, VK_PAGEDOWN, true, WM_VSCROLL, SB_ENDSCROLL}, {&horz, VK_LEFT, false, WM_HSCROLL, SB_LINELEFT},
-      {&horz, VK_RIGHT, false, WM_HSCROLL, SB_LINERIGHT},  {&horz, VK_RIGHT, true, WM_HSCROLL, SB_ENDSCROLL},
+      {&horz, VK_RIGHT, false, WM_HSCROLL, SB_LINERIGHT},   {&horz, VK_RIGHT, true, WM_HSCROLL, SB_ENDSCROLL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vk);

@@ -1,13 +1,13 @@
 // Menus: templates become menu windows, attributes reach nested items when submenus are included,
 // choices arrive as WM_COMMAND, WM_INITMENU comes before a menu opens, and pop-ups go away once
 // dismissed; a conditional cascade runs its default item.
-#include "win_fixture.h"
-
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include "win_fixture.h"
 
 using namespace wintest;
 
@@ -15,16 +15,11 @@ namespace {
 
 constexpr USHORT kBar = 61, kPopup = 62;
 const MENUTEMPLATEITEM kBarItems[] = {
-    {1, 9000, MIS_SUBMENU | MIS_TEXT, 0, "~File"},
-    {2, 9001, MIS_TEXT, 0, "~Open ...\tCtrl+O"},
-    {2, 9002, MIS_TEXT, MIA_DISABLED, "~Pick ..."},
-    {2, 65535, MIS_SEPARATOR, MIA_DISABLED, nullptr},
-    {1, 9200, MIS_SUBMENU | MIS_TEXT, 0, "~Options"},
-    {2, 9205, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},
-    {3, 65535, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"},
-    {4, 437, MIS_TEXT, 0, "437: ~US"},
-    {4, 850, MIS_TEXT, 0, "850: ~Multilingual"},
-    {3, 65535, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"},
+    {1, 9000, MIS_SUBMENU | MIS_TEXT, 0, "~File"},    {2, 9001, MIS_TEXT, 0, "~Open ...\tCtrl+O"},
+    {2, 9002, MIS_TEXT, MIA_DISABLED, "~Pick ..."},   {2, 65535, MIS_SEPARATOR, MIA_DISABLED, nullptr},
+    {1, 9200, MIS_SUBMENU | MIS_TEXT, 0, "~Options"}, {2, 9205, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},
+    {3, 65535, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"},  {4, 437, MIS_TEXT, 0, "437: ~US"},
+    {4, 850, MIS_TEXT, 0, "850: ~Multilingual"},      {3, 65535, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"},
     {4, 37, MIS_TEXT, 0, "037: ~US & Canada"},
 };
 const MENUTEMPLATEITEM kPopupItems[] = {
@@ -114,8 +109,9 @@ TEST_F(MenuTest, AttributesWithSubmenusIncludedReachNestedItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(c.id, c.submenus), MPFROM2SHORT(c.mask, c.value))),
-              c.found ? 1u : 0u);
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(c.id, c.submenus), MPFROM2SHORT(c.mask, c.value))),
+        c.found ? 1u : 0u);
     EXPECT_EQ(Attr(menu, c.id), c.after);
   }
   // What the menus show follows the attributes.

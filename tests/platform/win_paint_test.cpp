@@ -57,8 +57,8 @@ TEST_F(PaintTest, ScrollMovesPixelsAndInvalidatesOnlyTheUncoveredStrip) {
     FillPattern(w);
     const QImage before = WindowBackingStore(w);
     RECTL update{};
-    const LONG kind = WinScrollWindow(w, c.dx, c.dy, c.scroll ? &*c.scroll : nullptr, nullptr, NULLHANDLE, &update,
-                                      SW_INVALIDATERGN);
+    const LONG kind =
+        WinScrollWindow(w, c.dx, c.dy, c.scroll ? &*c.scroll : nullptr, nullptr, NULLHANDLE, &update, SW_INVALIDATERGN);
     EXPECT_EQ(kind, RGN_RECT);
 
     const QImage after = WindowBackingStore(w);
@@ -124,8 +124,7 @@ TEST_F(PaintTest, BeginPaintDrawsOnlyWhatWasInvalid) {
   const QImage img = WindowBackingStore(w);
   const QRect spotQt = WindowRectToQt(*WindowFromHandle(w), spot);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      ASSERT_EQ(img.pixel(x, y) == qRgb(255, 0, 0), spotQt.contains(x, y)) << x << "," << y;
+    for (int x = 0; x < kW; ++x) ASSERT_EQ(img.pixel(x, y) == qRgb(255, 0, 0), spotQt.contains(x, y)) << x << "," << y;
   RECTL r;
   EXPECT_FALSE(WinQueryUpdateRect(w, &r));
 }

@@ -1,13 +1,12 @@
 // The message queue: send and post order, paints only when idle, timers, posting from another
 // thread, quitting with WM_SAVEAPPLICATION once, and handles that no longer exist.
-#include "win_fixture.h"
-#include "window_queue.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <csignal>
 #include <thread>
+
+#include "win_fixture.h"
+#include "window_queue.h"
 
 using namespace wintest;
 
@@ -175,8 +174,8 @@ TEST_F(QueueTest, SessionEndSavesAtOnceAndQuitDoesNotSaveAgain) {
 
 TEST_F(QueueTest, DestroyTellsChildrenFirstAndTheHandleThenFailsEverywhere) {
   const HWND parent = MakeTopWindow(100, 100);
-  const HWND child = WinCreateWindow(parent, kRecordingClass, "c", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP, 5,
-                                     nullptr, nullptr);
+  const HWND child =
+      WinCreateWindow(parent, kRecordingClass, "c", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP, 5, nullptr, nullptr);
   WinStartTimer(hab, parent, 1, 10);
   WinPostMsg(parent, UM_A, MPVOID, MPVOID);
   Log().clear();

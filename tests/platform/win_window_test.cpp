@@ -1,9 +1,9 @@
 // Windows and frames: creation order and visibility, frame controls, positions in bottom-left
 // desktop coordinates, the restore rectangle, window words, texts, subclassing and strings.
-#include "win_fixture.h"
-
 #include <QApplication>
 #include <QWidget>
+
+#include "win_fixture.h"
 
 using namespace wintest;
 
@@ -118,8 +118,8 @@ TEST_F(WindowCallTest, PositionsRoundTripInBottomLeftCoordinates) {
   };
   for (const Case c : {Case{0, 0, 10, 10}, Case{10, 20, 30, 40}, Case{150, 90, 50, 10}}) {
     SCOPED_TRACE(c.y);
-    const HWND child = WinCreateWindow(top, kRecordingClass, "", WS_VISIBLE, c.x, c.y, c.cx, c.cy, top, HWND_TOP, 2,
-                                       nullptr, nullptr);
+    const HWND child =
+        WinCreateWindow(top, kRecordingClass, "", WS_VISIBLE, c.x, c.y, c.cx, c.cy, top, HWND_TOP, 2, nullptr, nullptr);
     ASSERT_TRUE(WinQueryWindowPos(child, &swp));
     EXPECT_EQ(swp.x, c.x);
     EXPECT_EQ(swp.y, c.y);
@@ -199,7 +199,9 @@ TEST_F(WindowCallTest, WordsTextAndStyleKeepWhatWasSet) {
 
   // A title shows control characters as escapes and a byte that is not UTF-8 as U+FFFD; the window
   // keeps the bytes it was given.
-  const std::string odd = "a\nb\tc\x1B" "d\xE9";
+  const std::string odd =
+      "a\nb\tc\x1B"
+      "d\xE9";
   EXPECT_TRUE(WinSetWindowText(w, odd.c_str()));
   char whole[32];
   WinQueryWindowText(w, sizeof whole, whole);

@@ -1,12 +1,12 @@
 // The file history as the viewer uses it: open, previous, pick, delete.
+#include "history.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "history.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ TEST_F(HistoryTest, MoveToFrontTakesOnlyPositionsInsideTheList) {
     std::vector<std::string> expected;
   };
   for (const Case& c : {Case{0, {"0", "1", "2", "3"}}, Case{1, {"1", "0", "2", "3"}}, Case{2, {"2", "0", "1", "3"}},
-                        Case{3, {"3", "0", "1", "2"}}, Case{4, {"0", "1", "2", "3"}},
-                        Case{-1, {"0", "1", "2", "3"}}, Case{1000, {"0", "1", "2", "3"}}}) {
+                        Case{3, {"3", "0", "1", "2"}}, Case{4, {"0", "1", "2", "3"}}, Case{-1, {"0", "1", "2", "3"}},
+                        Case{1000, {"0", "1", "2", "3"}}}) {
     ProcessHistory().Clear();
     PushPaths({"3", "2", "1", "0"});
     MoveHistoryEntryToFront(c.position);

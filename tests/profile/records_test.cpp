@@ -1,19 +1,19 @@
 // The records in the user profile: byte layouts, what is stored and read back, and damaged values.
+#include "records.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <climits>
-#include <set>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "records.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ std::vector<BYTE> Hex(const std::string& text) {
   for (char c : text) {
     if (c != ' ' && c != '\n') digits += c;
   }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) bytes.push_back(static_cast<BYTE>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    bytes.push_back(static_cast<BYTE>(std::stoi(digits.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -111,10 +112,10 @@ TEST(RecordLayout, SettingsAre84LittleEndianBytes) {
   r.tabWidth = 8;
   r.hexMode = 1;
   r.filelistLength = 52;
-  const std::vector<BYTE> expected = Hex(
-      "3800 0201 06050403 436f7572696572 00000000000000000000000000000000000000000000000000"
-      "0807 5203 0c0b0a09 feffffff 0e0d 100f"
-      "64000000 ffffffff 07000000 25000000 08000000 01000000 34000000");
+  const std::vector<BYTE> expected =
+      Hex("3800 0201 06050403 436f7572696572 00000000000000000000000000000000000000000000000000"
+          "0807 5203 0c0b0a09 feffffff 0e0d 100f"
+          "64000000 ffffffff 07000000 25000000 08000000 01000000 34000000");
   ASSERT_EQ(expected.size(), SETTINGS_RECORD_SIZE);
   EXPECT_EQ(Vec(EncodeSettings(r)), expected);
   auto bytes = EncodeSettings(r);
@@ -289,7 +290,8 @@ TEST_F(RecordsTest, ShortValuesAreTakenAsAbsent) {
     PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, nullptr, nullptr, 0);
     PrfWriteProfileData(HINI_USERPROFILE, LEGACY_PROFILE_APP, nullptr, nullptr, 0);
     if (c.currentSize) Store(PROFILE_APP, SETTINGS_KEY, std::vector<BYTE>(full.begin(), full.begin() + c.currentSize));
-    if (c.legacySize) Store(LEGACY_PROFILE_APP, SETTINGS_KEY, std::vector<BYTE>(legacy.begin(), legacy.begin() + c.legacySize));
+    if (c.legacySize)
+      Store(LEGACY_PROFILE_APP, SETTINGS_KEY, std::vector<BYTE>(legacy.begin(), legacy.begin() + c.legacySize));
     auto read = ReadSettings();
     EXPECT_EQ(read ? read->codePage : 0, c.expectedCodePage) << c.currentSize << "/" << c.legacySize;
   }
@@ -351,26 +353,45 @@ TEST(MergeFilelist, MergesWhatAnotherViewerStoredSinceByRecency) {
   };
   const Case cases[] = {
       {"nothing stored", {{"/a", 100}}, {}, {}, {{"/a", 100}}},
-      {"another viewer's newer files come first", {{"/a", 100}}, {{"/k", 10}},
-       {{"/k", 10}, {"/n1", 150}, {"/n2", 200}}, {{"/n2", 200}, {"/n1", 150}, {"/a", 100}}},
-      {"files of both interleave by time", {{"/a", 300}, {"/b", 100}}, {}, {{"/n", 200}},
+      {"another viewer's newer files come first",
+       {{"/a", 100}},
+       {{"/k", 10}},
+       {{"/k", 10}, {"/n1", 150}, {"/n2", 200}},
+       {{"/n2", 200}, {"/n1", 150}, {"/a", 100}}},
+      {"files of both interleave by time",
+       {{"/a", 300}, {"/b", 100}},
+       {},
+       {{"/n", 200}},
        {{"/a", 300}, {"/n", 200}, {"/b", 100}}},
       {"a file this viewer deleted stays deleted", {{"/a", 100}}, {{"/k", 10}}, {{"/k", 10}}, {{"/a", 100}}},
-      {"a file the other viewer revisited takes its newer place", {{"/a", 300}, {"/k", 10}}, {{"/k", 10}},
-       {{"/k", 250}}, {{"/a", 300}, {"/k", 250}}},
-      {"a file both viewed, this viewer later", {{"/b", 300}}, {}, {{"/b", 200}, {"/c", 150}},
+      {"a file the other viewer revisited takes its newer place",
+       {{"/a", 300}, {"/k", 10}},
+       {{"/k", 10}},
+       {{"/k", 250}},
+       {{"/a", 300}, {"/k", 250}}},
+      {"a file both viewed, this viewer later",
+       {{"/b", 300}},
+       {},
+       {{"/b", 200}, {"/c", 150}},
        {{"/b", 300}, {"/c", 150}}},
-      {"a file both viewed, the other later", {{"/a", 400}, {"/b", 100}}, {}, {{"/b", 200}},
+      {"a file both viewed, the other later",
+       {{"/a", 400}, {"/b", 100}},
+       {},
+       {{"/b", 200}},
        {{"/a", 400}, {"/b", 200}}},
       {"a path stored twice is taken once, at its later place", {}, {}, {{"/x", 5}, {"/x", 9}}, {{"/x", 9}}},
-      {"entries without a time, from an older release, come last", {{"/a", 100}}, {}, {{"/o", 0}},
+      {"entries without a time, from an older release, come last",
+       {{"/a", 100}},
+       {},
+       {{"/o", 0}},
        {{"/a", 100}, {"/o", 0}}},
       {"deleted here, revisited there", {{"/a", 100}}, {{"/k", 10}}, {{"/k", 150}}, {{"/k", 150}, {"/a", 100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     History history;
-    for (auto e = c.ours.rbegin(); e != c.ours.rend(); ++e) ASSERT_TRUE(history.Push(HistoryEntry{e->first, 1, 2, 0, e->second}));
+    for (auto e = c.ours.rbegin(); e != c.ours.rend(); ++e)
+      ASSERT_TRUE(history.Push(HistoryEntry{e->first, 1, 2, 0, e->second}));
     std::vector<HistoryEntry> stored;
     for (const Entry& e : c.stored) stored.push_back({e.first, 7, 8, 1, e.second});
     MergeFilelist(history, stored, StoredEntryKeys(c.known.begin(), c.known.end()));

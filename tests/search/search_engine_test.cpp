@@ -1,9 +1,9 @@
 // The search engine: the plain matchers, and the search thread's walk over the rows of a loaded
 // document (start rows, direction, bound, row cut, hex rows, regular expressions).
-#include "search_fixture.h"
-
 #include <cstring>
 #include <optional>
+
+#include "search_fixture.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ TEST(Matchers, FoldOnlyAsciiLettersAndFindTheFirstOccurrence) {
       {"aBc", "ABC", 0, -1},
       {"abc abc", "abc", 0, 0},
       {"xABC abc", "abc", 1, 5},
-      {"\xC4rger", "\xE4rger", -1, -1},    // Ä and ä of a PC or Latin code page stay distinct
+      {"\xC4rger", "\xE4rger", -1, -1},  // Ä and ä of a PC or Latin code page stay distinct
       {"\xE4rger", "\xC4RGER", -1, -1},
       {"a@[\\]^_", "`{|}~\x7F", -1, -1},  // the neighbours of the letters do not fold
       {"@[", "@[", 0, 0},
-      {"ab", "abc", -1, -1},               // the text runs past the row's end
+      {"ab", "abc", -1, -1},  // the text runs past the row's end
       {"aab", "ab", 1, 1},
       {"", "a", -1, -1},
-      {"abc", "", -1, 0},                  // an empty text: found at once, or never
+      {"abc", "", -1, 0},  // an empty text: found at once, or never
       {"", "", -1, 0},
   };
   for (const Case& c : cases) {
@@ -180,9 +180,9 @@ TEST_F(SearchEngine, RowContentLimits) {
     BOOL caseSensitive;
     const char* expected;
   } cases[] = {
-      {0, "target", TRUE, "0,1018"},  {0, "TARGET", FALSE, "0,1018"},
-      {1, "ytarg", TRUE, "1,1018"},   {1, "ytarget", TRUE, "none"},  {1, "ytarget", FALSE, "none"},
-      {2, "target", TRUE, "none"},    {2, "target", FALSE, "3,0"},
+      {0, "target", TRUE, "0,1018"}, {0, "TARGET", FALSE, "0,1018"}, {1, "ytarg", TRUE, "1,1018"},
+      {1, "ytarget", TRUE, "none"},  {1, "ytarget", FALSE, "none"},  {2, "target", TRUE, "none"},
+      {2, "target", FALSE, "3,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.topRow) + " " + c.text);
@@ -203,7 +203,9 @@ TEST_F(SearchEngine, EmptyTextMatchesAtOnceOnlyWhenCaseSensitive) {
 
 TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
   // Row 0 has CR LF at bytes 7 and 8, across the "-"; row 1 at bytes 2 and 3.
-  std::string bytes = "0123456\r\n9abcdef" "xy\r\nzzzzzzzzzzzz";
+  std::string bytes =
+      "0123456\r\n9abcdef"
+      "xy\r\nzzzzzzzzzzzz";
   Open(bytes, TRUE);
   ASSERT_EQ(viewState.rowCount, 2u);
   Request("0d 0a");

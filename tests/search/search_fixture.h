@@ -2,16 +2,15 @@
 // chain of modal dialogs a search command opens (search, progress, result, message boxes).
 #pragma once
 
-#include "viewer_fixture.h"
-
-#include "dlg_internal.h"
-#include "search/search.h"
-
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "dlg_internal.h"
+#include "search/search.h"
+#include "viewer_fixture.h"
 
 namespace searchtest {
 

@@ -1,15 +1,13 @@
 // The search as the user drives it: the search dialog, the commands with their progress and result
 // dialogs, where the hit is shown and highlighted, and cancelling while the file still loads.
-#include "search_fixture.h"
-
-#include "window.h"
-
 #include <gmock/gmock.h>
 
 #include <QImage>
-
 #include <chrono>
 #include <thread>
+
+#include "search_fixture.h"
+#include "window.h"
 
 namespace {
 
@@ -27,10 +25,11 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
     std::string text;
     bool fromTop, caseSensitive, regex, forward, reverse;
   } seen{};
-  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
-                             seen = {ItemText(d, IDC_SEARCHTEXT), IsChecked(d, IDC_FROMTOP),
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [&](HWND d) {
+                             seen = {ItemText(d, IDC_SEARCHTEXT),     IsChecked(d, IDC_FROMTOP),
                                      IsChecked(d, IDC_CASESENSITIVE), IsChecked(d, IDC_USEREGEX),
-                                     IsChecked(d, IDC_FORWARD), IsChecked(d, IDC_REVERSE)};
+                                     IsChecked(d, IDC_FORWARD),       IsChecked(d, IDC_REVERSE)};
                              // Reverse this time, to be shown at the next opening.
                              SetCheck(d, IDC_FORWARD, false);
                              SetCheck(d, IDC_REVERSE, true);
@@ -63,7 +62,8 @@ TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
 
   std::vector<BoxSeen> boxes;
   bool stayed = false;
-  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [](HWND d) {
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [](HWND d) {
                              WinSetDlgItemText(d, IDC_SEARCHTEXT, "");
                              Press(d, DID_OK);
                            }},
@@ -96,13 +96,15 @@ TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
   bool stayed = false;
   Regex* compiledWhileOpen = searchRequest.compiledRegex;
   std::string textWhileOpen;
-  RunCommand(IDM_SEARCH, {StartSearch({"(line", false, false, true}), AnswerBox(&boxes),
-                          {IDD_SEARCH, [&](HWND d) {
-                             stayed = WinIsWindowVisible(d);
-                             compiledWhileOpen = searchRequest.compiledRegex;
-                             textWhileOpen = ItemText(d, IDC_SEARCHTEXT);
-                             Press(d, DID_CANCEL);
-                           }}});
+  RunCommand(IDM_SEARCH,
+             {StartSearch({"(line", false, false, true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
+                                                                                stayed = WinIsWindowVisible(d);
+                                                                                compiledWhileOpen =
+                                                                                    searchRequest.compiledRegex;
+                                                                                textWhileOpen =
+                                                                                    ItemText(d, IDC_SEARCHTEXT);
+                                                                                Press(d, DID_CANCEL);
+                                                                              }}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Regular Expression");
   EXPECT_THAT(boxes[0].texts, ::testing::StartsWith("#error|"));
@@ -128,8 +130,10 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   SizeClient(400, 10 * viewState.lineHeight);
   std::vector<std::string> shown;
   bool nestedIgnored = false;
-  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), AnswerResult(&shown, true),
-                          {IDD_FOUND, [&](HWND d) {
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}),
+                          AnswerResult(&shown, true),
+                          {IDD_FOUND,
+                           [&](HWND d) {
                              // A search command that reaches the window while one runs is ignored.
                              SendCommand(IDM_NEXT);
                              nestedIgnored = DlgQueryModal() == d;
@@ -144,10 +148,10 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   // F8 goes on without the search dialog, Again after it too; then nothing is left.
   shown.clear();
   std::vector<BoxSeen> boxes;
-  RunCommand(IDM_NEXT, {AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
-                        AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
-                        AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
-                        AnswerBox(&boxes)});
+  RunCommand(IDM_NEXT,
+             {AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
+              AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true),
+              AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerResult(&shown, true), AnswerBox(&boxes)});
   EXPECT_EQ(shown, (std::vector<std::string>{"12,1", "13,1", "14,1", "15,1", "16,1", "17,1", "18,1", "19,1", "20,1"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
@@ -172,8 +176,14 @@ TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
     USHORT top;
     LONG left;
   } cases[] = {
-      {3, 0, 1000, 0, 0},     {500, 0, 1000, 490, 0}, {995, 0, 1000, 980, 0}, {12, 0, 15, 0, 0},
-      {0, 0, 1, 0, 0},        {3, 10, 1000, 0, 0},     {3, 79, 1000, 0, 0},    {3, 80, 1000, 0, 80 * 8 - 320},
+      {3, 0, 1000, 0, 0},
+      {500, 0, 1000, 490, 0},
+      {995, 0, 1000, 980, 0},
+      {12, 0, 15, 0, 0},
+      {0, 0, 1, 0, 0},
+      {3, 10, 1000, 0, 0},
+      {3, 79, 1000, 0, 0},
+      {3, 80, 1000, 0, 80 * 8 - 320},
       {3, 200, 1000, 0, 200 * 8 - 320},
   };
   const ViewState saved = viewState;
@@ -265,7 +275,8 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
     Placement p{};
     RunCommand(IDM_SEARCH, {StartSearch({"line 30", true}), {IDD_FOUND, [&](HWND d) {
                                                                WinQueryWindowPos(d, &p.dialog);
-                                                               WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p.client, 1);
+                                                               WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p.client,
+                                                                                  1);
                                                                Press(d, DID_CANCEL);
                                                              }}});
     return p;
@@ -303,17 +314,17 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   bool hiddenAtOnce = false;
   ULONG loadedAtCancel = 1;
   RunCommand(IDM_SEARCH, {StartSearch({"zz", true}), {IDD_SEARCHING, [&](HWND d) {
-                                                         // Long enough for the thread to reach the rows not read
-                                                         // yet; the window keeps painting meanwhile.
-                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                         WinInvalidateRect(hwndClient, nullptr, FALSE);
-                                                         WinUpdateWindow(hwndClient);
-                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                         QueryExtent(nullptr, nullptr, &loadedAtCancel);
-                                                         WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                                                                    MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-                                                         hiddenAtOnce = !WinIsWindowVisible(d);
-                                                       }}});
+                                                        // Long enough for the thread to reach the rows not read
+                                                        // yet; the window keeps painting meanwhile.
+                                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                        WinInvalidateRect(hwndClient, nullptr, FALSE);
+                                                        WinUpdateWindow(hwndClient);
+                                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                        QueryExtent(nullptr, nullptr, &loadedAtCancel);
+                                                        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                                                                   MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+                                                        hiddenAtOnce = !WinIsWindowVisible(d);
+                                                      }}});
   EXPECT_EQ(loadedAtCancel, 0u);
   EXPECT_TRUE(hiddenAtOnce);
   EXPECT_TRUE(searchResult.searchCancelled);

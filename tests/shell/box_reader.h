@@ -3,11 +3,11 @@
 
 #include <platform.h>
 
+#include <string>
+
 #include "dlg_internal.h"
 #include "probe.h"
 #include "shell/globals.h"
-
-#include <string>
 
 // Reads the next message box that opens while the window keeps its modal loop running, and answers
 // it with OK: post before the action that may show one. Texts are those of the box's static

@@ -1,9 +1,8 @@
 // The options, read before anything else: what each command line asks for and what it complains of.
-#include <gtest/gtest.h>
-
 #include "shell/cmdline.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -53,8 +52,8 @@ TEST(CommandLine, OptionsOperandsAndComplaints) {
       {{"-h"}, A::Help, "(none)", ""},
       {{"--version"}, A::Version, "(none)", ""},
       {{"-V"}, A::Version, "(none)", ""},
-      {{"--vers"}, A::Version, "(none)", ""},  // an unambiguous abbreviation, as getopt_long allows
-      {{"file.txt", "--help"}, A::Help, "(none)", ""},  // options may follow the operand
+      {{"--vers"}, A::Version, "(none)", ""},               // an unambiguous abbreviation, as getopt_long allows
+      {{"file.txt", "--help"}, A::Help, "(none)", ""},      // options may follow the operand
       {{"--version", "--help"}, A::Version, "(none)", ""},  // the first that ends the run decides
       {{"--"}, A::Run, "(none)", ""},
       {{"--", "--help"}, A::Run, "--help", ""},
@@ -144,7 +143,8 @@ TEST(CommandLine, TakingStandardInputLeavesTheEmptyInputInItsPlace) {
   ASSERT_EQ(write(ends[1], "data", 4), 4);
 
   const int taken = TakeStandardInput();
-  struct stat input {}, null {};
+  struct stat input {
+  }, null{};
   const bool inputStat = fstat(STDIN_FILENO, &input) == 0;
   stat("/dev/null", &null);
   char read4[5] = {};

@@ -5,11 +5,11 @@
 
 #include <platform.h>
 
-#include "shell/globals.h"
-
 #include <deque>
 #include <functional>
 #include <utility>
+
+#include "shell/globals.h"
 
 class Probe {
  public:

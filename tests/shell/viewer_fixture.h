@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <platform.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "document_internal.h"
 #include "history.h"
@@ -11,14 +18,6 @@
 #include "shell/client.h"
 #include "shell/globals.h"
 #include "shell/viewstate.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 class ViewerTest : public ::testing::Test {
  protected:

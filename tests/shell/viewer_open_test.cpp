@@ -1,12 +1,11 @@
 // Choosing the first file, the open sequence of each opener, the history they leave, and saving
 // and restoring the state between runs.
-#include "viewer_fixture.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "box_reader.h"
 #include "records.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -27,7 +26,12 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
   } cases[] = {
       {"a file", {file}, "", false, true, file, ""},
       {"a relative name, made absolute", {"a.txt"}, "", false, true, file, ""},
-      {"a missing file", {Path("missing.txt")}, "", false, false, Path("missing.txt"),
+      {"a missing file",
+       {Path("missing.txt")},
+       "",
+       false,
+       false,
+       Path("missing.txt"),
        "Cannot open '" + Path("missing.txt") + "': No such file or directory"},
       {"a directory, then a file", {Path("dir")}, Path("dir/inside.txt"), false, true, Path("dir/inside.txt"), ""},
       {"a pattern, then a file", {Path("a*.txt")}, file, false, true, file, ""},
@@ -283,7 +287,8 @@ TEST_F(ViewerOpen, OpenFailuresNameTheReason) {
     StartViewer({a});
     BoxReader::Forget();
     BoxReader::Arm();
-    std::string said = CaptureStderr(err, [&] { WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(c.name.c_str()), MPVOID); });
+    std::string said =
+        CaptureStderr(err, [&] { WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(c.name.c_str()), MPVOID); });
     EXPECT_EQ(BoxReader::Seen(), box);
     EXPECT_EQ(said, "");
     EXPECT_FALSE(viewState.fileLoaded);

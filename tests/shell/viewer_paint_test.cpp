@@ -1,11 +1,10 @@
 // Which rows a paint draws for an update rectangle, checked on the pixels of an unclipped image.
-#include "viewer_fixture.h"
+#include <QImage>
+#include <QRegion>
 
 #include "ps.h"
 #include "view/paint.h"
-
-#include <QImage>
-#include <QRegion>
+#include "viewer_fixture.h"
 
 namespace {
 

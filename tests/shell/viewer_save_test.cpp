@@ -1,8 +1,7 @@
 // What a save leaves in the profile: every record in one replacement of the file, and a damaged
 // record that costs nothing but itself.
-#include <sys/inotify.h>
-
 #include <poll.h>
+#include <sys/inotify.h>
 
 #include <regex>
 

@@ -1,16 +1,14 @@
 // Standard input as the document: the window shows each piece of a pipe as it arrives, and the
 // stream is no file, so the history neither gives nor gets an entry for it.
-#include "viewer_fixture.h"
-
-#include "window.h"
-
 #include <fcntl.h>
 #include <signal.h>
 
 #include <QImage>
-
 #include <chrono>
 #include <thread>
+
+#include "viewer_fixture.h"
+#include "window.h"
 
 namespace {
 
@@ -31,7 +29,9 @@ class StreamViewerTest : public ViewerTest {
     programStream = -1;
   }
 
-  void Write(const std::string& bytes) { ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Write(const std::string& bytes) {
+    ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void CloseWriter() {
     if (writer_ >= 0) close(writer_);
     writer_ = -1;

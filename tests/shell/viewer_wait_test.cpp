@@ -31,9 +31,7 @@ class WaitTest : public ViewerTest {
     Pump();
   }
 
-  static void Key(USHORT vk) {
-    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
-  }
+  static void Key(USHORT vk) { WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk)); }
 };
 
 TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {

@@ -1,9 +1,8 @@
 // Scrolling, keys, the hex and code-page commands, and the menu states that follow the view.
-#include "viewer_fixture.h"
+#include <cstring>
 
 #include "view/paint.h"
-
-#include <cstring>
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -45,9 +44,13 @@ TEST_F(ViewerWindow, SetScrollBarClampsAndDisables) {
     LONG unit, visible, position;
     LONG expectedMax, expectedPosition;
   } cases[] = {
-      {100, 1, 20, 10, 80, 10},          {100, 1, 20, 95, 80, 80},      {10, 1, 20, 5, 0, 0},
-      {0, 1, 0, 0, 0, 0},                {65536, 1, 30, 65535, 65506, 65506},
-      {2000, 9, 100, 40000, 17100, 17100}, {5000, 20, 10, 99999, 65535, 65535},  // pixels beyond 16 signed bits
+      {100, 1, 20, 10, 80, 10},
+      {100, 1, 20, 95, 80, 80},
+      {10, 1, 20, 5, 0, 0},
+      {0, 1, 0, 0, 0, 0},
+      {65536, 1, 30, 65535, 65506, 65506},
+      {2000, 9, 100, 40000, 17100, 17100},
+      {5000, 20, 10, 99999, 65535, 65535},  // pixels beyond 16 signed bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
@@ -74,9 +77,9 @@ TEST_F(ViewerWindow, VerticalScrollCommandsClamp) {
     USHORT slider;
     LONG expected;
   } steps[] = {
-      {SB_LINEUP, 0, 0},       {SB_LINEDOWN, 0, 1},     {SB_PAGEDOWN, 0, 11},  {SB_PAGEUP, 0, 1},
-      {SB_PAGEUP, 0, 0},       {SB_SLIDERTRACK, 85, 85}, {SB_PAGEDOWN, 0, 90},  {SB_LINEDOWN, 0, 90},
-      {SB_SLIDERPOSITION, 3, 90}, {SB_ENDSCROLL, 0, 90},  {SB_SLIDERTRACK, 2, 2},
+      {SB_LINEUP, 0, 0},          {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},   {SB_PAGEUP, 0, 1},
+      {SB_PAGEUP, 0, 0},          {SB_SLIDERTRACK, 85, 85}, {SB_PAGEDOWN, 0, 90},   {SB_LINEDOWN, 0, 90},
+      {SB_SLIDERPOSITION, 3, 90}, {SB_ENDSCROLL, 0, 90},    {SB_SLIDERTRACK, 2, 2},
   };
   for (const Step& s : steps) {
     WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(s.slider, s.command));

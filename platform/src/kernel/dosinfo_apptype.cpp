@@ -66,8 +66,8 @@ constexpr AppType Damaged{ERROR_BAD_EXE_FORMAT, 0};
 // A program that links one of these makes windows of its own.
 bool IsWindowingLibrary(std::string_view name) {
   static constexpr std::string_view kPrefixes[] = {
-      "libQtGui.",  "libQt5Gui.", "libQt6Gui.", "libQt5Widgets.",     "libQt6Widgets.", "libgtk-",
-      "libgdk-",    "libX11.",    "libxcb.",    "libwayland-client.", "libSDL2",        "libSDL3"};
+      "libQtGui.", "libQt5Gui.", "libQt6Gui.", "libQt5Widgets.",     "libQt6Widgets.", "libgtk-",
+      "libgdk-",   "libX11.",    "libxcb.",    "libwayland-client.", "libSDL2",        "libSDL3"};
   for (std::string_view prefix : kPrefixes)
     if (name.substr(0, prefix.size()) == prefix) return true;
   return false;
@@ -183,7 +183,7 @@ AppType ElfAppType(const FileBytes& file) {
 
 // MZ and the headers that may follow it -----------------------------------------------------------
 
-constexpr std::uint64_t kMzHeaderSize = 28;    // the DOS header proper
+constexpr std::uint64_t kMzHeaderSize = 28;      // the DOS header proper
 constexpr std::uint64_t kNewHeaderField = 0x3C;  // where the offset of a newer header is kept
 
 AppType PeAppType(const FileBytes& file, std::uint64_t at) {
@@ -281,7 +281,10 @@ APIRET DosQueryAppType(PCSZ pszName, ULONG* pFlags) {
   AppType type = NotAProgram;
   if (!haveMagic) {
     type = {ERROR_SHARING_VIOLATION, 0};
-  } else if (std::memcmp(magic, "\x7F" "ELF", 4) == 0) {
+  } else if (std::memcmp(magic,
+                         "\x7F"
+                         "ELF",
+                         4) == 0) {
     type = ElfAppType(file);
   } else if (std::memcmp(magic, "MZ", 2) == 0) {
     type = MzAppType(file);

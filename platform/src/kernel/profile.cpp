@@ -1,6 +1,4 @@
 // The user profile on a POSIX file system. pmshapi.h describes the file and what each call promises.
-#include "pmshapi.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "pmshapi.h"
 #include "profile_format.h"
 
 using profile_detail::FormatProfile;

@@ -1,8 +1,8 @@
-#include "pmdos.h"
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "pmdos.h"
 
 namespace {
 std::atomic<ULONG> sleepDivisor{1};

@@ -2,12 +2,12 @@
 // bar and both scroll bars whose client draws code page 437 box drawing and a line of EBCDIC
 // (code page 037). The scroll bars, PgUp/PgDn and the arrow keys scroll it the way the viewer
 // does: the pixels move and only the uncovered strip is painted. F3 or File > Exit ends it.
-#include "platform.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform.h"
 
 namespace {
 
@@ -15,12 +15,9 @@ constexpr USHORT kId = 1;
 constexpr USHORT CMD_EXIT = 100, CMD_TOP = 101;
 
 const MENUTEMPLATEITEM kMenu[] = {
-    {1, 10, MIS_SUBMENU | MIS_TEXT, 0, "~File"},
-    {2, CMD_EXIT, MIS_TEXT, 0, "E~xit\tF3"},
-    {1, 20, MIS_SUBMENU | MIS_TEXT, 0, "~View"},
-    {2, CMD_TOP, MIS_TEXT, 0, "~Top"},
-    {2, 65535, MIS_SEPARATOR, MIA_DISABLED, nullptr},
-    {2, 21, MIS_TEXT, MIA_CHECKED | MIA_DISABLED, "Code page 437"},
+    {1, 10, MIS_SUBMENU | MIS_TEXT, 0, "~File"},      {2, CMD_EXIT, MIS_TEXT, 0, "E~xit\tF3"},
+    {1, 20, MIS_SUBMENU | MIS_TEXT, 0, "~View"},      {2, CMD_TOP, MIS_TEXT, 0, "~Top"},
+    {2, 65535, MIS_SEPARATOR, MIA_DISABLED, nullptr}, {2, 21, MIS_TEXT, MIA_CHECKED | MIA_DISABLED, "Code page 437"},
 };
 const ACCEL kAccel[] = {{AF_VIRTUALKEY, VK_F3, CMD_EXIT}};
 const char kIcon[] =
@@ -44,7 +41,8 @@ void MakeRows() {
   for (int block = 0; block < 12; ++block) {
     rows.push_back("\xC9" + across + "\xBB");
     char line[64];
-    std::snprintf(line, sizeof line, "\xBA Block %2d \xB3 \xB0\xB1\xB2\xDB \x01\x02\x03\x04\x05\x06 \xE1\xE0\xEA             \xBA", block);
+    std::snprintf(line, sizeof line,
+                  "\xBA Block %2d \xB3 \xB0\xB1\xB2\xDB \x01\x02\x03\x04\x05\x06 \xE1\xE0\xEA             \xBA", block);
     rows.push_back(line);
     rows.push_back("\xC8" + across + "\xBC");
     // "Hello, EBCDIC world!" in code page 037.
@@ -60,8 +58,8 @@ void SyncScrollBar() {
   topRow = std::min(topRow, maxTopRow);
   WinSendMsg(hwndVert, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(topRow)),
              MPFROM2SHORT(0, static_cast<USHORT>(maxTopRow)));
-  WinSendMsg(hwndVert, SBM_SETTHUMBSIZE, MPFROM2SHORT(static_cast<USHORT>(VisibleRows()), static_cast<USHORT>(rows.size())),
-             MPVOID);
+  WinSendMsg(hwndVert, SBM_SETTHUMBSIZE,
+             MPFROM2SHORT(static_cast<USHORT>(VisibleRows()), static_cast<USHORT>(rows.size())), MPVOID);
   WinEnableWindow(hwndVert, maxTopRow != 0);
 }
 
@@ -110,7 +108,9 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       clientHeight = SHORT2FROMMP(mp2);
       SyncScrollBar();
       return nullptr;
-    case WM_PAINT: Paint(hwnd); return nullptr;
+    case WM_PAINT:
+      Paint(hwnd);
+      return nullptr;
     case WM_VSCROLL: {
       const USHORT cmd = SHORT2FROMMP(mp2);
       LONG delta = 0;
@@ -132,8 +132,11 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1) == CMD_EXIT) WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
       if (SHORT1FROMMP(mp1) == CMD_TOP) ScrollBy(hwnd, -topRow);
       return nullptr;
-    case WM_SAVEAPPLICATION: std::puts("saving"); return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SAVEAPPLICATION:
+      std::puts("saving");
+      return nullptr;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -1,12 +1,12 @@
 // A sample program that shows one dialog of each kind on a real desktop, for screenshots:
 //   dlgdemo search|colors|about|info|msgbox|file|font [start text]
 // It opens a main window and runs the chosen dialog over it; closing the dialog ends the program.
-#include "platform.h"
-
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#include "platform.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ const DLGTEMPLATEITEM kSearch[] = {
     {WC_STATIC, "Direction", SS_GROUPBOX | kShown, 0, 142, 27, 108, 43, kNoId, nullptr},
     {WC_BUTTON, "~Forward", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | kShown, 0, 162, 48, 82, 10, 5005, nullptr},
     {WC_BUTTON, "~Reverse", BS_AUTORADIOBUTTON | kShown, 0, 162, 38, 82, 10, 5006, nullptr},
-    {WC_BUTTON, "Start", BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | kShown, 0, 57, 5, 44, 14, DID_OK, nullptr},
+    {WC_BUTTON, "Start", BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | kShown, 0, 57, 5, 44, 14, DID_OK,
+     nullptr},
     {WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP | kShown, 0, 150, 5, 44, 14, DID_CANCEL, nullptr},
 };
 
@@ -100,9 +101,9 @@ const RESOURCE kResources[] = {
     {RT_DIALOG, 4000, kInfo, static_cast<ULONG>(std::size(kInfo))},
 };
 
-const char* const kColorNames[] = {"White",    "Black",    "Background", "Blue",     "Red",       "Pink",    "Green",
-                                   "Cyan",     "Yellow",   "Neutral",    "Default",  "Darkgray",  "Darkblue",
-                                   "Darkred",  "Darkpink", "Darkgreen",  "Darkcyan", "Brown",     "Palegray"};
+const char* const kColorNames[] = {"White",    "Black",     "Background", "Blue",    "Red",      "Pink",     "Green",
+                                   "Cyan",     "Yellow",    "Neutral",    "Default", "Darkgray", "Darkblue", "Darkred",
+                                   "Darkpink", "Darkgreen", "Darkcyan",   "Brown",   "Palegray"};
 
 // Centres a dialog over the client, as the viewer's dialogs do.
 void CenterOverOwner(HWND dlg) {
@@ -126,10 +127,12 @@ MRESULT DemoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case 2000:
       for (USHORT list : {2001, 2002}) {
         for (const char* name : kColorNames)
-          WinSendDlgItemMsg(hwnd, list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_SORTASCENDING)), MPFROMP(name));
+          WinSendDlgItemMsg(hwnd, list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_SORTASCENDING)),
+                            MPFROMP(name));
         const PCSZ chosen = list == 2001 ? "Palegray" : "Black";
-        const MRESULT at = WinSendDlgItemMsg(hwnd, list, LM_SEARCHSTRING,
-                                             MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(chosen));
+        const MRESULT at =
+            WinSendDlgItemMsg(hwnd, list, LM_SEARCHSTRING,
+                              MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(chosen));
         WinSendDlgItemMsg(hwnd, list, LM_SELECTITEM, MPFROMSHORT(SHORT1FROMMR(at)), MPFROMLONG(TRUE));
       }
       break;
@@ -141,7 +144,8 @@ MRESULT DemoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_OK));
       CenterOverOwner(hwnd);
       return MRFROMLONG(TRUE);
-    default: break;
+    default:
+      break;
   }
   CenterOverOwner(hwnd);
   return MRFROMLONG(FALSE);
