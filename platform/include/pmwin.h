@@ -490,6 +490,8 @@ inline constexpr ULONG PM_NOREMOVE = 0x0000;
 
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
+// The anchor block of the thread that owns `hwnd`; NULLHANDLE for a handle that is no window.
+HAB WinQueryAnchorBlock(HWND hwnd);
 // Makes the one queue of the process on the calling thread, which becomes the main thread. It
 // also turns SIGTERM, SIGINT and SIGHUP into a posted WM_QUIT (a second such signal before the
 // first is handled ends the process as the signal would).

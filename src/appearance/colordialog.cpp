@@ -1,9 +1,11 @@
 #include "appearance/colordialog.h"
 
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "resources/resources.h"
 
 namespace {
+
+// What the open dialog edits (it is modal: one at a time), from its creation data.
+ViewSettings* edited = nullptr;
 
 // Fills a list with every colour name in alphabetical order, each item pointing at its entry, and
 // selects the entry of `current`. A colour that no entry has (a record changed outside the
@@ -40,15 +42,16 @@ void TakeSelectedColor(HWND hwnd, USHORT id, LONG* color) {
 MRESULT ColrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      FillColorList(hwnd, IDC_FOREGROUND, viewState.foreColor);
-      FillColorList(hwnd, IDC_BACKGROUND, viewState.backColor);
+      edited = static_cast<ViewSettings*>(PVOIDFROMMP(mp2));
+      FillColorList(hwnd, IDC_FOREGROUND, edited->foreColor);
+      FillColorList(hwnd, IDC_BACKGROUND, edited->backColor);
       CenterDialog(hwnd);
       return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-          TakeSelectedColor(hwnd, IDC_FOREGROUND, &viewState.foreColor);
-          TakeSelectedColor(hwnd, IDC_BACKGROUND, &viewState.backColor);
+          TakeSelectedColor(hwnd, IDC_FOREGROUND, &edited->foreColor);
+          TakeSelectedColor(hwnd, IDC_BACKGROUND, &edited->backColor);
           WinDismissDlg(hwnd, TRUE);
           return 0;
         case DID_CANCEL:
@@ -65,8 +68,8 @@ MRESULT ColrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-void ChooseViewColors(HWND hwndClient) {
+void ChooseViewColors(HWND hwnd, ViewSettings& settings) {
   // A dialog that could not be made answers DID_ERROR, which must not count as Set.
-  if (WinDlgBox(HWND_DESKTOP, hwndClient, ColrDlgProc, NULLHANDLE, IDD_COLORS, nullptr) == TRUE)
-    WinInvalidateRect(hwndClient, nullptr, FALSE);
+  if (WinDlgBox(HWND_DESKTOP, hwnd, ColrDlgProc, NULLHANDLE, IDD_COLORS, &settings) == TRUE)
+    WinInvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -3,6 +3,8 @@
 
 #include <platform.h>
 
+#include "view/view.h"
+
 inline constexpr ULONG IDD_COLORS = 2000;
 inline constexpr USHORT IDC_FOREGROUND = 2001;
 inline constexpr USHORT IDC_BACKGROUND = 2002;
@@ -21,8 +23,11 @@ inline constexpr ColorEntry ColorTable[19] = {
     {"Darkcyan", CLR_DARKCYAN}, {"Brown", CLR_BROWN},     {"Palegray", CLR_PALEGRAY},
 };
 
-// Dialog 2000: the foreground and background lists; Set writes both colours into the view state.
+// Dialog 2000 (creation data: the ViewSettings edited): the foreground and background lists; Set
+// writes both colours into the settings.
 MRESULT ColrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The colour command of the main window.
-void ChooseViewColors(HWND hwndClient);
+// The colour command of the window `hwnd` showing with `settings`.
+void ChooseViewColors(HWND hwnd, ViewSettings& settings);
+// Registers the templates of the colour and tab dialogs.
+void RegisterAppearanceDialogs();

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/client.h"
-#include "shell/viewstate.h"
-
 FontDialogState fontDialogState;
 
 namespace {
 
 // The block as the chooser first sees it: the restored face preselected by name, or the system's
 // general font at 10 points when no font was ever chosen.
-void SetUpBlock(FontDialogState& state) {
+void SetUpBlock(FontDialogState& state, const FATTRS& current) {
   FONTDLG& block = state.block;
   block = FONTDLG{};
   block.cbSize = sizeof(FONTDLG);
@@ -22,11 +19,11 @@ void SetUpBlock(FontDialogState& state) {
   block.pszFamilyname = state.familyName;
   block.usFamilyBufLen = sizeof state.familyName;
   const ULONG flags = FNTS_CENTER | FNTS_HELPBUTTON | FNTS_APPLYBUTTON | FNTS_RESETBUTTON;
-  if (viewState.fontAttrs.usRecordLength != 0) {
+  if (current.usRecordLength != 0) {
     // The face name may lack its terminator in a record written elsewhere; never read past it.
-    const size_t length = strnlen(viewState.fontAttrs.szFacename, sizeof viewState.fontAttrs.szFacename);
+    const size_t length = strnlen(current.szFacename, sizeof current.szFacename);
     std::memset(state.familyName, 0, sizeof state.familyName);
-    std::memcpy(state.familyName, viewState.fontAttrs.szFacename, std::min(length, sizeof state.familyName - 1));
+    std::memcpy(state.familyName, current.szFacename, std::min(length, sizeof state.familyName - 1));
     block.fl = flags | FNTS_INITFROMFATTRS;
   } else {
     std::strcpy(state.familyName, "System Proportional");
@@ -48,28 +45,30 @@ USHORT PointSizeForChoice(const FATTRS& attrs, FIXED pointSize) {
   return static_cast<USHORT>(std::clamp<LONG>(tenths, 0, 32767 / 10 * 10));
 }
 
-USHORT SelectFont(HWND hwndClient, HPS hps, LONG foreColor, LONG backColor) {
+USHORT SelectFont(HWND hwnd, HPS hps, ViewSettings& settings) {
   FontDialogState& state = fontDialogState;
-  if (!state.initialized) SetUpBlock(state);
-  state.savedAttrs = viewState.fontAttrs;
-  state.savedPointSize = viewState.pointSize;
+  if (!state.initialized) SetUpBlock(state, settings.fontAttrs);
+  state.settings = &settings;
+  state.savedAttrs = settings.fontAttrs;
+  state.savedPointSize = settings.pointSize;
   state.applied = FALSE;
   state.block.hpsScreen = hps;
-  state.block.clrFore = foreColor;
-  state.block.clrBack = backColor;
+  state.block.clrFore = settings.foreColor;
+  state.block.clrBack = settings.backColor;
 
-  WinFontDlg(HWND_DESKTOP, hwndClient, &state.block);
+  WinFontDlg(HWND_DESKTOP, hwnd, &state.block);
+  state.settings = nullptr;
 
   if (state.block.lReturn == DID_OK) {
     state.initialized = TRUE;
-    viewState.fontAttrs = state.block.fAttrs;
-    viewState.pointSize = PointSizeForChoice(state.block.fAttrs, state.block.fxPointSize);
+    settings.fontAttrs = state.block.fAttrs;
+    settings.pointSize = PointSizeForChoice(state.block.fAttrs, state.block.fxPointSize);
     return 1;
   }
   if (state.applied) {
-    viewState.fontAttrs = state.savedAttrs;
-    viewState.pointSize = state.savedPointSize;
-    WinSendMsg(hwndClient, UM_FONTCHANGED, MPVOID, MPVOID);
+    settings.fontAttrs = state.savedAttrs;
+    settings.pointSize = state.savedPointSize;
+    WinSendMsg(hwnd, UM_FONTCHANGED, MPVOID, MPVOID);
   }
   return 0;
 }
@@ -77,21 +76,21 @@ USHORT SelectFont(HWND hwndClient, HPS hps, LONG foreColor, LONG backColor) {
 MRESULT TmFontDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
     WinSetWindowUShort(hwnd, QWS_ID, ID_FONTDIALOG);  // the help tables find the chooser under it
-  } else if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_APPLY_BUTTON) {
+  } else if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_APPLY_BUTTON && fontDialogState.settings != nullptr) {
     FontDialogState& state = fontDialogState;
-    viewState.fontAttrs = state.block.fAttrs;
-    viewState.pointSize = PointSizeForChoice(state.block.fAttrs, state.block.fxPointSize);
+    state.settings->fontAttrs = state.block.fAttrs;
+    state.settings->pointSize = PointSizeForChoice(state.block.fAttrs, state.block.fxPointSize);
     state.applied = TRUE;
     WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), UM_FONTCHANGED, MPVOID, MPVOID);
   }
   return WinDefFontDlgProc(hwnd, msg, mp1, mp2);
 }
 
-void ChooseViewFont(HWND hwndClient) {
-  HPS hps = WinGetPS(hwndClient);
-  USHORT chosen = SelectFont(hwndClient, hps, viewState.foreColor, viewState.backColor);
+void ChooseViewFont(HWND hwnd, ViewSettings& settings) {
+  HPS hps = WinGetPS(hwnd);
+  USHORT chosen = SelectFont(hwnd, hps, settings);
   WinReleasePS(hps);
   if (chosen == 0) return;
-  viewState.fontInUse = TRUE;
-  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  settings.fontInUse = TRUE;
+  WinInvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -1,11 +1,13 @@
 #include "appearance/tabsdialog.h"
 
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "resources/resources.h"
 
 namespace {
 
 constexpr LONG FILTER_BUFFER_SIZE = 128;
+
+// The width the open dialog edits (it is modal: one at a time), from its creation data.
+USHORT* edited = nullptr;
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,7 +31,7 @@ void KeepDigitsOnly(HWND hwnd) {
 // rather than becoming whatever a failed conversion leaves behind.
 void TakeTabWidth(HWND hwnd) {
   USHORT width = 0;
-  if (WinQueryDlgItemShort(hwnd, IDC_TABWIDTH, &width, FALSE)) viewState.tabWidthEdit = width;
+  if (WinQueryDlgItemShort(hwnd, IDC_TABWIDTH, &width, FALSE)) *edited = width;
 }
 
 }  // namespace
@@ -37,7 +39,8 @@ void TakeTabWidth(HWND hwnd) {
 MRESULT TabsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      WinSetDlgItemShort(hwnd, IDC_TABWIDTH, viewState.tabWidthEdit, FALSE);
+      edited = static_cast<USHORT*>(PVOIDFROMMP(mp2));
+      WinSetDlgItemShort(hwnd, IDC_TABWIDTH, *edited, FALSE);
       CenterDialog(hwnd);
       return 0;
     case WM_CONTROL:
@@ -65,10 +68,10 @@ MRESULT TabsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-void ChooseTabWidth(HWND hwndClient) {
-  viewState.tabWidthEdit = viewState.tabWidth;
+void ChooseTabWidth(HWND hwnd, ViewSettings& settings) {
+  USHORT edited = settings.tabWidth;
   // A dialog that could not be made answers DID_ERROR, which must not count as Set.
-  if (WinDlgBox(HWND_DESKTOP, hwndClient, TabsDlgProc, NULLHANDLE, IDD_TABS, nullptr) != TRUE) return;
-  viewState.tabWidth = viewState.tabWidthEdit;
-  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  if (WinDlgBox(HWND_DESKTOP, hwnd, TabsDlgProc, NULLHANDLE, IDD_TABS, &edited) != TRUE) return;
+  settings.tabWidth = edited;
+  WinInvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "resources/resources.h"
 
 CountrySettings countrySettings;
 

@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "fileinfo/country.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -174,7 +173,7 @@ MRESULT FileInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-void ShowFileInfo(HWND hwndClient) {
-  if (viewState.filePath[0] == '\0') return;
-  WinDlgBox(HWND_DESKTOP, hwndClient, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewState.filePath);
+void ShowFileInfo(HWND hwnd, const char* path) {
+  if (path[0] == '\0') return;
+  WinDlgBox(HWND_DESKTOP, hwnd, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, const_cast<char*>(path));
 }

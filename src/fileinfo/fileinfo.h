@@ -31,7 +31,9 @@ inline constexpr ULONG IDS_APPTYPEACCESS = 20;
 inline constexpr ULONG IDS_APPTYPEERROR = 21;
 
 // Command 9004: runs the dialog for the file being viewed.
-void ShowFileInfo(HWND hwndClient);
+void ShowFileInfo(HWND hwnd, const char* path);
+// Registers the dialog's template.
+void RegisterFileInfoDialogs();
 
 // The dialog procedure; mp2 of WM_INITDLG is the file's path.
 MRESULT FileInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "resources/resources.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
 
-void SendHelpRequest(USHORT command) {
+void SendHelpRequest(HWND helpInstance, USHORT command) {
   ULONG request = 0;
   switch (command) {
     case IDM_HELPINDEX:
@@ -25,7 +23,7 @@ void SendHelpRequest(USHORT command) {
       return;
   }
   // Without a help instance the handle is null and the request goes nowhere.
-  WinSendMsg(hwndHelp, request, MPVOID, MPVOID);
+  WinSendMsg(helpInstance, request, MPVOID, MPVOID);
 }
 
 void ShowProductInformation(HWND hwnd) {
@@ -40,8 +38,9 @@ void FormatHelpError(ULONG code, char* buffer, std::size_t size) {
 }
 
 MRESULT OnHelpError(HWND hwnd, ULONG code) {
-  FormatHelpError(code, viewState.titleText, sizeof viewState.titleText);
-  WinMessageBox(HWND_DESKTOP, hwnd, viewState.titleText, kHelpBoxTitle, 0, MB_OK | MB_WARNING);
+  char text[128];
+  FormatHelpError(code, text, sizeof text);
+  WinMessageBox(HWND_DESKTOP, hwnd, text, kHelpBoxTitle, 0, MB_OK | MB_WARNING);
   return 0;
 }
 

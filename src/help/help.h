@@ -18,7 +18,7 @@ inline constexpr const char* kHelpBoxTitle = "Help Manager";
 
 // Commands 30001 to 30004: sends the help instance the request of that Help menu item. The command
 // then goes on to the default window procedure.
-void SendHelpRequest(USHORT command);
+void SendHelpRequest(HWND helpInstance, USHORT command);
 
 // Command 9006: the product information dialog, owned by `hwnd`.
 void ShowProductInformation(HWND hwnd);
@@ -30,3 +30,5 @@ MRESULT OnHelpError(HWND hwnd, ULONG code);
 void FormatHelpError(ULONG code, char* buffer, std::size_t size);
 
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Registers the product information dialog's template.
+void RegisterHelpDialogs();

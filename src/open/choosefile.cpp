@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/globals.h"
+#include "resources/resources.h"
 
 BOOL ChooseFile(HWND owner, const char* title, const char* startText, char* nameBuffer) {
   FILEDLG fileDlg{};

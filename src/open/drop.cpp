@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "shell/client.h"
 
 namespace {
 

@@ -3,6 +3,10 @@
 
 #include <platform.h>
 
+// Messages a window that takes files is sent; mp1 is a NUL-terminated full name.
+inline constexpr ULONG UM_OPENFILE = WM_USER + 10;
+inline constexpr ULONG UM_OPENDIR = WM_USER + 11;
+
 // The DM_DRAGOVER answer for the drag information of the message: DOR_DROP with DO_COPY when
 // every item is an existing file (or, on the main window only, when the one item is an existing
 // directory), else DOR_NEVERDROP. `toPickList` marks the pick dialog's list as the target.

@@ -5,9 +5,6 @@
 #include "history.h"
 #include "open/drop.h"
 #include "resources/resources.h"
-#include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
 
 namespace {
 
@@ -115,15 +112,5 @@ MRESULT ListSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
       return previousListProc != nullptr ? previousListProc(hwnd, msg, mp1, mp2)
                                          : WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
-void PickCommand(HWND hwnd) {
-  if (WinDlgBox(HWND_DESKTOP, hwnd, PickDlgProc, NULLHANDLE, IDD_PICK, &viewState.hexMode) == TRUE)
-    OpenAndShowFile(hwnd, Opener::Pick);
-  // Deleting every entry empties the history; so does choosing the only one while no file was shown.
-  if (!HasHistory()) {
-    SetMenuItemAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED, MIA_DISABLED);
-    SetMenuItemAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED, MIA_DISABLED);
   }
 }

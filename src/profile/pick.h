@@ -15,6 +15,5 @@ MRESULT PickDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Subclasses the dialog's list so that it takes files dropped on it.
 MRESULT ListSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Command Pick: runs the dialog and opens the chosen entry; when the dialog leaves the history
-// empty, Pick and Previous are disabled.
-void PickCommand(HWND hwnd);
+// Registers the dialog's template.
+void RegisterPickDialogs();

@@ -1,5 +1,6 @@
 #include "resources/resources.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -101,11 +102,17 @@ const RESOURCE kResources[] = {
 
 }  // namespace
 
-void RegisterProgramResources() {
+void RegisterResourceTables() {
   WinRegisterResources(NULLHANDLE, kResources, static_cast<ULONG>(std::size(kResources)));
-  RegisterHelpDialogs();
-  RegisterPickDialogs();
-  RegisterAppearanceDialogs();
-  RegisterSearchDialogs();
-  RegisterFileInfoDialogs();
 }
+
+BOOL IsCodePageCommand(USHORT id) {
+  for (USHORT cp : kAsciiCodePages)
+    if (cp == id) return TRUE;
+  for (USHORT cp : kEbcdicCodePages)
+    if (cp == id) return TRUE;
+  return FALSE;
+}
+
+static_assert(std::ranges::all_of(kAsciiCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }) &&
+              std::ranges::all_of(kEbcdicCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }));

@@ -1,5 +1,6 @@
 // The program's own resources: menus, accelerators, string table and icon, registered with the
-// platform at start. Dialog templates and help tables register themselves beside them.
+// platform at start (each subsystem registers its dialog templates beside them); the strings loaded
+// from them, and the small window helpers every dialog and command of the program shares.
 #pragma once
 
 #include <platform.h>
@@ -40,14 +41,33 @@ inline constexpr ULONG IDS_NOTFOUND = 5;
 inline constexpr ULONG IDS_PROFILEERROR = 6;
 inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
 
-// The code pages of the code-page submenus, in menu order; each item's id is its number.
+// The code pages of the code-page submenus, in menu order; each item's id is its number, and these
+// are the only commands taken as code pages.
 inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865};
 inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500};
+// Code pages are numbered below the first command of the menus.
+inline constexpr USHORT IDM_CODEPAGE_LAST = IDM_FILE - 1;
+BOOL IsCodePageCommand(USHORT id);
 
-// Registers every resource of the program with the platform; idempotent.
-void RegisterProgramResources();
-void RegisterHelpDialogs();
-void RegisterPickDialogs();
-void RegisterAppearanceDialogs();
-void RegisterSearchDialogs();
-void RegisterFileInfoDialogs();
+// Registers the menus, accelerators, strings and icon with the platform; idempotent.
+void RegisterResourceTables();
+
+// The program's strings, loaded once by LoadStrings (again for a new main window).
+extern const char* productTitle;
+extern const char* titleFormat;
+extern const char* openDialogTitle;
+extern const char* searchResultCaption;
+extern const char* notFoundText;
+extern const char* profileErrorText;
+extern const char* standardInputName;
+
+void LoadStrings();
+LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);
+
+// Centres a dialog over its owner (dialogs are created at the owner's lower-left corner).
+void CenterDialog(HWND hwndDialog);
+void ShowWaitPointer(BOOL wait);
+// MM_SETITEMATTR with submenus included.
+void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);
+// Makes the submenu `submenuId` of `hwndMenu` a conditional cascade whose item runs `defaultId`.
+void SetConditionalCascade(HWND hwndMenu, USHORT submenuId, USHORT defaultId);

@@ -1,6 +1,6 @@
 // The search request and the "Text Search" dialog that fills it in.
+#include "resources/resources.h"
 #include "search/search.h"
-#include "shell/globals.h"
 
 SearchRequest searchRequest;
 SearchResult searchResult;

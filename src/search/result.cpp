@@ -1,8 +1,6 @@
 // The window's side of searching: the two commands, centring the hit, and the "Search Result" dialog.
+#include "resources/resources.h"
 #include "search/search.h"
-#include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
 
 namespace {
 
@@ -11,12 +9,12 @@ namespace {
 // the first.
 bool searchRunning = false;
 
-// Places the result dialog, made at the client's lower-left corner, centred across and with its top
+// Places the result dialog, made at its owner's (the client's) lower-left corner, centred across and with its top
 // edge half a row below the client's middle, over the lower part of the centred hit; where that
 // would push it below the screen, above the hit instead.
 void PlaceResultDialog(HWND hwnd, SHORT rowHeight) {
   SWP client{}, dialog{};
-  WinQueryWindowPos(hwndClient, &client);
+  WinQueryWindowPos(WinQueryWindow(hwnd, QW_OWNER), &client);
   WinQueryWindowPos(hwnd, &dialog);
   if (client.cx > dialog.cx) dialog.x += (client.cx - dialog.cx) / 2;
   const LONG y0 = dialog.y;
@@ -26,17 +24,17 @@ void PlaceResultDialog(HWND hwnd, SHORT rowHeight) {
 }
 
 // Search passes until one ends without a hit or the user stops at a hit.
-void RunPasses(HWND hwnd, BOOL findNext) {
+void RunPasses(HWND hwnd, View& view, BOOL findNext) {
   for (;;) {
     if (findNext) searchResult.continueSearch = TRUE;
-    const PassOutcome outcome = RunSearchPass(hwnd);
+    const PassOutcome outcome = RunSearchPass(hwnd, view);
     if (outcome == PassOutcome::NotFound)
       WinMessageBox(HWND_DESKTOP, hwnd, notFoundText, searchResultCaption, 0, MB_OK | MB_INFORMATION);
     if (outcome != PassOutcome::Hit) return;
     // The pass may have waited for rows the window has not counted yet: centre within all of them.
-    QueryViewExtent();
-    ShowHit(hwnd);
-    if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &viewState.lineHeight) != TRUE) return;
+    QueryViewExtent(view.extent);
+    ShowHit(hwnd, view);
+    if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &view.cell.lineHeight) != TRUE) return;
     searchRequest.fromTop = FALSE;
   }
 }
@@ -74,34 +72,25 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-void ShowHit(HWND hwnd) {
-  const LONG found = searchResult.foundRow;
-  const LONG visible = VisibleRows();
-  const LONG half = visible / 2;
-  LONG top = half > found ? 0 : found - half;
-  const LONG rows = static_cast<LONG>(viewState.rowCount);
-  const LONG maxTop = rows > visible ? rows - visible : 0;
-  viewState.topRow = static_cast<USHORT>(top > maxTop ? maxTop : top);
-  const LONG column = searchResult.foundColumn;
-  const LONG columns = viewState.aveCharWidth > 0 ? viewState.clientWidth / viewState.aveCharWidth : 0;
-  viewState.leftOffset = columns > column ? 0 : column * viewState.aveCharWidth - viewState.clientWidth / 2;
-  viewState.hitShown = 1;
+void ShowHit(HWND hwnd, View& view) {
+  CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
+  view.hit = {TRUE, searchResult.foundRow};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 BOOL SearchInProgress() { return searchRunning ? TRUE : FALSE; }
 
-void SearchCommand(HWND hwnd) {
+void SearchCommand(HWND hwnd, View& view) {
   if (searchRunning) return;
   searchRunning = true;
-  if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, FALSE);
+  if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, view, FALSE);
   searchRunning = false;
 }
 
-void FindNextCommand(HWND hwnd) {
+void FindNextCommand(HWND hwnd, View& view) {
   if (searchRunning) return;
   searchRunning = true;
   searchRequest.fromTop = FALSE;
-  RunPasses(hwnd, TRUE);
+  RunPasses(hwnd, view, TRUE);
   searchRunning = false;
 }

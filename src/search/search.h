@@ -1,11 +1,17 @@
 // Searching the document: the request and its result, the three search dialogs, the search thread
-// with its matchers, the window's two search commands and the highlight of the found row.
+// with its matchers and the window's two search commands. A hit is published to the view, which
+// centres and lights it.
 #pragma once
 
 #include <platform.h>
 #include <regexput.h>
 
 #include <atomic>
+
+#include "view/view.h"
+
+// Posted by the search thread to the progress dialog with its answer.
+inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
 
 // Dialog templates and their items.
 inline constexpr ULONG IDD_SEARCH = 5000;  // "Text Search"
@@ -65,9 +71,9 @@ void InstallRegexErrorReport();
 const char* FindTextExact(const char* line, const char* text);
 const char* FindTextNoCase(const char* line, const char* text);
 
-// Takes the view's top row and forward bound for the search thread and clears any stop request.
-// The progress dialog calls it before it starts the thread and keeps the bound fresh afterwards.
-void PublishSearchView();
+// Takes the row a search that is no continuation starts at, and clears any stop request; run before
+// each pass starts its thread.
+void PublishSearchView(USHORT topRow);
 // Searches row after row as the request says and posts UM_SEARCHDONE to `hwndDialog` (mp1 1 and
 // mp2 row low / column high on a hit, 0 when nothing is found); posts nothing once cancelled.
 void SearchThread(HWND hwndDialog);
@@ -76,17 +82,16 @@ void SearchThread(HWND hwndDialog);
 // thread before anything else happens. Cancelled also covers a pass that never ran (no dialog) or
 // was abandoned (the application ending under it).
 enum class PassOutcome { Hit, NotFound, Cancelled };
-PassOutcome RunSearchPass(HWND hwnd);
+PassOutcome RunSearchPass(HWND hwnd, View& view);
 
-// Scrolls the found row into the middle of the client and marks the hit shown.
-void ShowHit(HWND hwnd);
-// Draws the found row again in swapped colours, when a hit is shown and the row is on screen; run by
-// every paint after the rows, with the paint's presentation space.
-void PaintSearchHighlight(HPS hps);
+// Publishes the found row to the view: centred in the client and shown lit.
+void ShowHit(HWND hwnd, View& view);
 
-// Commands 9101 ("~Search ...") and 9102 ("~Next", F8).
-void SearchCommand(HWND hwnd);
-void FindNextCommand(HWND hwnd);
+// Commands 9101 ("~Search ...") and 9102 ("~Next", F8) of the window `hwnd` showing `view`.
+void SearchCommand(HWND hwnd, View& view);
+void FindNextCommand(HWND hwnd, View& view);
+// Registers the templates of the three dialogs.
+void RegisterSearchDialogs();
 // TRUE while one of those commands runs its dialogs. A command queued before their first dialog
 // opened is still dispatched by their modal loops; one that would open or release the document
 // meanwhile should wait for this to turn FALSE.

@@ -4,10 +4,8 @@
 #include <thread>
 
 #include "document.h"
+#include "resources/resources.h"
 #include "search/search.h"
-#include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
 
 namespace {
 
@@ -15,7 +13,7 @@ namespace {
 constexpr ULONG kLastRow = 65535;
 constexpr ULONG kRowWaitStepMs = 50;
 
-// The top row when the pass began, as the thread may see it while the window changes the view state.
+// The top row when the pass began, as the thread may see it while the window scrolls.
 std::atomic<USHORT> startTopRow{0};
 // Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
 std::atomic<BOOL> stopRequested{FALSE};
@@ -56,7 +54,6 @@ const char* Match(const char* line) {
 }
 
 void StartSearchThread(HWND hwndDialog) {
-  PublishSearchView();
   try {
     searchThread = std::thread(SearchThread, hwndDialog);
   } catch (const std::system_error&) {
@@ -86,8 +83,8 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
 
 }  // namespace
 
-void PublishSearchView() {
-  startTopRow = viewState.topRow;
+void PublishSearchView(USHORT topRow) {
+  startTopRow = topRow;
   stopRequested = FALSE;
   reported = FALSE;
 }
@@ -149,8 +146,9 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-PassOutcome RunSearchPass(HWND hwnd) {
-  viewState.hitShown = 0;
+PassOutcome RunSearchPass(HWND hwnd, View& view) {
+  view.hit.shown = FALSE;
+  PublishSearchView(view.viewport.topRow);
   const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
   const BOOL answered = JoinSearchThread();
   searchResult.continueSearch = FALSE;

@@ -1,58 +1,82 @@
 #include "shell/client.h"
 
+#include "appearance/fontchooser.h"
 #include "document.h"
 #include "help/help.h"
 #include "history.h"
 #include "open/drop.h"
 #include "records.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "resources/resources.h"
+#include "shell/viewer.h"
 
 namespace {
 
+// Input that the client drops while a wait for the document runs: scrolling, keys, commands other
+// than Exit, opens; any of them would move or replace what is awaited.
+BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
+  if (!DocumentWaitRunning()) return FALSE;
+  switch (msg) {
+    case WM_COMMAND:
+      return SHORT1FROMMP(mp1) != IDM_EXIT ? TRUE : FALSE;
+    case WM_CHAR:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_BUTTON2DOWN:
+    case UM_OPENFILE:
+    case UM_OPENDIR:
+    case DM_DROP:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 void OnSize(MPARAM mp2) {
-  viewState.clientWidth = SHORT1FROMMP(mp2);
-  viewState.clientHeight = SHORT2FROMMP(mp2);
-  viewState.visibleRows = static_cast<USHORT>(VisibleRows());
-  if (!viewState.loadFinished) QueryViewExtent();
-  SyncScrollBars();
+  viewer.viewport.clientWidth = SHORT1FROMMP(mp2);
+  viewer.viewport.clientHeight = SHORT2FROMMP(mp2);
+  viewer.viewport.visibleRows = static_cast<USHORT>(VisibleRows(viewer));
+  if (!viewer.extent.loadFinished) QueryViewExtent(viewer.extent);
+  SyncScrollBars(viewer);
 }
 
 // A stream's paints draw what has arrived and never wait for more, so the timer paints again when
 // bytes came since its last look and the rows they reach (the last row seen, which may have grown,
 // and any after it) can be on screen.
 void ShowArrivedData(HWND hwnd) {
+  ShownFile& shown = viewer.shown;
   const ULONG bytes = QueryBytesRead();
-  if (bytes == viewState.streamBytesSeen) return;
-  const ULONG lastSeen = viewState.streamRowsSeen == 0 ? 0 : viewState.streamRowsSeen - 1;
-  viewState.streamBytesSeen = bytes;
-  viewState.streamRowsSeen = viewState.rowCount;
-  if (lastSeen <= static_cast<ULONG>(viewState.topRow) + static_cast<ULONG>(VisibleRows()))
+  if (bytes == shown.streamBytesSeen) return;
+  const ULONG lastSeen = shown.streamRowsSeen == 0 ? 0 : shown.streamRowsSeen - 1;
+  shown.streamBytesSeen = bytes;
+  shown.streamRowsSeen = viewer.extent.rowCount;
+  if (lastSeen <= static_cast<ULONG>(viewer.viewport.topRow) + static_cast<ULONG>(VisibleRows(viewer)))
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void OnTimer(HWND hwnd, MPARAM mp1) {
   if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
-  if (viewState.loadFinished) {
-    WinStopTimer(hab, hwnd, ID_LOADTIMER);
+  if (viewer.extent.loadFinished) {
+    WinStopTimer(viewer.windows.hab, hwnd, ID_LOADTIMER);
     return;
   }
-  QueryViewExtent();
-  SyncScrollBars();
-  if (viewState.streamShown) ShowArrivedData(hwnd);
+  QueryViewExtent(viewer.extent);
+  SyncScrollBars(viewer);
+  if (viewer.extent.stream) ShowArrivedData(hwnd);
 }
 
 void OnSaveApplication(HWND hwnd) {
-  if (viewState.filePath[0] != '\0')
-    PushHistory(viewState.filePath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset), viewState.hexMode);
+  const ViewSettings& settings = viewer.settings;
+  if (viewer.shown.path[0] != '\0')
+    PushHistory(viewer.shown.path, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset),
+                settings.hexMode);
   SettingsRecord record;
-  record.fontAttrs = viewState.fontAttrs;
-  record.pointSize = viewState.pointSize;
-  record.foreColor = viewState.foreColor;
-  record.backColor = viewState.backColor;
-  record.codePage = viewState.codePage;
-  record.tabWidth = viewState.tabWidth;
-  record.hexMode = viewState.hexMode;
+  record.fontAttrs = settings.fontAttrs;
+  record.pointSize = settings.pointSize;
+  record.foreColor = settings.foreColor;
+  record.backColor = settings.backColor;
+  record.codePage = settings.codePage;
+  record.tabWidth = settings.tabWidth;
+  record.hexMode = settings.hexMode;
   // One replacement of the profile holds every record, so that no moment of the save leaves a
   // profile with part of it.
   if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT))))
@@ -75,15 +99,15 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       return OnCommand(hwnd, mp1, mp2);
     case WM_PAINT:
-      OnPaint(hwnd);
+      OnPaint(hwnd, viewer);
       return 0;
     case WM_TIMER:
       OnTimer(hwnd, mp1);
       return 0;
     case WM_VSCROLL:
-      return OnVScroll(hwnd, mp2);
+      return OnVScroll(hwnd, viewer, mp2);
     case WM_HSCROLL:
-      return OnHScroll(hwnd, mp2);
+      return OnHScroll(hwnd, viewer, mp2);
     case WM_INITMENU:
       OnInitMenu();
       return 0;
@@ -94,7 +118,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnButton2Down(hwnd, mp1);
       return 0;
     case WM_CHAR:
-      return OnChar(hwnd, msg, mp1, mp2);
+      return OnChar(hwnd, viewer, msg, mp1, mp2);
     case UM_OPENFILE:
       OpenAndShowFile(hwnd, Opener::File, static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;
@@ -112,7 +136,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case HM_ERROR:
       return OnHelpError(hwnd, LONGFROMMP(mp1));
     case UM_FONTCHANGED:
-      viewState.fontInUse = TRUE;
+      viewer.settings.fontInUse = TRUE;
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     default:

@@ -3,13 +3,7 @@
 
 #include <platform.h>
 
-#include <functional>
 #include <string>
-
-inline constexpr ULONG UM_SEARCHDONE = WM_USER + 1;
-inline constexpr ULONG UM_OPENFILE = WM_USER + 10;  // mp1: a NUL-terminated full file name
-inline constexpr ULONG UM_OPENDIR = WM_USER + 11;   // mp1: a NUL-terminated directory name
-inline constexpr ULONG UM_FONTCHANGED = WM_USER + 12;
 
 inline constexpr ULONG ID_LOADTIMER = 1;
 inline constexpr ULONG LOAD_TIMER_MS = 1000;
@@ -36,35 +30,14 @@ std::string OpenFailureLine(const char* name, APIRET rc);
 void ReportOpenFailure(HWND owner, const char* name, APIRET rc, BOOL onCommandLine);
 // The same for any failure `line` (lower case, as on standard error; the box starts it upper case).
 void ReportFailureLine(HWND owner, std::string line, BOOL onCommandLine);
+// The frame's title for what is shown (the file, standard input or nothing), and the load timer
+// started for a file or a stream.
+void ShowDocument(HWND hwnd, HWND frame);
 // The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
-
-// Sets a scroll bar up for `total` units of `unit` pixels or rows of which `visible` are shown,
-// clamps *position into the range and returns the range's upper end in *maximum.
-void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* position, LONG* maximum);
-void SyncScrollBars();
-// Makes the submenu `submenuId` of `hwndMenu` a conditional cascade whose item runs `defaultId`.
-void SetConditionalCascade(HWND hwndMenu, USHORT submenuId, USHORT defaultId);
-// MM_SETITEMATTR with submenus included.
-void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);
-// Asks the document for its extent into the view state; keeps the old values when it cannot.
-void QueryViewExtent();
-void ShowWaitPointer(BOOL wait);
-
-// Runs the window's messages with the wait pointer until `ready` holds: the window repaints, the
-// load timer runs, F3 and a close still end the program. FALSE when the program is ending (the quit
-// is posted again for the loops around). A wait asked for while one runs returns at once.
-BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready);
-BOOL DocumentWaitRunning();
-// Input that the client drops while a wait runs: scrolling, keys, commands other than Exit, opens.
-BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1);
 
 // Message handlers of other files.
 MRESULT OnCreate(HWND hwnd);
 MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2);
 void OnInitMenu();
 void OnButton2Down(HWND hwnd, MPARAM mp1);
-void OnPaint(HWND hwnd);
-MRESULT OnVScroll(HWND hwnd, MPARAM mp2);
-MRESULT OnHScroll(HWND hwnd, MPARAM mp2);
-MRESULT OnChar(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

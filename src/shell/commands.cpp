@@ -10,34 +10,44 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "shell/viewer.h"
 
 namespace {
 
 void ToggleHexMode(HWND hwnd) {
-  viewState.hexMode = viewState.hexMode ? 0 : 1;
-  SetHexMode(viewState.hexMode);
-  QueryViewExtent();
-  viewState.leftOffset = 0;
-  viewState.topRow = 0;
-  viewState.hitShown = 0;
+  viewer.settings.hexMode = viewer.settings.hexMode ? 0 : 1;
+  SetHexMode(viewer.settings.hexMode);
+  QueryViewExtent(viewer.extent);
+  viewer.viewport.leftOffset = 0;
+  viewer.viewport.topRow = 0;
+  viewer.hit.shown = 0;
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// Every id that is not a command is taken as a code page; one the presentation space refuses
-// leaves the code page as it was.
+// A code page of the menus; one the presentation space refuses leaves the code page as it was.
 void ChangeCodePage(HWND hwnd, USHORT requested) {
-  SetMenuItemAttr(viewState.hwndMenu, viewState.codePage, MIA_CHECKED, 0);
+  SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, 0);
   HPS hps = WinGetPS(hwnd);
   USHORT noted = GpiQueryCp(hps);
   GpiSetCp(hps, requested);
-  viewState.codePage = GpiQueryCp(hps);
+  viewer.settings.codePage = GpiQueryCp(hps);
   GpiSetCp(hps, noted);
   WinReleasePS(hps);
-  if (viewState.fontInUse) viewState.fontAttrs.usCodePage = viewState.codePage;
-  SetMenuItemAttr(viewState.hwndMenu, viewState.codePage, MIA_CHECKED, MIA_CHECKED);
+  if (viewer.settings.fontInUse) viewer.settings.fontAttrs.usCodePage = viewer.settings.codePage;
+  SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Runs the pick dialog and opens the chosen entry; when the dialog leaves the history empty, Pick
+// and Previous are disabled.
+void PickCommand(HWND hwnd) {
+  if (WinDlgBox(HWND_DESKTOP, hwnd, PickDlgProc, NULLHANDLE, IDD_PICK, &viewer.settings.hexMode) == TRUE)
+    OpenAndShowFile(hwnd, Opener::Pick);
+  // Deleting every entry empties the history; so does choosing the only one while no file was shown.
+  if (!HasHistory()) {
+    SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, MIA_DISABLED);
+    SetMenuItemAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED, MIA_DISABLED);
+  }
 }
 
 }  // namespace
@@ -64,22 +74,22 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       WinSendMsg(hwnd, WM_SAVEAPPLICATION, MPVOID, MPVOID);
       break;
     case IDM_SEARCH:
-      SearchCommand(hwnd);
+      SearchCommand(hwnd, viewer);
       break;
     case IDM_NEXT:
-      FindNextCommand(hwnd);
+      FindNextCommand(hwnd, viewer);
       break;
     case IDM_FONT:
-      ChooseViewFont(hwnd);
+      ChooseViewFont(hwnd, viewer.settings);
       break;
     case IDM_COLOR:
-      ChooseViewColors(hwnd);
+      ChooseViewColors(hwnd, viewer.settings);
       break;
     case IDM_TABS:
-      ChooseTabWidth(hwnd);
+      ChooseTabWidth(hwnd, viewer.settings);
       break;
     case IDM_FILEINFO:
-      ShowFileInfo(hwnd);
+      ShowFileInfo(hwnd, viewer.shown.path);
       break;
     case IDM_PRODUCTINFO:
       ShowProductInformation(hwnd);
@@ -88,18 +98,19 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_HELPGENERAL:
     case IDM_HELPKEYS:
     case IDM_HELPINDEX:
-      SendHelpRequest(id);
+      SendHelpRequest(viewer.windows.help, id);
       return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
     default:
-      ChangeCodePage(hwnd, id);
+      // Ids the menus do not have (a message made up elsewhere) do nothing.
+      if (IsCodePageCommand(id)) ChangeCodePage(hwnd, id);
       break;
   }
   return 0;
 }
 
 void OnInitMenu() {
-  SetMenuItemAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED, viewState.hitShown ? 0 : MIA_DISABLED);
-  SetMenuItemAttr(viewState.hwndMenu, IDM_HEXMODE, MIA_CHECKED, viewState.hexMode ? MIA_CHECKED : 0);
+  SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
@@ -110,10 +121,10 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
     SetMenuItemAttr(popup, IDM_PICK, MIA_DISABLED, 0);
     SetMenuItemAttr(popup, IDM_PREVIOUS, MIA_DISABLED, 0);
   }
-  SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewState.fileLoaded ? 0 : MIA_DISABLED);
-  SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewState.hitShown ? 0 : MIA_DISABLED);
-  SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewState.hexMode ? MIA_CHECKED : 0);
-  SetMenuItemAttr(popup, viewState.codePage, MIA_CHECKED, MIA_CHECKED);
+  SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewer.shown.loaded ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }

@@ -4,15 +4,14 @@
 #include <cstring>
 #include <utility>
 
-#include "appearance/fontrealize.h"
 #include "document.h"
 #include "history.h"
 #include "open/choosefile.h"
 #include "records.h"
 #include "resources/resources.h"
 #include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "view/fontrealize.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -25,40 +24,40 @@ BOOL ApplyStoredSettings() {
   NoteStoredFilelist(stored);
   for (const HistoryEntry& entry : stored) ProcessHistory().Push(entry);  // with the time it was left
   if (!record) return FALSE;
-  viewState.foreColor = record->foreColor;
-  viewState.backColor = record->backColor;
-  viewState.hexMode = record->hexMode;
-  viewState.codePage = static_cast<USHORT>(record->codePage);
-  viewState.tabWidth = static_cast<USHORT>(record->tabWidth);
+  viewer.settings.foreColor = record->foreColor;
+  viewer.settings.backColor = record->backColor;
+  viewer.settings.hexMode = record->hexMode;
+  viewer.settings.codePage = static_cast<USHORT>(record->codePage);
+  viewer.settings.tabWidth = static_cast<USHORT>(record->tabWidth);
   if (record->fontAttrs.usRecordLength != 0) {
-    viewState.fontAttrs = record->fontAttrs;
-    viewState.pointSize = static_cast<USHORT>(record->pointSize);
-    viewState.fontInUse = TRUE;
+    viewer.settings.fontAttrs = record->fontAttrs;
+    viewer.settings.pointSize = static_cast<USHORT>(record->pointSize);
+    viewer.settings.fontInUse = TRUE;
   }
   return TRUE;
 }
 
 void MeasureFont(HWND hwnd, BOOL haveSettings) {
   HPS hps = WinGetPS(hwnd);
-  if (!haveSettings) viewState.codePage = GpiQueryCp(hps);
-  if (viewState.fontInUse) {
-    RealizeFont(hps, &viewState.fontAttrs);
-    if (viewState.pointSize != 0) SetCharBoxForPointSize(hps, viewState.pointSize, viewState.pointSize);
+  if (!haveSettings) viewer.settings.codePage = GpiQueryCp(hps);
+  if (viewer.settings.fontInUse) {
+    RealizeFont(hps, &viewer.settings.fontAttrs);
+    if (viewer.settings.pointSize != 0) SetCharBoxForPointSize(hps, viewer.settings.pointSize, viewer.settings.pointSize);
   }
   FONTMETRICS metrics{};
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
-  viewState.lineHeight = static_cast<SHORT>(metrics.lMaxBaselineExt + metrics.lExternalLeading);
-  viewState.cellWidth = static_cast<SHORT>(metrics.lMaxCharInc);
-  viewState.aveCharWidth = static_cast<SHORT>(metrics.lAveCharWidth);
-  viewState.emIncrement = static_cast<SHORT>(metrics.lEmInc);
-  if (viewState.fontInUse) ReleaseFont(hps);
+  viewer.cell.lineHeight = static_cast<SHORT>(metrics.lMaxBaselineExt + metrics.lExternalLeading);
+  viewer.cell.cellWidth = static_cast<SHORT>(metrics.lMaxCharInc);
+  viewer.cell.aveCharWidth = static_cast<SHORT>(metrics.lAveCharWidth);
+  viewer.cell.emIncrement = static_cast<SHORT>(metrics.lEmInc);
+  if (viewer.settings.fontInUse) ReleaseFont(hps);
   WinReleasePS(hps);
 }
 
 // The box comes while the frame is still hidden; the arrow pointer goes with it.
 void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
   ShowWaitPointer(FALSE);
-  ReportOpenFailure(hwnd, viewState.filePath, error, onCommandLine);
+  ReportOpenFailure(hwnd, viewer.shown.path, error, onCommandLine);
   ShowWaitPointer(TRUE);
 }
 
@@ -67,13 +66,13 @@ void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
 BOOL OpenFromHistory(HWND hwnd) {
   if (!HasHistory()) return FALSE;
   USHORT topRow = 0, leftOffset = 0;
-  ULONG hexMode = viewState.hexMode;
-  PopHistory(viewState.filePath, &topRow, &leftOffset, &hexMode);
+  ULONG hexMode = viewer.settings.hexMode;
+  PopHistory(viewer.shown.path, &topRow, &leftOffset, &hexMode);
   APIRET error = NO_ERROR;
-  BOOL loaded = OpenFileAndResetView(viewState.filePath, topRow, &error);
-  viewState.topRow = topRow;
-  viewState.leftOffset = leftOffset;
-  viewState.hexMode = hexMode;
+  BOOL loaded = OpenFileAndResetView(viewer.shown.path, topRow, &error);
+  viewer.viewport.topRow = topRow;
+  viewer.viewport.leftOffset = leftOffset;
+  viewer.settings.hexMode = hexMode;
   if (!loaded) ReportCreationFailure(hwnd, error, FALSE);
   return loaded;
 }
@@ -81,7 +80,7 @@ BOOL OpenFromHistory(HWND hwnd) {
 // Standard input, when the entry point took it over. It is no file: the history gives nothing and
 // gets nothing for it.
 void OpenStandardInput(HWND hwnd) {
-  const int fd = std::exchange(programStream, -1);
+  const int fd = std::exchange(viewer.first.stream, -1);
   APIRET error = NO_ERROR;
   if (OpenStreamAndResetView(fd, &error)) return;
   // The store refuses a stream only for want of memory.
@@ -93,18 +92,19 @@ void OpenStandardInput(HWND hwnd) {
 // The first argument names a file, a pattern or a directory; the last two go through the file
 // dialog. Without an argument, or when that dialog is cancelled, the history decides.
 BOOL OpenFirstFile(HWND hwnd) {
-  if (programStream >= 0) {
+  if (viewer.first.stream >= 0) {
     OpenStandardInput(hwnd);
     return FALSE;
   }
-  if (programArgc < 2) return OpenFromHistory(hwnd);
-  switch (ResolveStartName(hwnd, programArgv[1], viewState.filePath)) {
+  const char* operand = std::exchange(viewer.first.operand, nullptr);
+  if (operand == nullptr) return OpenFromHistory(hwnd);
+  switch (ResolveStartName(hwnd, operand, viewer.shown.path)) {
     case StartChoice::Chosen: {
       APIRET error = NO_ERROR;
-      if (OpenFileAndResetView(viewState.filePath, -1, &error)) return TRUE;
+      if (OpenFileAndResetView(viewer.shown.path, -1, &error)) return TRUE;
       // Named on the command line when no dialog came in between; a name chosen in the dialog
       // started from a pattern or a directory is the dialog's.
-      ReportCreationFailure(hwnd, error, !HasWildCard(programArgv[1]) && !IsDirectory(programArgv[1]));
+      ReportCreationFailure(hwnd, error, !HasWildCard(operand) && !IsDirectory(operand));
       return FALSE;
     }
     case StartChoice::Refused:
@@ -112,7 +112,7 @@ BOOL OpenFirstFile(HWND hwnd) {
     case StartChoice::Cancelled:
       break;
   }
-  viewState.filePath[0] = '\0';
+  viewer.shown.path[0] = '\0';
   return OpenFromHistory(hwnd);
 }
 
@@ -124,29 +124,20 @@ MRESULT OnCreate(HWND hwnd) {
   LoadStrings();
   BOOL haveSettings = ApplyStoredSettings();
   MeasureFont(hwnd, haveSettings);
-  viewState.fileLoaded = OpenFirstFile(hwnd);
-  SetHexMode(viewState.hexMode);
+  viewer.shown.loaded = OpenFirstFile(hwnd);
+  SetHexMode(viewer.settings.hexMode);
 
-  viewState.hwndMenu = WinWindowFromID(frame, FID_MENU);
-  SetMenuItemAttr(viewState.hwndMenu, viewState.codePage, MIA_CHECKED, MIA_CHECKED);
+  viewer.windows.menu = WinWindowFromID(frame, FID_MENU);
+  SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   if (HasHistory()) {
-    SetMenuItemAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED, 0);
-    SetMenuItemAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED, 0);
+    SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, 0);
+    SetMenuItemAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED, 0);
   }
-  viewState.hwndVertScroll = WinWindowFromID(frame, FID_VERTSCROLL);
-  viewState.hwndHorzScroll = WinWindowFromID(frame, FID_HORZSCROLL);
+  viewer.bars.vertical = WinWindowFromID(frame, FID_VERTSCROLL);
+  viewer.bars.horizontal = WinWindowFromID(frame, FID_HORZSCROLL);
 
-  if (viewState.fileLoaded) {
-    std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, viewState.filePath);
-    WinStartTimer(hab, hwnd, ID_LOADTIMER, LOAD_TIMER_MS);
-    SetMenuItemAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED, 0);
-  } else if (viewState.streamShown) {
-    std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, standardInputName);
-    WinStartTimer(hab, hwnd, ID_LOADTIMER, STREAM_TIMER_MS);
-  } else {
-    std::snprintf(viewState.titleText, sizeof viewState.titleText, "%s", productTitle);
-  }
-  WinSetWindowText(frame, viewState.titleText);
+  if (viewer.shown.loaded) SetMenuItemAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED, 0);
+  ShowDocument(hwnd, frame);
   RestoreWindowPlacement(frame);
   ShowWaitPointer(FALSE);
   return 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "resources/resources.h"
 #include "shell/client.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -8,21 +8,20 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "shell/viewer.h"
 
 namespace {
 
 BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
-  viewState.rowCount = lines;
-  viewState.loadFinished = 0;
-  viewState.leftOffset = 0;
-  viewState.topRow = 0;
-  viewState.hitShown = 0;
-  viewState.streamBytesSeen = 0;
-  viewState.streamRowsSeen = lines;
+  viewer.extent.rowCount = lines;
+  viewer.extent.loadFinished = 0;
+  viewer.viewport.leftOffset = 0;
+  viewer.viewport.topRow = 0;
+  viewer.hit.shown = 0;
+  viewer.shown.streamBytesSeen = 0;
+  viewer.shown.streamRowsSeen = lines;
   return TRUE;
 }
 
@@ -32,15 +31,15 @@ BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error
   ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
   ULONG lines = 0;
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
-  viewState.streamShown = FALSE;  // whatever the outcome, a stream shown before is gone
+  viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
 }
 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
   ULONG lines = 0;
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
-  viewState.streamShown = rc == NO_ERROR ? TRUE : FALSE;
-  viewState.filePath[0] = '\0';
+  viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
+  viewer.shown.path[0] = '\0';
   return ResetViewAfterOpen(rc, lines, error);
 }
 
@@ -75,10 +74,10 @@ OpenerTraits TraitsOf(Opener opener) {
 // The file dialog of command Open: a chosen directory brings the dialog back on that directory.
 BOOL ChooseForOpen(HWND hwnd) {
   for (;;) {
-    if (!ChooseFile(hwnd, openDialogTitle, "*", viewState.filePath)) return FALSE;
-    if (!IsDirectory(viewState.filePath)) return TRUE;
-    if (!AppendDirectoryPattern(viewState.filePath)) {
-      ShowNameTooLong(hwnd, viewState.filePath);
+    if (!ChooseFile(hwnd, openDialogTitle, "*", viewer.shown.path)) return FALSE;
+    if (!IsDirectory(viewer.shown.path)) return TRUE;
+    if (!AppendDirectoryPattern(viewer.shown.path)) {
+      ShowNameTooLong(hwnd, viewer.shown.path);
       return FALSE;
     }
   }
@@ -91,23 +90,25 @@ BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry)
       return ChooseForOpen(hwnd);
     case Opener::Pick:
     case Opener::Previous:
-      PopHistory(viewState.filePath, &entry->topRow, &entry->leftOffset, &entry->hexMode);
-      return viewState.filePath[0] != '\0';
+      PopHistory(viewer.shown.path, &entry->topRow, &entry->leftOffset, &entry->hexMode);
+      return viewer.shown.path[0] != '\0';
     case Opener::File:
       if (std::strlen(name) >= CCHMAXPATH) {
         ShowNameTooLong(hwnd, name);
         return FALSE;
       }
-      std::memcpy(viewState.filePath, name, std::strlen(name) + 1);
+      std::memcpy(viewer.shown.path, name, std::strlen(name) + 1);
       return TRUE;
     case Opener::Directory: {
-      std::snprintf(viewState.titleText, sizeof viewState.titleText, "%s", name);
-      if (std::strlen(name) >= CCHMAXPATH || !AppendDirectoryPattern(viewState.titleText)) {
+      // With room for the pattern, so that a name too long for it is told as such.
+      char pattern[2 * CCHMAXPATH];
+      std::snprintf(pattern, sizeof pattern, "%s", name);
+      if (std::strlen(name) >= CCHMAXPATH || !AppendDirectoryPattern(pattern)) {
         ShowNameTooLong(hwnd, name);
         return FALSE;
       }
-      std::memcpy(viewState.filePath, viewState.titleText, std::strlen(viewState.titleText) + 1);
-      return ChooseFile(hwnd, openDialogTitle, "*", viewState.filePath);
+      std::memcpy(viewer.shown.path, pattern, std::strlen(pattern) + 1);
+      return ChooseFile(hwnd, openDialogTitle, "*", viewer.shown.path);
     }
   }
   return FALSE;
@@ -115,43 +116,53 @@ BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry)
 
 }  // namespace
 
+void ShowDocument(HWND hwnd, HWND frame) {
+  char title[CCHMAXPATH + 64];
+  if (viewer.shown.loaded) {
+    std::snprintf(title, sizeof title, titleFormat, viewer.shown.path);
+    WinStartTimer(viewer.windows.hab, hwnd, ID_LOADTIMER, LOAD_TIMER_MS);
+  } else if (viewer.extent.stream) {
+    std::snprintf(title, sizeof title, titleFormat, standardInputName);
+    WinStartTimer(viewer.windows.hab, hwnd, ID_LOADTIMER, STREAM_TIMER_MS);
+  } else {
+    std::snprintf(title, sizeof title, "%s", productTitle);
+  }
+  WinSetWindowText(frame, title);
+}
+
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   // A command queued before a search began is dispatched by the search's modal loops; the document
   // must not change under the search thread.
   if (SearchInProgress()) return;
   OpenerTraits traits = TraitsOf(opener);
-  HistoryPlace entry{0, 0, viewState.hexMode};
-  std::memcpy(viewState.previousPath, viewState.filePath, sizeof viewState.previousPath);
+  HistoryPlace entry{0, 0, viewer.settings.hexMode};
+  char previousPath[CCHMAXPATH];
+  std::memcpy(previousPath, viewer.shown.path, sizeof previousPath);
   if (!ObtainName(hwnd, opener, name, &entry)) {
-    std::memcpy(viewState.filePath, viewState.previousPath, sizeof viewState.filePath);
+    std::memcpy(viewer.shown.path, previousPath, sizeof viewer.shown.path);
     return;
   }
-  if (viewState.previousPath[0] != '\0') {
-    PushHistory(viewState.previousPath, viewState.topRow, static_cast<USHORT>(viewState.leftOffset), viewState.hexMode);
+  if (previousPath[0] != '\0') {
+    PushHistory(previousPath, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset), viewer.settings.hexMode);
     if (traits.enablesPickAndPrevious) {
-      SetMenuItemAttr(viewState.hwndMenu, IDM_PICK, MIA_DISABLED, 0);
-      SetMenuItemAttr(viewState.hwndMenu, IDM_PREVIOUS, MIA_DISABLED, 0);
+      SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, 0);
+      SetMenuItemAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED, 0);
     }
   }
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewState.fileLoaded = OpenFileAndResetView(viewState.filePath, traits.takesEntry ? entry.topRow : -1, &openError);
+  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? entry.topRow : -1, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
-    viewState.topRow = entry.topRow;
-    viewState.leftOffset = entry.leftOffset;
-    viewState.hexMode = entry.hexMode;
-    SetHexMode(viewState.hexMode);
+    viewer.viewport.topRow = entry.topRow;
+    viewer.viewport.leftOffset = entry.leftOffset;
+    viewer.settings.hexMode = entry.hexMode;
+    SetHexMode(viewer.settings.hexMode);
   }
-  if (viewState.fileLoaded) {
-    std::snprintf(viewState.titleText, sizeof viewState.titleText, titleFormat, viewState.filePath);
-    WinStartTimer(hab, hwnd, ID_LOADTIMER, LOAD_TIMER_MS);
-    if (traits.enablesFileInfo) SetMenuItemAttr(viewState.hwndMenu, IDM_FILEINFO, MIA_DISABLED, 0);
-  } else {
-    std::snprintf(viewState.titleText, sizeof viewState.titleText, "%s", productTitle);
-  }
-  WinSetWindowText(hwndFrame ? hwndFrame : WinQueryWindow(hwnd, QW_PARENT), viewState.titleText);
+  if (viewer.shown.loaded && traits.enablesFileInfo)
+    SetMenuItemAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED, 0);
+  ShowDocument(hwnd, viewer.windows.frame ? viewer.windows.frame : WinQueryWindow(hwnd, QW_PARENT));
   WinInvalidateRect(hwnd, nullptr, FALSE);
   // Said after the window shows that nothing is open, so the box stands over an empty view.
-  if (!viewState.fileLoaded) ReportOpenFailure(hwnd, viewState.filePath, openError, FALSE);
+  if (!viewer.shown.loaded) ReportOpenFailure(hwnd, viewer.shown.path, openError, FALSE);
 }

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "appearance/fontrealize.h"
 #include "document.h"
-#include "search/search.h"
-#include "shell/client.h"
-#include "shell/viewstate.h"
+#include "resources/resources.h"
+#include "view/fontrealize.h"
 
 namespace {
 
@@ -15,16 +13,17 @@ char rowBuffer[ROW_BUFFER_SIZE];
 
 // Before a paint, while the file loads: waits, messages flowing, until the rows down to the bottom
 // of the window can be read, or loading has ended. FALSE when the program is ending meanwhile.
-BOOL WaitForVisibleRows(HWND hwnd) {
-  QueryViewExtent();
+BOOL WaitForVisibleRows(HWND hwnd, View& view) {
+  Extent& extent = view.extent;
+  QueryViewExtent(extent);
   // A stream's rows may never come: its paints draw what has arrived, and the load timer paints
   // again as more arrives.
-  if (viewState.loadFinished || viewState.streamShown || DocumentWaitRunning()) return TRUE;
-  const ULONG need = static_cast<ULONG>(viewState.topRow) + static_cast<ULONG>(VisibleRows());
+  if (extent.loadFinished || extent.stream || DocumentWaitRunning()) return TRUE;
+  const ULONG need = static_cast<ULONG>(view.viewport.topRow) + static_cast<ULONG>(VisibleRows(view));
   if (QueryReadyRows() > need) return TRUE;
-  const BOOL running = WaitForDocument(hwnd, [need] {
-    QueryViewExtent();
-    return viewState.loadFinished || QueryReadyRows() > need;
+  const BOOL running = WaitForDocument(hwnd, [&extent, need] {
+    QueryViewExtent(extent);
+    return extent.loadFinished || QueryReadyRows() > need;
   });
   // Paints during the wait drew only what was there: draw it all again.
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -44,8 +43,7 @@ void DrawRow(HPS hps, LONG x, LONG y, const char* row, LONG length) {
 
 }  // namespace
 
-void ExpandTabs(char* row, USHORT* length) {
-  const USHORT width = viewState.tabWidth;
+void ExpandTabs(char* row, USHORT* length, USHORT width) {
   if (*length == 0 || width == 0) return;
   if (width == 1) {
     std::replace(row, row + *length, '\t', ' ');
@@ -70,32 +68,32 @@ void ExpandTabs(char* row, USHORT* length) {
   *length = static_cast<USHORT>(out);
 }
 
-BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize, USHORT codePage,
-               FontCell* cell, BOOL exactRange) {
+PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& viewport, const Extent& extent,
+                      const RECTL& update, BOOL exactRange) {
   BOOL clockShown = FALSE;
-  if (font) {
-    RealizeFont(hps, font);
-    if (pointSize != 0) {
+  if (settings.fontInUse) {
+    RealizeFont(hps, &settings.fontAttrs);
+    if (settings.pointSize != 0) {
       ShowWaitPointer(TRUE);
       clockShown = TRUE;
-      SetCharBoxForPointSize(hps, pointSize, pointSize);
+      SetCharBoxForPointSize(hps, settings.pointSize, settings.pointSize);
     }
   }
   USHORT savedCp = GpiQueryCp(hps);
-  GpiSetCp(hps, codePage);
+  GpiSetCp(hps, settings.codePage);
   FONTMETRICS metrics{};
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
 
-  // Rows the loader has not reached stay blank: painting never waits (OnPaint waits beforehand).
-  const ULONG ready = viewState.loadFinished ? ULONG(65536) : QueryReadyRows();
+  const ULONG ready = extent.loadFinished ? ULONG(65536) : QueryReadyRows();
 
-  LONG first = viewState.topRow + (clientHeight - update->yTop) / rowHeight;
+  PaintedRows painted;
+  LONG first = viewport.topRow + (viewport.clientHeight - update.yTop) / rowHeight;
   if (first < 0) first = 0;
-  LONG last = viewState.topRow + (clientHeight - update->yBottom) / rowHeight + 1;
-  last = std::min<LONG>(last, static_cast<LONG>(std::min<ULONG>(viewState.rowCount, 65536)));
-  LONG y = clientHeight - (first - viewState.topRow) * rowHeight;
-  const LONG x = -viewState.leftOffset;
+  LONG last = viewport.topRow + (viewport.clientHeight - update.yBottom) / rowHeight + 1;
+  last = std::min<LONG>(last, static_cast<LONG>(std::min<ULONG>(extent.rowCount, 65536)));
+  LONG y = viewport.clientHeight - (first - viewport.topRow) * rowHeight;
+  const LONG x = -viewport.leftOffset;
   if (first != 0 && !exactRange) {
     first -= 1;
     y += rowHeight;
@@ -106,41 +104,54 @@ BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* fo
     if (static_cast<ULONG>(row) >= ready ||
         GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK)
       length = 0;
-    ExpandTabs(rowBuffer, &length);
-    viewState.longestLine = std::max<ULONG>(viewState.longestLine, length);
+    ExpandTabs(rowBuffer, &length, settings.tabWidth);
+    painted.widestRow = std::max<ULONG>(painted.widestRow, length);
     DrawRow(hps, x, y, rowBuffer, length);
   }
 
   GpiSetCp(hps, savedCp);
-  if (font) {
+  if (settings.fontInUse) {
     ReleaseFont(hps);
     if (clockShown) ShowWaitPointer(FALSE);
   }
-  cell->aveCharWidth = static_cast<SHORT>(metrics.lAveCharWidth);
-  cell->rowHeight = static_cast<SHORT>(rowHeight);
-  cell->emIncrement = static_cast<SHORT>(metrics.lEmInc);
-  cell->maxCharInc = static_cast<SHORT>(metrics.lMaxCharInc);
-  return TRUE;
+  painted.cell.lineHeight = static_cast<SHORT>(rowHeight);
+  painted.cell.cellWidth = static_cast<SHORT>(metrics.lMaxCharInc);
+  painted.cell.aveCharWidth = static_cast<SHORT>(metrics.lAveCharWidth);
+  painted.cell.emIncrement = static_cast<SHORT>(metrics.lEmInc);
+  return painted;
 }
 
-void OnPaint(HWND hwnd) {
-  if (!viewState.loadFinished && !WaitForVisibleRows(hwnd)) return;
+void PaintHit(HPS hps, const View& view) {
+  const Viewport& viewport = view.viewport;
+  if (!view.hit.shown) return;
+  const LONG offset = static_cast<LONG>(view.hit.row) - viewport.topRow;
+  if (offset < 0 || offset >= viewport.visibleRows) return;
+  GpiSetColor(hps, view.settings.backColor);
+  GpiSetBackColor(hps, view.settings.foreColor);
+  GpiSetBackMix(hps, BM_OVERPAINT);
+  // A band one pixel high along the top edge of the hit's band selects that row alone. It is
+  // measured from the client's top, where the rows start: measured from the last whole row's bottom
+  // instead, a client that leaves lineHeight - 1 pixels below that row would select the next row too.
+  const LONG yTop = viewport.clientHeight - offset * view.cell.lineHeight;
+  const RECTL band{0, yTop - 1, viewport.clientWidth, yTop};
+  PaintRows(hps, view.settings, viewport, view.extent, band, TRUE);
+}
+
+void OnPaint(HWND hwnd, View& view) {
+  if (!view.extent.loadFinished && !WaitForVisibleRows(hwnd, view)) return;
+  const ViewSettings& settings = view.settings;
   RECTL update{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
-  GpiSetColor(hps, viewState.foreColor);
+  GpiSetColor(hps, settings.foreColor);
   GpiSetMix(hps, FM_OVERPAINT);
-  GpiSetBackColor(hps, viewState.backColor);
+  GpiSetBackColor(hps, settings.backColor);
   GpiSetBackMix(hps, BM_LEAVEALONE);
-  WinFillRect(hps, &update, viewState.backColor);
-  FontCell cell{};
-  PaintRows(hps, viewState.clientHeight, &update, viewState.fontInUse ? &viewState.fontAttrs : nullptr,
-            viewState.pointSize, viewState.codePage, &cell, FALSE);
-  viewState.aveCharWidth = cell.aveCharWidth;
-  viewState.lineHeight = cell.rowHeight;
-  viewState.emIncrement = cell.emIncrement;
-  viewState.cellWidth = cell.maxCharInc;
-  viewState.visibleRows = static_cast<USHORT>(VisibleRows());
-  PaintSearchHighlight(hps);
+  WinFillRect(hps, &update, settings.backColor);
+  const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE);
+  view.cell = painted.cell;
+  view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
+  view.viewport.visibleRows = static_cast<USHORT>(VisibleRows(view));
+  PaintHit(hps, view);
   WinEndPaint(hps);
-  SyncScrollBars();
+  SyncScrollBars(view);
 }

@@ -1,23 +1,27 @@
 // Painting the client: the rows the update rectangle touches, tabs expanded, in the view's font,
-// code page and colours.
+// code page and colours, and the search's hit lit.
 #pragma once
 
 #include <platform.h>
 
+#include "view/view.h"
+
 inline constexpr USHORT ROW_BUFFER_SIZE = 2048;
 inline constexpr LONG DRAW_PIECE = 512;  // characters handed to the graphics per call
 
-struct FontCell {
-  SHORT aveCharWidth;
-  SHORT rowHeight;
-  SHORT emIncrement;
-  SHORT maxCharInc;
+// What a paint found out: the font's cell and the widest row it drew (characters, tabs expanded).
+struct PaintedRows {
+  FontCell cell;
+  ULONG widestRow = 0;
 };
 
 // Draws rows topRow + (clientHeight - yTop) / rowHeight up to the row below yBottom (and, unless
-// exactRange, the row above, whose descenders reach into the range). `font` may be null for the
-// presentation space's default font. Waits, with the clock pointer, for rows still loading.
-BOOL PaintRows(HPS hps, LONG clientHeight, const RECTL* update, const FATTRS* font, USHORT pointSize, USHORT codePage,
-               FontCell* cell, BOOL exactRange);
+// exactRange, the row above, whose descenders reach into the range), in the settings' font (or the
+// presentation space's own when none is in use), code page and tab width. Rows the loader has not
+// reached stay blank: painting never waits.
+PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& viewport, const Extent& extent,
+                      const RECTL& update, BOOL exactRange);
+// Draws the hit's row again in swapped colours, when it is shown and on screen.
+void PaintHit(HPS hps, const View& view);
 // Replaces every TAB of the row by tabWidth blanks, as long as the row stays below 2,048 characters.
-void ExpandTabs(char* row, USHORT* length);
+void ExpandTabs(char* row, USHORT* length, USHORT tabWidth);

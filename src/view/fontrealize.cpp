@@ -1,4 +1,4 @@
-#include "appearance/fontrealize.h"
+#include "view/fontrealize.h"
 
 void RealizeFont(HPS hps, const FATTRS* attrs) {
   GpiCreateLogFont(hps, nullptr, LCID_VIEWFONT, attrs);

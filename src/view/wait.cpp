@@ -3,8 +3,7 @@
 #include <functional>
 
 #include "resources/resources.h"
-#include "shell/client.h"
-#include "shell/globals.h"
+#include "view/view.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready) {
   // meanwhile draws what is there without waiting.
   if (waiting) return TRUE;
   waiting = true;
+  const HAB hab = WinQueryAnchorBlock(hwnd);
   ShowWaitPointer(TRUE);
   WinStartTimer(hab, hwnd, ID_WAITTIMER, WAIT_TICK_MS);
   BOOL running = TRUE;
@@ -41,23 +41,4 @@ BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready) {
   ShowWaitPointer(FALSE);
   waiting = false;
   return running;
-}
-
-BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
-  if (!waiting) return FALSE;
-  switch (msg) {
-    case WM_COMMAND:
-      // Only ending the program goes on; any other command would move or replace what is awaited.
-      return SHORT1FROMMP(mp1) != IDM_EXIT ? TRUE : FALSE;
-    case WM_CHAR:
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-    case WM_BUTTON2DOWN:
-    case UM_OPENFILE:
-    case UM_OPENDIR:
-    case DM_DROP:
-      return TRUE;
-    default:
-      return FALSE;
-  }
 }

@@ -1,0 +1,61 @@
+// The program's strings, and the window helpers its dialogs and commands share.
+#include <iterator>
+#include <string>
+
+#include "resources/resources.h"
+
+const char* productTitle = "";
+const char* titleFormat = "";
+const char* openDialogTitle = "";
+const char* searchResultCaption = "";
+const char* notFoundText = "";
+const char* profileErrorText = "";
+const char* standardInputName = "";
+
+namespace {
+constexpr LONG kLongestString = 256;
+}
+
+void LoadStrings() {
+  const char** targets[] = {&productTitle, &titleFormat,      &openDialogTitle,  &searchResultCaption,
+                            &notFoundText, &profileErrorText, &standardInputName};
+  // Held for the whole run; loading again (a new main window) replaces them.
+  static std::string held[std::size(targets)];
+  ULONG id = IDS_PRODUCTTITLE;
+  for (size_t i = 0; i < std::size(targets); ++i) {
+    char text[kLongestString];
+    LoadStringById(static_cast<USHORT>(id++), text, sizeof text);
+    held[i] = text;
+    *targets[i] = held[i].c_str();
+  }
+}
+
+LONG LoadStringById(USHORT id, char* buffer, LONG maxLength) {
+  // The platform keeps one string table for the process; no anchor block is needed to read it.
+  return WinLoadString(NULLHANDLE, NULLHANDLE, id, maxLength, buffer);
+}
+
+void CenterDialog(HWND hwndDialog) {
+  SWP owner{}, dialog{};
+  WinQueryWindowPos(WinQueryWindow(hwndDialog, QW_OWNER), &owner);
+  WinQueryWindowPos(hwndDialog, &dialog);
+  if (owner.cx > dialog.cx) dialog.x += (owner.cx - dialog.cx) / 2;
+  if (owner.cy > dialog.cy) dialog.y += (owner.cy - dialog.cy) / 2;
+  WinSetWindowPos(hwndDialog, dialog.hwndInsertBehind, dialog.x, dialog.y, dialog.cx, dialog.cy, dialog.fl);
+}
+
+void ShowWaitPointer(BOOL wait) {
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, wait ? SPTR_WAIT : SPTR_ARROW, FALSE));
+}
+
+void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value) {
+  WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, value));
+}
+
+void SetConditionalCascade(HWND hwndMenu, USHORT submenuId, USHORT defaultId) {
+  MENUITEM item{};
+  if (!WinSendMsg(hwndMenu, MM_QUERYITEM, MPFROM2SHORT(submenuId, FALSE), MPFROMP(&item))) return;
+  ULONG style = WinQueryWindowULong(item.hwndSubMenu, QWL_STYLE);
+  WinSetWindowULong(item.hwndSubMenu, QWL_STYLE, style | MS_CONDITIONALCASCADE);
+  WinSendMsg(item.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(defaultId), MPVOID);
+}

@@ -1,0 +1,24 @@
+// The program's main window, made the one way the program makes it: by the entry point, the tests
+// and the benchmarks alike.
+#pragma once
+
+#include <platform.h>
+
+#include "shell/viewer.h"
+
+// The frame's creation flags: title bar, system menu, menu, sizing border, minimise and maximise
+// buttons, both scroll bars, the shell's position, the task list, the icon and the accelerators.
+inline constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                                         FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_SHELLPOSITION |
+                                         FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
+
+// Registers every resource of the program (menus, strings, icon, dialog templates); idempotent.
+void RegisterProgramResources();
+
+// After WinInitialize and WinCreateMsgQueue: registers the resources and the client's class, makes
+// the help instance from `helpLibrary` (none when null, or when the library or its tables cannot be
+// read), then the frame with its client, which opens `first` while it is created. The frame, also
+// in viewer.windows; NULLHANDLE when it could not be made.
+HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary);
+// Destroys the frame and the help instance, and forgets the window handles.
+void DestroyMainWindow();

@@ -1,0 +1,3 @@
+#include "shell/viewer.h"
+
+Viewer viewer;

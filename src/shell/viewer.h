@@ -1,0 +1,37 @@
+// The main window's state, owned by the shell: the view (settings, cell, extent, viewport, hit and
+// scroll bars), the file shown and the program's windows. Subsystems get the parts they need as
+// parameters.
+#pragma once
+
+#include <platform.h>
+
+#include "view/view.h"
+
+// What the main window opens while it is created.
+struct FirstDocument {
+  const char* operand = nullptr;  // a file, a pattern or a directory; none: the history's latest file
+  int stream = -1;                // standard input, taken over and shown instead of any file; -1: none
+};
+
+struct ShownFile {
+  char path[CCHMAXPATH] = {};  // empty while nothing, or a stream, is shown
+  BOOL loaded = FALSE;
+  ULONG streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
+  ULONG streamRowsSeen = 0;
+};
+
+struct ProgramWindows {
+  HAB hab = NULLHANDLE;
+  HWND frame = NULLHANDLE;  // null while the client handles WM_CREATE
+  HWND client = NULLHANDLE;
+  HWND menu = NULLHANDLE;
+  HWND help = NULLHANDLE;  // null without a help instance
+};
+
+struct Viewer : View {
+  ShownFile shown;
+  ProgramWindows windows;
+  FirstDocument first;  // consumed by the client's creation
+};
+
+extern Viewer viewer;

@@ -1,0 +1,100 @@
+// What the main window shows and how, in parts that each have one writer: the user's settings
+// (start-up, the Options commands and dialogs), the font cell and the extent (the view itself, from
+// painting and from the document), the viewport (scrolling, opening, the search's hit) and the hit
+// (published by the search, drawn by the view).
+#pragma once
+
+#include <platform.h>
+
+#include <functional>
+
+// The choices kept in the profile.
+struct ViewSettings {
+  ULONG hexMode = 0;
+  USHORT tabWidth = 8;
+  USHORT codePage = 0;
+  LONG foreColor = 15;  // CLR_PALEGRAY
+  LONG backColor = -1;  // CLR_BLACK
+  FATTRS fontAttrs = {};
+  BOOL fontInUse = FALSE;
+  USHORT pointSize = 10;
+};
+
+// The character cell of the view's font, measured at start and by every paint.
+struct FontCell {
+  SHORT lineHeight = 0;
+  SHORT cellWidth = 0;  // the widest character's advance
+  SHORT aveCharWidth = 0;
+  SHORT emIncrement = 0;
+};
+
+// The document's extent as the window last asked for it. A stream's rows may never come, so the
+// view never waits for them.
+struct Extent {
+  ULONG rowCount = 0;
+  ULONG longestLine = 0;  // characters, tabs expanded as far as painting has seen
+  ULONG loadFinished = 0;
+  BOOL stream = FALSE;
+};
+
+// Where the view stands and how much the client shows. Pixel ranges beyond 32,767 and 65,536 rows
+// need 32 bits; row numbers stay 16-bit like the store's, and the left offset stays within
+// 0..65,535 so that the history can store it.
+struct Viewport {
+  USHORT topRow = 0;
+  LONG leftOffset = 0;  // pixels
+  LONG maxTopRow = 0;
+  LONG maxLeftOffset = 0;
+  LONG clientWidth = 0;
+  LONG clientHeight = 0;
+  USHORT visibleRows = 0;
+};
+
+// The search's hit, lit while shown.
+struct Hit {
+  BOOL shown = FALSE;
+  USHORT row = 0;
+};
+
+struct ScrollBars {
+  HWND vertical = NULLHANDLE;
+  HWND horizontal = NULLHANDLE;
+};
+
+struct View {
+  ViewSettings settings;
+  FontCell cell;
+  Extent extent;
+  Viewport viewport;
+  Hit hit;
+  ScrollBars bars;
+};
+
+// Visible rows and columns, computed afresh from the client size and the character cell (signed,
+// truncated; 0 while the cell is unknown).
+LONG VisibleRows(const View& view);
+LONG VisibleColumns(const View& view);
+
+// Asks the document for its extent; keeps the old values when it cannot.
+void QueryViewExtent(Extent& extent);
+// Sets a scroll bar up for `total` units of `unit` pixels or rows of which `visible` are shown,
+// clamps *position into the range and returns the range's upper end in *maximum.
+void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* position, LONG* maximum);
+// Both scroll bars from the extent and the viewport; clamps the viewport into the new ranges.
+void SyncScrollBars(View& view);
+// The viewport after a jump to `row`, `column` (characters): the row in the middle of the client,
+// the column in view.
+void CentreOn(View& view, USHORT row, USHORT column);
+
+// Runs the window's messages with the wait pointer until `ready` holds: the window repaints, the
+// load timer runs, F3 and a close still end the program. FALSE when the program is ending (the quit
+// is posted again for the loops around). A wait asked for while one runs returns at once.
+BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready);
+BOOL DocumentWaitRunning();
+
+// The client's scrolling: scroll-bar notifications and the navigation keys.
+MRESULT OnVScroll(HWND hwnd, View& view, MPARAM mp2);
+MRESULT OnHScroll(HWND hwnd, View& view, MPARAM mp2);
+MRESULT OnChar(HWND hwnd, View& view, ULONG msg, MPARAM mp1, MPARAM mp2);
+// WM_PAINT: waits for the visible rows while loading, draws them and the hit, measures the cell.
+void OnPaint(HWND hwnd, View& view);
