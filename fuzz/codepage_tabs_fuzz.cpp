@@ -8,7 +8,6 @@
 #include <string>
 
 #include "codepage.h"
-#include "shell/viewstate.h"
 #include "view/paint.h"
 
 namespace {
@@ -84,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   char buffer[ROW_BUFFER_SIZE];
   std::memcpy(buffer, row.data(), row.size());
   USHORT length = static_cast<USHORT>(row.size());
-  viewState.tabWidth = width;
-  ExpandTabs(buffer, &length);
+  ExpandTabs(buffer, &length, width);
   Require(length < ROW_BUFFER_SIZE, "an expanded row reaches the buffer's end");
   Require(std::string(buffer, length) == ReferenceExpansion(row, width), "tabs expanded differently");
 

@@ -12,7 +12,7 @@
 
 #include "document.h"
 #include "search/search.h"
-#include "shell/viewstate.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void OpenText(const std::string& text) {
   if (OpenDocument(path, MAX_LINES, nullptr) != NO_ERROR) std::abort();
   ULONG loaded = 0;
   while (!loaded) {
-    QueryExtent(&viewState.rowCount, nullptr, &loaded);
+    QueryExtent(&viewer.extent.rowCount, nullptr, &loaded);
     if (!loaded) DosSleep(10);
   }
   std::remove(path);
@@ -70,10 +70,10 @@ void Request(const char* text, BOOL caseSensitive, BOOL regex) {
 void BM_SearchWholeDocument(benchmark::State& state, const char* text, BOOL caseSensitive, BOOL regex) {
   OpenText(Log());
   Request(text, caseSensitive, regex);
-  viewState.topRow = 0;
+  viewer.viewport.topRow = 0;
   for (auto _ : state) {
     searchResult.foundRow = 0;
-    PublishSearchView();
+    PublishSearchView(viewer.viewport.topRow);
     SearchThread(kNoWindow);
   }
   if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
@@ -109,10 +109,10 @@ BENCHMARK(BM_MemmemWholeDocument)->Unit(benchmark::kMillisecond);
 void BM_PathologicalRow(benchmark::State& state, const char* expression, const std::string& row) {
   OpenText(row);
   Request(expression, FALSE, TRUE);
-  viewState.topRow = 0;
+  viewer.viewport.topRow = 0;
   for (auto _ : state) {
     searchResult.foundRow = 1;
-    PublishSearchView();
+    PublishSearchView(viewer.viewport.topRow);
     SearchThread(kNoWindow);
   }
   if (searchResult.foundRow != 1) state.SkipWithError("the row matched");

@@ -9,15 +9,14 @@
 #include <string>
 
 #include "document.h"
-#include "resources/resources.h"
-#include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "open/drop.h"
+#include "shell/mainwindow.h"
 
 namespace {
 
-struct Viewer {
-  Viewer() {
+struct BenchViewer {
+  HAB hab = NULLHANDLE;
+  BenchViewer() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     path = "/tmp/vidud-bench-view-" + std::to_string(getpid()) + ".txt";
     {
@@ -25,17 +24,11 @@ struct Viewer {
       for (int i = 0; i < 65536; ++i)
         out << "row " << i << "\tof the benchmark file, long enough to fill a good part of a wide window\n";
     }
-    static char name[] = "vidud";
-    static char* argv[] = {name, nullptr, nullptr};
-    argv[1] = path.data();
-    programArgc = 2;
-    programArgv = argv;
-    RegisterProgramResources();
     hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "vidUD", ClientWndProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
-    ULONG flags = 0x0000CCFF;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "vidUD", nullptr, 0, NULLHANDLE, ID_RESOURCES, &hwndClient);
+    FirstDocument first;
+    first.operand = path.c_str();
+    CreateMainWindow(hab, first, nullptr);
     DosSetSleepScale(1000);
     ULONG loaded = 0;
     while (!loaded) {
@@ -44,33 +37,33 @@ struct Viewer {
     }
     // About 200 columns and 60 rows of the default font.
     SWP frame{}, client{};
-    WinQueryWindowPos(hwndFrame, &frame);
-    WinQueryWindowPos(hwndClient, &client);
-    WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, frame.cx - client.cx + 200 * viewState.cellWidth,
-                    frame.cy - client.cy + 60 * viewState.lineHeight, SWP_SIZE | SWP_MOVE);
+    WinQueryWindowPos(viewer.windows.frame, &frame);
+    WinQueryWindowPos(viewer.windows.client, &client);
+    WinSetWindowPos(viewer.windows.frame, HWND_TOP, 0, 0, frame.cx - client.cx + 200 * viewer.cell.cellWidth,
+                    frame.cy - client.cy + 60 * viewer.cell.lineHeight, SWP_SIZE | SWP_MOVE);
     Pump();
   }
-  ~Viewer() { unlink(path.c_str()); }
-  static void Pump() {
+  ~BenchViewer() { unlink(path.c_str()); }
+  void Pump() {
     QMSG qmsg{};
     while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
   }
   std::string path;
 };
 
-Viewer& TheViewer() {
-  static Viewer viewer;
-  return viewer;
+BenchViewer& TheViewer() {
+  static BenchViewer bench;
+  return bench;
 }
 
 void FullRepaint(benchmark::State& state) {
   TheViewer();
   for (auto _ : state) {
-    WinInvalidateRect(hwndClient, nullptr, FALSE);
-    WinUpdateWindow(hwndClient);
+    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    WinUpdateWindow(viewer.windows.client);
   }
-  state.counters["rows"] = VisibleRows();
-  state.counters["columns"] = VisibleColumns();
+  state.counters["rows"] = VisibleRows(viewer);
+  state.counters["columns"] = VisibleColumns(viewer);
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -78,9 +71,9 @@ void LineScroll(benchmark::State& state) {
   TheViewer();
   bool down = true;
   for (auto _ : state) {
-    if (viewState.topRow >= 60000) down = false;
-    if (viewState.topRow == 0) down = true;
-    WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, down ? SB_LINEDOWN : SB_LINEUP));
+    if (viewer.viewport.topRow >= 60000) down = false;
+    if (viewer.viewport.topRow == 0) down = true;
+    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, down ? SB_LINEDOWN : SB_LINEUP));
   }
 }
 BENCHMARK(LineScroll)->Unit(benchmark::kMicrosecond);
@@ -88,9 +81,9 @@ BENCHMARK(LineScroll)->Unit(benchmark::kMicrosecond);
 void PageScroll(benchmark::State& state) {
   TheViewer();
   for (auto _ : state) {
-    if (viewState.topRow >= 60000)
-      WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
-    WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+    if (viewer.viewport.topRow >= 60000)
+      WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
+    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
   }
 }
 BENCHMARK(PageScroll)->Unit(benchmark::kMicrosecond);
@@ -124,15 +117,15 @@ void EndOnLargeFile(benchmark::State& state) {
   ULONG loadedAtKey = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
+    WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
     TheViewer().Pump();
     QueryExtent(nullptr, nullptr, &loadedAtKey);
     state.ResumeTiming();
-    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
-    WinUpdateWindow(hwndClient);
+    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    WinUpdateWindow(viewer.windows.client);
   }
-  state.counters["rows"] = viewState.rowCount;
-  state.counters["topRow"] = viewState.topRow;
+  state.counters["rows"] = viewer.extent.rowCount;
+  state.counters["topRow"] = viewer.viewport.topRow;
   state.counters["loaded_at_key"] = loadedAtKey;
 }
 BENCHMARK(EndOnLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -265,9 +265,7 @@ ULONG QueueTime() {
 void TimerTaken(const QMSG& m);
 void TimerStopAll();
 
-HAB WinQueryAnchorBlock(HWND hwnd) {
-  return initialized && WindowFromHandle(hwnd) != nullptr ? kHab : NULLHANDLE;
-}
+HAB WinQueryAnchorBlock(HWND hwnd) { return initialized && WindowFromHandle(hwnd) != nullptr ? kHab : NULLHANDLE; }
 
 HAB WinInitialize(ULONG) {
   if (initialized) return kHab;

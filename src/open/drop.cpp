@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // The item's full name: its container name followed directly by its source name. FALSE when the

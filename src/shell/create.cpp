@@ -10,8 +10,8 @@
 #include "records.h"
 #include "resources/resources.h"
 #include "shell/client.h"
-#include "view/fontrealize.h"
 #include "shell/viewer.h"
+#include "view/fontrealize.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ void MeasureFont(HWND hwnd, BOOL haveSettings) {
   if (!haveSettings) viewer.settings.codePage = GpiQueryCp(hps);
   if (viewer.settings.fontInUse) {
     RealizeFont(hps, &viewer.settings.fontAttrs);
-    if (viewer.settings.pointSize != 0) SetCharBoxForPointSize(hps, viewer.settings.pointSize, viewer.settings.pointSize);
+    if (viewer.settings.pointSize != 0)
+      SetCharBoxForPointSize(hps, viewer.settings.pointSize, viewer.settings.pointSize);
   }
   FONTMETRICS metrics{};
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);

@@ -143,7 +143,8 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
     return;
   }
   if (previousPath[0] != '\0') {
-    PushHistory(previousPath, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset), viewer.settings.hexMode);
+    PushHistory(previousPath, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset),
+                viewer.settings.hexMode);
     if (traits.enablesPickAndPrevious) {
       SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, 0);
       SetMenuItemAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED, 0);

@@ -40,7 +40,7 @@ MRESULT ScriptProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
   // A step waits while the client still has something to paint, so that every paint the last
   // step caused is seen before the next one, however long the dialog's own painting took.
-  if (hwndClient && WinQueryUpdateRect(hwndClient, nullptr)) return 0;
+  if (viewer.windows.client && WinQueryUpdateRect(viewer.windows.client, nullptr)) return 0;
   WinStopTimer(hab, hwnd, kStepTimer);
   if (script.next < script.steps.size()) {
     DialogScript::Step step = script.steps[script.next++];
@@ -55,9 +55,9 @@ std::vector<SHORT> lineHeights;
 PFNWP clientProc = nullptr;
 
 std::string FontInUse() {
-  if (!viewState.fontInUse) return "default";
-  std::string face(viewState.fontAttrs.szFacename, strnlen(viewState.fontAttrs.szFacename, FACESIZE));
-  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewState.pointSize);
+  if (!viewer.settings.fontInUse) return "default";
+  std::string face(viewer.settings.fontAttrs.szFacename, strnlen(viewer.settings.fontAttrs.szFacename, FACESIZE));
+  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewer.settings.pointSize);
 }
 
 MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -65,7 +65,7 @@ MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MRESULT result = clientProc(hwnd, msg, mp1, mp2);
   if (msg == WM_PAINT) {
     logEntries.push_back("paint " + FontInUse());
-    lineHeights.push_back(viewState.lineHeight);
+    lineHeights.push_back(viewer.cell.lineHeight);
   }
   return result;
 }
@@ -91,7 +91,7 @@ void DialogScript::Run(std::vector<Step> steps, const std::function<void()>& act
 bool DialogScript::TimedOut() { return script.timedOut; }
 
 void ClientLog::Start() {
-  PFNWP previous = WinSubclassWindow(hwndClient, LoggingClientProc);
+  PFNWP previous = WinSubclassWindow(viewer.windows.client, LoggingClientProc);
   if (previous != LoggingClientProc) clientProc = previous;
   Clear();
 }
@@ -136,4 +136,4 @@ void AppearanceTest::SelectItem(HWND dialog, USHORT id, const char* prefix) {
   WinSendDlgItemMsg(dialog, id, LM_SELECTITEM, MPFROMSHORT(SHORT1FROMMR(at)), MPFROMLONG(TRUE));
 }
 
-QImage AppearanceTest::ClientPixels() { return WindowBackingStore(hwndClient); }
+QImage AppearanceTest::ClientPixels() { return WindowBackingStore(viewer.windows.client); }

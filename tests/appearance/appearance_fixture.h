@@ -51,13 +51,13 @@ class AppearanceTest : public ViewerTest {
     StartViewer({MakeFile("view.txt", content)});
     WaitForLoad();
     SizeClient(400, 200);
-    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
     Pump();
     ClientLog::Start();
   }
 
   static void Command(USHORT id) {
-    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
   // The text of a dialog's item, and the selected item's text of a list box ("" for none).

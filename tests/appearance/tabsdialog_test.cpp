@@ -63,7 +63,7 @@ TEST_F(TabsDialog, TheFieldKeepsOnlyDigitsAndBeepsOncePerCut) {
     EXPECT_EQ(start, "8") << "the field opens on the current width";
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(beeps, c.beeps);
-    EXPECT_EQ(viewState.tabWidth, 8);
+    EXPECT_EQ(viewer.settings.tabWidth, 8);
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
   StartOnFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before << " '" << c.field << "' " << c.button);
-    viewState.tabWidth = c.before;
+    viewer.settings.tabWidth = c.before;
     ClientLog::Clear();
     DialogScript::Run({[&c](HWND dialog) {
                         WinSetDlgItemText(dialog, IDC_TABWIDTH, c.field);
@@ -102,7 +102,7 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
                       }},
                       [] { Command(IDM_TABS); });
     Pump();
-    EXPECT_EQ(viewState.tabWidth, c.after);
+    EXPECT_EQ(viewer.settings.tabWidth, c.after);
     EXPECT_EQ(ClientLog::Entries().size(), c.repaint ? 1u : 0u);
   }
 }
@@ -131,7 +131,8 @@ TEST_F(TabsDialog, PaintedRowsFollowTheWidth) {
                       }},
                       [] { Command(IDM_TABS); });
     Pump();
-    EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewState.cellWidth, viewState.lineHeight, QColor(0, 0, 0)), c.firstInk);
+    EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewer.cell.cellWidth, viewer.cell.lineHeight, QColor(0, 0, 0)),
+              c.firstInk);
   }
 }
 

@@ -96,10 +96,10 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
     EXPECT_NE(Row(static_cast<USHORT>(rows - 1)), "<failed>");
     EXPECT_EQ(Row(static_cast<USHORT>(rows)), "<failed>");
     // The window keeps working: the last page paints, and the title still names the file.
-    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
     Pump();
-    EXPECT_EQ(std::string(viewState.filePath), path);
-    EXPECT_TRUE(viewState.fileLoaded);
+    EXPECT_EQ(std::string(viewer.shown.path), path);
+    EXPECT_TRUE(viewer.shown.loaded);
     CloseViewer();
     unlink(path.c_str());
   }
@@ -138,31 +138,31 @@ TEST_F(HelpLibraryFaults, DamagedLibraryLeavesTheViewerWithoutHelp) {
     SCOPED_TRACE(damage.name);
     MakeFile("share/vidud/vidud.hlp", damage.bytes);
     ULONG code = 0;
-    hwndHelp = CreateHelp(&code);
-    EXPECT_EQ(hwndHelp, NULLHANDLE);
+    viewer.windows.help = CreateHelp(&code);
+    EXPECT_EQ(viewer.windows.help, NULLHANDLE);
     EXPECT_NE(code, 0u);
 
     // The viewer runs without help: the help commands and F1 go nowhere, and the file still shows.
     const std::string file = MakeLines("a.txt", 5);
     StartViewer({file});
-    WinAssociateHelpInstance(hwndHelp, hwndFrame);
+    WinAssociateHelpInstance(viewer.windows.help, viewer.windows.frame);
     for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS}) {
-      WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+      WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     }
-    WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F1));
+    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F1));
     Pump();
-    EXPECT_TRUE(viewState.fileLoaded);
-    EXPECT_EQ(std::string(viewState.filePath), file);
+    EXPECT_TRUE(viewer.shown.loaded);
+    EXPECT_EQ(std::string(viewer.shown.path), file);
     CloseViewer();
   }
 
   // The same place with a sound library gives help: the faults above were the library's.
   MakeFile("share/vidud/vidud.hlp", good);
   ULONG code = 0;
-  hwndHelp = CreateHelp(&code);
-  EXPECT_NE(hwndHelp, NULLHANDLE) << std::hex << code;
-  WinDestroyHelpInstance(hwndHelp);
-  hwndHelp = NULLHANDLE;
+  viewer.windows.help = CreateHelp(&code);
+  EXPECT_NE(viewer.windows.help, NULLHANDLE) << std::hex << code;
+  WinDestroyHelpInstance(viewer.windows.help);
+  viewer.windows.help = NULLHANDLE;
 }
 
 }  // namespace

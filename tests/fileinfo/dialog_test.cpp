@@ -23,6 +23,7 @@
 #include "dlg_internal.h"
 #include "fileinfo/country.h"
 #include "fileinfo/fileinfo.h"
+#include "open/drop.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -58,14 +59,14 @@ class DialogScript {
  public:
   using Action = std::function<void(HWND)>;
 
-  static Seen Run(HWND hwndClient, Action action, Action close) {
+  static Seen Run(HWND client, Action action, Action close) {
     DialogScript& self = Instance();
     self.seen_ = Seen{};
     self.action_ = std::move(action);
     self.close_ = std::move(close);
     self.ticks_ = 0;
     WinPostMsg(self.Window(), WM_USER, MPVOID, MPVOID);
-    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_FILEINFO), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_FILEINFO), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     return self.seen_;
   }
 
@@ -195,10 +196,10 @@ class FileInfoTest : public ViewerTest {
   // Views `path` (named exactly: a "*" in it is no pattern here) and opens its file information.
   Seen Show(const std::string& path, DialogScript::Action action = nullptr,
             DialogScript::Action close = DialogScript::Ok()) {
-    if (!hwndFrame) StartViewer({MakeFile("start.txt", "start\n")});
-    if (path != viewState.filePath) WinSendMsg(hwndClient, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
-    EXPECT_EQ(std::string(viewState.filePath), path);
-    Seen seen = DialogScript::Run(hwndClient, std::move(action), std::move(close));
+    if (!viewer.windows.frame) StartViewer({MakeFile("start.txt", "start\n")});
+    if (path != viewer.shown.path) WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
+    EXPECT_EQ(std::string(viewer.shown.path), path);
+    Seen seen = DialogScript::Run(viewer.windows.client, std::move(action), std::move(close));
     EXPECT_TRUE(seen.opened);
     return seen;
   }
@@ -352,7 +353,7 @@ TEST_F(FileInfoTest, AProgramThatCannotBeQueriedIsReportedAndItsGroupDisabled) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file: no unreadable one to show";
   std::string locked = MakeFile("locked.txt", "secret");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  std::strcpy(viewState.filePath, locked.c_str());  // it was readable when it was opened
+  std::strcpy(viewer.shown.path, locked.c_str());  // it was readable when it was opened
   seen = Show(locked);
   ASSERT_EQ(seen.warnings.size(), 1u);
   EXPECT_EQ(seen.warnings[0].first, "Warning!");
@@ -402,7 +403,7 @@ TEST_F(FileInfoTest, NothingInTheDialogChangesAndItEndsLikeOk) {
   EXPECT_TRUE(seen.checked[IDC_FI_HIDDEN]);
   EXPECT_EQ(focusAfter, DID_OK) << "a click takes no focus";
   // Closing the dialog ended its modal loop (Show returned), and the main window works on.
-  EXPECT_TRUE(WinIsWindowEnabled(hwndFrame));
+  EXPECT_TRUE(WinIsWindowEnabled(viewer.windows.frame));
 }
 
 TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
@@ -432,7 +433,8 @@ TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
         WinCreateWindow(HWND_OBJECT, "FileInfoPoster", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     std::function<void(HWND)> step = closer;
     WinPostMsg(poster, WM_USER, MPFROMP(&step), MPVOID);
-    result = WinDlgBox(HWND_DESKTOP, hwndClient, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewState.filePath);
+    result =
+        WinDlgBox(HWND_DESKTOP, viewer.windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewer.shown.path);
     WinDestroyWindow(poster);
     EXPECT_NE(dialog, NULLHANDLE);
     EXPECT_EQ(result, TRUE) << close;

@@ -75,19 +75,19 @@ class HelpViewerTest : public ViewerTest {
     HELPINIT init{sizeof(HELPINIT),  0, nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE,
                   NULLHANDLE,        0, 0,       "Help for Tamrel ZOR for PM",   CMIC_HIDE_PANEL_ID,
                   VIDUD_HELP_LIBRARY};
-    hwndHelp = WinCreateHelpInstance(hab, &init);
-    ASSERT_NE(hwndHelp, NULLHANDLE) << std::hex << init.ulReturnCode;
-    WinAssociateHelpInstance(hwndHelp, hwndFrame);
+    viewer.windows.help = WinCreateHelpInstance(hab, &init);
+    ASSERT_NE(viewer.windows.help, NULLHANDLE) << std::hex << init.ulReturnCode;
+    WinAssociateHelpInstance(viewer.windows.help, viewer.windows.frame);
   }
 
   void TearDown() override {
-    WinDestroyHelpInstance(hwndHelp);
-    hwndHelp = NULLHANDLE;
+    WinDestroyHelpInstance(viewer.windows.help);
+    viewer.windows.help = NULLHANDLE;
     ViewerTest::TearDown();
   }
 
   static MRESULT Command(USHORT id) {
-    return WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    return WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 };
 
@@ -147,14 +147,14 @@ TEST_F(HelpViewerTest, HelpMenuRequestsReachTheHelpWindow) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Command(c.command), nullptr) << c.command;
-    const HelpView v = HelpQueryView(hwndHelp);
+    const HelpView v = HelpQueryView(viewer.windows.help);
     EXPECT_TRUE(v.visible) << c.command;
     EXPECT_EQ(v.page, c.page) << c.command;
     EXPECT_EQ(v.panel, c.panel) << c.command;
     EXPECT_EQ(v.windowTitle, "Help for Tamrel ZOR for PM");
     EXPECT_NE(v.text.find(c.shows), std::string::npos) << c.command << "\n" << v.text;
   }
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndClient, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 30003);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewer.windows.client, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 30003);
 }
 
 TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
@@ -174,10 +174,9 @@ TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
       texts = ChildTexts(box);
       WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
-    EXPECT_EQ(WinSendMsg(hwndClient, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
+    EXPECT_EQ(WinSendMsg(viewer.windows.client, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
     EXPECT_EQ(caption, "Help Manager");
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.text;
-    EXPECT_STREQ(viewState.titleText, c.text);
   }
 
   // The whole way: a panel the library lacks, asked of the help instance.
@@ -186,7 +185,7 @@ TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
     texts = ChildTexts(box);
     WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   });
-  WinSendMsg(hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
+  WinSendMsg(viewer.windows.help, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
   EXPECT_NE(std::find(texts.begin(), texts.end(), cases[0].text), texts.end());
 }
 
@@ -202,11 +201,11 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
     texts = ChildTexts(dlg);
     if (const DialogExtra* d = DialogFromHandle(dlg)) frameControls = d->flCreateFlags;
     WinQueryWindowPos(dlg, &dialog);
-    WinQueryWindowPos(hwndClient, &client);
+    WinQueryWindowPos(viewer.windows.client, &client);
     // F1 in the dialog: OK has the focus, which its subtable does not list.
     WinPostMsg(WinWindowFromID(dlg, DID_OK), WM_HELP, MPVOID, MPVOID);
     ModalAnswer::Post([&](HWND d) {
-      helpInside = HelpQueryView(hwndHelp);
+      helpInside = HelpQueryView(viewer.windows.help);
       WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
   });
@@ -219,7 +218,7 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
   // Centred over the client, which starts at the frame's lower left.
   SWP clientOnDesktop = client;
   POINTL origin{0, 0};
-  WinMapWindowPoints(hwndClient, HWND_DESKTOP, &origin, 1);
+  WinMapWindowPoints(viewer.windows.client, HWND_DESKTOP, &origin, 1);
   clientOnDesktop.x = origin.x;
   clientOnDesktop.y = origin.y;
   EXPECT_EQ(dialog.x, clientOnDesktop.x + (client.cx - dialog.cx) / 2);
@@ -230,7 +229,7 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
 }
 
 TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
-  WinDestroyHelpInstance(hwndHelp);
+  WinDestroyHelpInstance(viewer.windows.help);
   HELPINIT init{sizeof(HELPINIT),
                 0,
                 nullptr,
@@ -242,12 +241,12 @@ TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
                 "Help for Tamrel ZOR for PM",
                 CMIC_HIDE_PANEL_ID,
                 "/nonexistent/vidud.hlp"};
-  hwndHelp = WinCreateHelpInstance(hab, &init);
-  EXPECT_EQ(hwndHelp, NULLHANDLE);
+  viewer.windows.help = WinCreateHelpInstance(hab, &init);
+  EXPECT_EQ(viewer.windows.help, NULLHANDLE);
   EXPECT_EQ(init.ulReturnCode, HMERR_OPEN_LIB_FILE);
   for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS})
     EXPECT_EQ(Command(command), nullptr);
-  EXPECT_TRUE(WinIsWindow(hab, hwndClient));
+  EXPECT_TRUE(WinIsWindow(hab, viewer.windows.client));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class SearchEngine : public SearchTest {
     SetHexMode(hex);
     ASSERT_EQ(OpenDocument(MakeFile("rows.txt", content).c_str(), MAX_LINES, nullptr), NO_ERROR);
     WaitForLoad();
-    QueryExtent(&viewState.rowCount, nullptr, nullptr);
+    QueryExtent(&viewer.extent.rowCount, nullptr, nullptr);
   }
 
   // Runs the search thread's function here, on the test's thread, and returns what it posted.
@@ -67,7 +67,7 @@ class SearchEngine : public SearchTest {
                              nullptr);
     }();
     answer.reset();
-    PublishSearchView();
+    PublishSearchView(viewer.viewport.topRow);
     SearchThread(receiver);
     Pump();
     return answer;
@@ -122,7 +122,7 @@ TEST_F(SearchEngine, StartRowAndDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Request(c.text);
-    viewState.topRow = c.topRow;
+    viewer.viewport.topRow = c.topRow;
     searchRequest.fromTop = c.fromTop;
     searchRequest.reverse = c.reverse;
     searchResult.continueSearch = c.continueSearch;
@@ -140,8 +140,8 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   SetLoaderStepChunks(1);
   HoldLoader(true);
   ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
-  QueryExtent(&viewState.rowCount, nullptr, nullptr);
-  ASSERT_LT(viewState.rowCount, 1000u);
+  QueryExtent(&viewer.extent.rowCount, nullptr, nullptr);
+  ASSERT_LT(viewer.extent.rowCount, 1000u);
   std::thread release([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     HoldLoader(false);
@@ -157,15 +157,15 @@ TEST_F(SearchEngine, RowsTo65535AreSearchedAndTheRowNumberNeverWraps) {
   std::string text;
   for (int i = 0; i < 65536; ++i) text += (i == 3 ? "needle" : i == 65535 ? "last needle" : "hay") + std::string("\n");
   Open(text);
-  ASSERT_EQ(viewState.rowCount, 65536u);
+  ASSERT_EQ(viewer.extent.rowCount, 65536u);
   Request("needle");
-  viewState.topRow = 65530;
+  viewer.viewport.topRow = 65530;
   EXPECT_EQ(Outcome(Search()), "65535,5");
   // Past the last row the search ends; it does not come round to row 3 again.
   searchResult.continueSearch = TRUE;
   EXPECT_EQ(Outcome(Search()), "none");
   Request("absent");
-  viewState.topRow = 65500;
+  viewer.viewport.topRow = 65500;
   EXPECT_EQ(Outcome(Search()), "none");
 }
 
@@ -187,14 +187,14 @@ TEST_F(SearchEngine, RowContentLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.topRow) + " " + c.text);
     Request(c.text, c.caseSensitive);
-    viewState.topRow = c.topRow;
+    viewer.viewport.topRow = c.topRow;
     EXPECT_EQ(Outcome(Search()), c.expected);
   }
 }
 
 TEST_F(SearchEngine, EmptyTextMatchesAtOnceOnlyWhenCaseSensitive) {
   Open("one\ntwo\nthree\n");
-  viewState.topRow = 1;
+  viewer.viewport.topRow = 1;
   Request("", TRUE);
   EXPECT_EQ(Outcome(Search()), "1,0");
   Request("", FALSE);
@@ -207,7 +207,7 @@ TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
       "0123456\r\n9abcdef"
       "xy\r\nzzzzzzzzzzzz";
   Open(bytes, TRUE);
-  ASSERT_EQ(viewState.rowCount, 2u);
+  ASSERT_EQ(viewer.extent.rowCount, 2u);
   Request("0d 0a");
   EXPECT_EQ(Outcome(Search()), "1,18");
   Request("0d-0a");

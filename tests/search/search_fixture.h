@@ -190,7 +190,7 @@ class SearchTest : public ViewerTest {
   }
 
   static void SendCommand(USHORT id) {
-    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
   // Runs a command with its dialogs answered by `steps`; fails the test when a step did not run.

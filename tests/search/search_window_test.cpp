@@ -15,11 +15,11 @@ using namespace searchtest;
 
 TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   StartViewer({MakeLines("lines.txt", 20)});
-  SizeClient(400, 5 * viewState.lineHeight);
+  SizeClient(400, 5 * viewer.cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"line 3", true, true, false, false}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"4,1"});
-  viewState.topRow = 10;
+  viewer.viewport.topRow = 10;
 
   struct Seen {
     std::string text;
@@ -115,19 +115,19 @@ TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
   EXPECT_EQ(compiledWhileOpen, nullptr) << "the old expression is released before the new one is compiled";
 
   // Find-next after that cancel: an expression search without an expression finds nothing.
-  viewState.hitShown = 1;
+  viewer.hit.shown = 1;
   RunCommand(IDM_NEXT, {AnswerBox(&boxes)});
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].caption, "Search Result");
   EXPECT_EQ(boxes[1].texts, "#information|Target not found!");
-  EXPECT_EQ(boxes[1].owner, hwndClient);
-  EXPECT_EQ(viewState.hitShown, 0u);
+  EXPECT_EQ(boxes[1].owner, viewer.windows.client);
+  EXPECT_EQ(viewer.hit.shown, 0u);
 }
 
 TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   StartViewer({MakeLines("lines.txt", 40)});
   WaitForLoad();
-  SizeClient(400, 10 * viewState.lineHeight);
+  SizeClient(400, 10 * viewer.cell.lineHeight);
   std::vector<std::string> shown;
   bool nestedIgnored = false;
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}),
@@ -141,9 +141,9 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
                           AnswerResult(&shown, false)});
   EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
   EXPECT_TRUE(nestedIgnored);
-  EXPECT_EQ(viewState.hitShown, 1u) << "Stop leaves the hit shown";
-  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewState.hwndMenu));
-  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED), 0);
+  EXPECT_EQ(viewer.hit.shown, 1u) << "Stop leaves the hit shown";
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED), 0);
 
   // F8 goes on without the search dialog, Again after it too; then nothing is left.
   shown.clear();
@@ -155,13 +155,13 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   EXPECT_EQ(shown, (std::vector<std::string>{"12,1", "13,1", "14,1", "15,1", "16,1", "17,1", "18,1", "19,1", "20,1"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
-  EXPECT_EQ(boxes[0].owner, hwndClient);
-  EXPECT_EQ(viewState.hitShown, 0u);
-  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewState.hwndMenu));
-  EXPECT_EQ(MenuAttr(viewState.hwndMenu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
+  EXPECT_EQ(boxes[0].owner, viewer.windows.client);
+  EXPECT_EQ(viewer.hit.shown, 0u);
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
 
   // In reverse from the top row, Again and F8 go on upwards.
-  viewState.topRow = 15;
+  viewer.viewport.topRow = 15;
   shown.clear();
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", false, false, false, true}), AnswerResult(&shown, true),
                           AnswerResult(&shown, false)});
@@ -186,23 +186,23 @@ TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
       {3, 80, 1000, 0, 80 * 8 - 320},
       {3, 200, 1000, 0, 200 * 8 - 320},
   };
-  const ViewState saved = viewState;
+  View view;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
-    viewState.clientHeight = 20 * 10 + 7;  // 20 whole rows of 10 pixels
-    viewState.lineHeight = 10;
-    viewState.clientWidth = 640;
-    viewState.aveCharWidth = 8;  // 80 columns
-    viewState.rowCount = c.rowCount;
-    viewState.hitShown = 0;
+    view.viewport.clientHeight = 20 * 10 + 7;  // 20 whole rows of 10 pixels
+    view.cell.lineHeight = 10;
+    view.viewport.clientWidth = 640;
+    view.cell.aveCharWidth = 8;  // 80 columns
+    view.extent.rowCount = c.rowCount;
+    view.hit = {};
     searchResult.foundRow = c.row;
     searchResult.foundColumn = c.column;
-    ShowHit(NULLHANDLE);
-    EXPECT_EQ(viewState.topRow, c.top);
-    EXPECT_EQ(viewState.leftOffset, c.left);
-    EXPECT_EQ(viewState.hitShown, 1u);
+    ShowHit(NULLHANDLE, view);
+    EXPECT_EQ(view.viewport.topRow, c.top);
+    EXPECT_EQ(view.viewport.leftOffset, c.left);
+    EXPECT_EQ(view.hit.shown, TRUE);
+    EXPECT_EQ(view.hit.row, c.row);
   }
-  viewState = saved;
 }
 
 class SearchHighlight : public SearchTest {
@@ -210,9 +210,9 @@ class SearchHighlight : public SearchTest {
   // The bands of the client (counted from its top) whose text cells are mostly lit: a highlighted
   // row has its cells filled with the text colour, a plain row only its glyphs.
   static std::vector<int> HighlightedBands() {
-    const QImage image = WindowBackingStore(hwndClient);
-    const int rh = viewState.lineHeight;
-    const int width = 7 * viewState.aveCharWidth;  // "line NN"
+    const QImage image = WindowBackingStore(viewer.windows.client);
+    const int rh = viewer.cell.lineHeight;
+    const int width = 7 * viewer.cell.aveCharWidth;  // "line NN"
     std::vector<int> bands;
     for (int band = 0; band * rh < image.height(); ++band) {
       int lit = 0, all = 0;
@@ -224,8 +224,8 @@ class SearchHighlight : public SearchTest {
   }
 
   void ShowTop(USHORT top) {
-    viewState.topRow = top;
-    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    viewer.viewport.topRow = top;
+    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
     Pump();
   }
 };
@@ -233,11 +233,11 @@ class SearchHighlight : public SearchTest {
 TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   StartViewer({MakeLines("lines.txt", 60)});
   WaitForLoad();
-  SizeClient(400, 10 * viewState.lineHeight);
+  SizeClient(400, 10 * viewer.cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"line 25"}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"26,1"});
-  EXPECT_EQ(viewState.topRow, 20);
+  EXPECT_EQ(viewer.viewport.topRow, 20);
   EXPECT_EQ(HighlightedBands(), std::vector<int>{5});
 
   ShowTop(26);
@@ -248,7 +248,7 @@ TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   EXPECT_EQ(HighlightedBands(), std::vector<int>{}) << "below the last whole row";
 
   // A client that leaves one pixel less than a row below the last whole row: still one row lit.
-  SizeClient(400, 11 * viewState.lineHeight - 1);
+  SizeClient(400, 11 * viewer.cell.lineHeight - 1);
   ShowTop(16);
   EXPECT_EQ(HighlightedBands(), std::vector<int>{9});
 
@@ -269,19 +269,19 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
   auto place = [&](LONG frameY, LONG clientHeight) {
     SizeClient(500, clientHeight);
     SWP frame{};
-    WinQueryWindowPos(hwndFrame, &frame);
-    WinSetWindowPos(hwndFrame, HWND_TOP, 40, frameY, frame.cx, frame.cy, SWP_MOVE);
+    WinQueryWindowPos(viewer.windows.frame, &frame);
+    WinSetWindowPos(viewer.windows.frame, HWND_TOP, 40, frameY, frame.cx, frame.cy, SWP_MOVE);
     Pump();
     Placement p{};
     RunCommand(IDM_SEARCH, {StartSearch({"line 30", true}), {IDD_FOUND, [&](HWND d) {
                                                                WinQueryWindowPos(d, &p.dialog);
-                                                               WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p.client,
-                                                                                  1);
+                                                               WinMapWindowPoints(viewer.windows.client, HWND_DESKTOP,
+                                                                                  &p.client, 1);
                                                                Press(d, DID_CANCEL);
                                                              }}});
     return p;
   };
-  const LONG h = viewState.lineHeight;
+  const LONG h = viewer.cell.lineHeight;
   // Window positions of top-level windows are their outer ones: the dialog, made with its interior
   // at the client's origin, starts a border to the left of it and below it.
   auto origin = [](const Placement& p) {
@@ -309,7 +309,7 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   HoldLoader(true);  // the rows past the first screen are not read until the test ends
   StartViewer({MakeFile("big.txt", text)});
   SendCommand(IDM_HEXMODE);
-  ASSERT_EQ(viewState.rowCount, 65536u);
+  ASSERT_EQ(viewer.extent.rowCount, 65536u);
 
   bool hiddenAtOnce = false;
   ULONG loadedAtCancel = 1;
@@ -317,8 +317,8 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
                                                         // Long enough for the thread to reach the rows not read
                                                         // yet; the window keeps painting meanwhile.
                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                        WinInvalidateRect(hwndClient, nullptr, FALSE);
-                                                        WinUpdateWindow(hwndClient);
+                                                        WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+                                                        WinUpdateWindow(viewer.windows.client);
                                                         std::this_thread::sleep_for(std::chrono::milliseconds(150));
                                                         QueryExtent(nullptr, nullptr, &loadedAtCancel);
                                                         WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
@@ -328,7 +328,7 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   EXPECT_EQ(loadedAtCancel, 0u);
   EXPECT_TRUE(hiddenAtOnce);
   EXPECT_TRUE(searchResult.searchCancelled);
-  EXPECT_EQ(viewState.hitShown, 0u);
+  EXPECT_EQ(viewer.hit.shown, 0u);
 
   // The cancelled thread has been joined: another search runs at once and finds a loaded row.
   std::vector<std::string> shown;

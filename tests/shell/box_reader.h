@@ -7,7 +7,6 @@
 
 #include "dlg_internal.h"
 #include "probe.h"
-#include "shell/globals.h"
 
 // Reads the next message box that opens while the window keeps its modal loop running, and answers
 // it with OK: post before the action that may show one. Texts are those of the box's static

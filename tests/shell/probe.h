@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "shell/globals.h"
+#include "viewer_fixture.h"  // the tests' anchor block
 
 class Probe {
  public:

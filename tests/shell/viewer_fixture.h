@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document_internal.h"
@@ -16,8 +17,11 @@
 #include "open/choosefile.h"
 #include "resources/resources.h"
 #include "shell/client.h"
-#include "shell/globals.h"
-#include "shell/viewstate.h"
+#include "shell/mainwindow.h"
+#include "shell/viewer.h"
+
+// The tests' anchor block: the window system is set up once for the process.
+inline HAB hab = NULLHANDLE;
 
 class ViewerTest : public ::testing::Test {
  protected:
@@ -27,7 +31,6 @@ class ViewerTest : public ::testing::Test {
     if (!hab) {
       hab = WinInitialize(0);
       WinCreateMsgQueue(hab, 0);
-      WinRegisterClass(hab, "vidUD", ClientWndProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
     }
   }
 
@@ -50,19 +53,14 @@ class ViewerTest : public ::testing::Test {
     std::filesystem::remove(std::filesystem::path(config) / "vidud" / "profile");
   }
 
-  // Makes the main frame as the entry point does, with `args` as the command line after the name.
+  // Makes the main frame as the entry point does (without a help instance), with `args` as the
+  // command line after the name (its first is the operand) and firstStream_ as standard input.
   void StartViewer(std::vector<std::string> args = {}) {
-    args_ = {"vidud"};
-    for (auto& a : args) args_.push_back(a);
-    argv_.clear();
-    for (auto& a : args_) argv_.push_back(a.data());
-    argv_.push_back(nullptr);
-    programArgc = static_cast<int>(args_.size());
-    programArgv = argv_.data();
-    ULONG flags = 0x0000CCFF;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "vidUD", nullptr, 0, NULLHANDLE, ID_RESOURCES, &hwndClient);
-    ASSERT_NE(hwndFrame, NULLHANDLE);
-    WinSetWindowUShort(hwndFrame, QWS_ID, 1);
+    operand_ = args.empty() ? std::string() : args.front();
+    FirstDocument first;
+    first.operand = args.empty() ? nullptr : operand_.c_str();
+    first.stream = std::exchange(firstStream_, -1);
+    ASSERT_NE(CreateMainWindow(hab, first, nullptr), NULLHANDLE);
     Pump();
   }
 
@@ -70,10 +68,9 @@ class ViewerTest : public ::testing::Test {
   void CloseViewer() {
     HoldLoader(false);
     SetLoaderStepChunks(LOADER_STEP_CHUNKS);
-    if (hwndFrame) WinDestroyWindow(hwndFrame);
+    DestroyMainWindow();
     Pump();
-    hwndFrame = hwndClient = NULLHANDLE;
-    viewState = ViewState{};
+    viewer = Viewer{};
     ProcessHistory().Clear();
   }
 
@@ -96,16 +93,16 @@ class ViewerTest : public ::testing::Test {
   void SizeClient(LONG cx, LONG cy) {
     for (int i = 0; i < 3; ++i) {
       SWP frame{}, client{};
-      WinQueryWindowPos(hwndFrame, &frame);
-      WinQueryWindowPos(hwndClient, &client);
+      WinQueryWindowPos(viewer.windows.frame, &frame);
+      WinQueryWindowPos(viewer.windows.client, &client);
       if (client.cx == cx && client.cy == cy) break;
-      WinSetWindowPos(hwndFrame, HWND_TOP, frame.x, frame.y, frame.cx + cx - client.cx, frame.cy + cy - client.cy,
-                      SWP_SIZE | SWP_MOVE);
+      WinSetWindowPos(viewer.windows.frame, HWND_TOP, frame.x, frame.y, frame.cx + cx - client.cx,
+                      frame.cy + cy - client.cy, SWP_SIZE | SWP_MOVE);
       Pump();
     }
     Pump();
-    ASSERT_EQ(viewState.clientWidth, cx);
-    ASSERT_EQ(viewState.clientHeight, cy);
+    ASSERT_EQ(viewer.viewport.clientWidth, cx);
+    ASSERT_EQ(viewer.viewport.clientHeight, cy);
   }
 
   std::string MakeFile(const std::string& name, const std::string& content) {
@@ -130,7 +127,7 @@ class ViewerTest : public ::testing::Test {
 
   static std::string Title() {
     char title[600] = {};
-    WinQueryWindowText(hwndFrame, sizeof title, title);
+    WinQueryWindowText(viewer.windows.frame, sizeof title, title);
     return title;
   }
 
@@ -142,8 +139,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
+  std::string operand_;
+  int firstStream_ = -1;  // standard input for the next StartViewer, which takes it over
 };
 
 // Answers the next file dialog: posts to a helper window, whose procedure runs inside the dialog's

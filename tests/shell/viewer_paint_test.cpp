@@ -17,9 +17,9 @@ class PaintRowsTest : public ViewerTest {
     for (int i = 0; i < 40; ++i) text += std::string(20, '\xDB') + "\r\n";
     ASSERT_EQ(OpenDocument(MakeFile("blocks.txt", text).c_str(), 1000, nullptr), NO_ERROR);
     WaitForLoad();
-    viewState.rowCount = 40;
-    viewState.loadFinished = 1;
-    viewState.tabWidth = 8;
+    viewer.extent.rowCount = 40;
+    viewer.extent.loadFinished = 1;
+    viewer.settings.tabWidth = 8;
   }
   void TearDown() override {
     CloseDocument();
@@ -29,7 +29,6 @@ class PaintRowsTest : public ViewerTest {
   // Paints into a 10-row image with the given update band (rows counted from the top of the
   // client, and `pixels` more below it) and returns, per band, whether it has ink.
   std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange, LONG pixels = 0) {
-    FontCell cell{};
     QImage probe(10, 10, QImage::Format_RGB32);
     HPS measure = PsCreateForImage(&probe, QRegion(0, 0, 10, 10), NULLHANDLE);
     GpiSetCp(measure, 437);
@@ -43,11 +42,15 @@ class PaintRowsTest : public ViewerTest {
     HPS hps = PsCreateForImage(&image, QRegion(0, 0, 200, height), NULLHANDLE);
     GpiSetColor(hps, CLR_WHITE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
-    viewState.topRow = topRow;
+    View view;
+    view.settings.codePage = 437;
+    view.viewport.topRow = topRow;
+    view.viewport.clientHeight = height;
+    QueryViewExtent(view.extent);
     RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
-    PaintRows(hps, height, &update, nullptr, 0, 437, &cell, exactRange);
+    const PaintedRows painted = PaintRows(hps, view.settings, view.viewport, view.extent, update, exactRange);
     PsDestroy(hps);
-    EXPECT_EQ(cell.rowHeight, rh);
+    EXPECT_EQ(painted.cell.lineHeight, rh);
     std::vector<bool> inked;
     for (int band = 0; band < 10; ++band) inked.push_back(image.pixelColor(5, band * rh + rh / 2) != QColor(Qt::black));
     return inked;

@@ -21,17 +21,19 @@ class WaitTest : public ViewerTest {
     HoldLoader(true);
     StartViewer({MakeLines("long.txt", lines)});
     SizeClient(400, 200);
-    ASSERT_EQ(viewState.loadFinished, 0u);
-    clientProc = WinSubclassWindow(hwndClient, CountingProc);
+    ASSERT_EQ(viewer.extent.loadFinished, 0u);
+    clientProc = WinSubclassWindow(viewer.windows.client, CountingProc);
     paintsSeen = 0;
   }
 
   static void SendCommand(USHORT id) {
-    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
 
-  static void Key(USHORT vk) { WinSendMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk)); }
+  static void Key(USHORT vk) {
+    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
+  }
 };
 
 TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
@@ -41,12 +43,12 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
   USHORT topDuringWait = 0xFFFF;
   Probe::Post([&] {
     waitRunning = DocumentWaitRunning();
-    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
     // Scrolling while End waits would be undone by End: it is dropped.
-    WinPostMsg(hwndClient, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
+    WinPostMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
     Probe::After(50, [&] {
       paintsDuringWait = paintsSeen;
-      topDuringWait = viewState.topRow;
+      topDuringWait = viewer.viewport.topRow;
       HoldLoader(false);
     });
   });
@@ -56,18 +58,18 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
   EXPECT_GE(paintsDuringWait, 1) << "the window did not repaint while End waited";
   EXPECT_EQ(topDuringWait, 0u) << "a key moved the view while End waited";
   EXPECT_FALSE(DocumentWaitRunning());
-  EXPECT_EQ(viewState.loadFinished, 1u);
-  EXPECT_EQ(viewState.rowCount, 30000u);
-  EXPECT_EQ(viewState.topRow, 30000 - VisibleRows());
+  EXPECT_EQ(viewer.extent.loadFinished, 1u);
+  EXPECT_EQ(viewer.extent.rowCount, 30000u);
+  EXPECT_EQ(viewer.viewport.topRow, 30000 - VisibleRows(viewer));
   // Input flows again once the wait is over.
   Key(VK_UP);
-  EXPECT_EQ(viewState.topRow, 30000 - VisibleRows() - 1);
+  EXPECT_EQ(viewer.viewport.topRow, 30000 - VisibleRows(viewer) - 1);
 }
 
 TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
   StartHeld(30000);
   SendCommand(IDM_HEXMODE);  // hex rows are counted at once, read only as the loader gets there
-  ASSERT_GT(viewState.rowCount, 10000u);
+  ASSERT_GT(viewer.extent.rowCount, 10000u);
   ASSERT_LT(QueryReadyRows(), 1000u);
   bool waitRunning = false;
   ULONG readyWhenReleased = 0;
@@ -77,13 +79,15 @@ TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
     HoldLoader(false);
   });
   // The thumb dragged to the end: the rows to paint there have not been read.
-  WinSendMsg(hwndClient, WM_VSCROLL, MPVOID, MPFROM2SHORT(static_cast<USHORT>(viewState.maxTopRow), SB_SLIDERTRACK));
+  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID,
+             MPFROM2SHORT(static_cast<USHORT>(viewer.viewport.maxTopRow), SB_SLIDERTRACK));
   Pump();
 
   EXPECT_TRUE(waitRunning) << "the paint did not wait in a message loop";
   EXPECT_LT(readyWhenReleased, 1000u);
-  EXPECT_EQ(viewState.topRow, viewState.maxTopRow);
-  EXPECT_GE(QueryReadyRows(), static_cast<ULONG>(viewState.topRow + VisibleRows())) << "the rows shown can be read";
+  EXPECT_EQ(viewer.viewport.topRow, viewer.viewport.maxTopRow);
+  EXPECT_GE(QueryReadyRows(), static_cast<ULONG>(viewer.viewport.topRow + VisibleRows(viewer)))
+      << "the rows shown can be read";
   EXPECT_FALSE(DocumentWaitRunning());
 }
 
