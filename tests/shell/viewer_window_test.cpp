@@ -153,12 +153,15 @@ TEST_F(ViewerWindow, HexToggleResetsTheViewAndCountsRows) {
   EXPECT_EQ(viewer.extent.rowCount, 300u);
 }
 
+// Only the menus' code pages are code-page commands: a command id (9205, the submenu) or an id no
+// menu has (0, which the graphics would take as "the default code page", 4242, 1252) changes nothing.
 TEST_F(ViewerWindow, CodePageCommandMovesTheCheckMark) {
   StartViewer();
   struct Step {
     USHORT id;
     USHORT expected;
-  } steps[] = {{37, 37}, {850, 850}, {850, 850}, {1208, 1208}, {9205, 1208}, {1252, 1208}, {500, 500}};
+  } steps[] = {{37, 37},     {850, 850}, {850, 850}, {1208, 1208}, {9205, 1208},
+               {1252, 1208}, {0, 1208},  {500, 500}, {4242, 500}};
   for (const Step& s : steps) {
     WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(s.id), MPVOID);
     EXPECT_EQ(viewer.settings.codePage, s.expected) << s.id;
