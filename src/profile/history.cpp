@@ -5,7 +5,7 @@
 #include <iterator>
 #include <new>
 
-bool History::Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode) {
+bool History::Push(const char* path, std::uint64_t topRow, ULONG leftOffset, ULONG hexMode) {
   if (path == nullptr || path[0] == '\0') return false;
   size_t length = strnlen(path, CCHMAXPATH);
   if (length >= static_cast<size_t>(CCHMAXPATH)) return false;
@@ -41,7 +41,7 @@ bool History::Append(const HistoryEntry& entry) {
   return true;
 }
 
-bool History::Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode) {
+bool History::Pop(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset, ULONG* hexMode) {
   if (entries_.empty()) {
     name[0] = '\0';
     return false;
@@ -74,11 +74,11 @@ History& ProcessHistory() {
   return history;
 }
 
-bool PushHistory(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode) {
+bool PushHistory(const char* path, std::uint64_t topRow, ULONG leftOffset, ULONG hexMode) {
   return ProcessHistory().Push(path, topRow, leftOffset, hexMode);
 }
 
-bool PopHistory(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode) {
+bool PopHistory(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset, ULONG* hexMode) {
   return ProcessHistory().Pop(name, topRow, leftOffset, hexMode);
 }
 

@@ -10,10 +10,10 @@
 #include "pmbase.h"
 
 struct HistoryEntry {
-  std::string path;       // full name, at most CCHMAXPATH - 1 bytes, never empty
-  USHORT topRow = 0;      // the view's top row when the file was left
-  USHORT leftOffset = 0;  // the view's horizontal offset in pixels; stored in 16 bits, so kept unsigned
-  ULONG hexMode = 0;      // 1 when the file was shown as a hex dump
+  std::string path;          // full name, at most CCHMAXPATH - 1 bytes, never empty
+  std::uint64_t topRow = 0;  // the view's top row when the file was left
+  ULONG leftOffset = 0;      // the view's horizontal offset in pixels
+  ULONG hexMode = 0;         // 1 when the file was shown as a hex dump
   // When the file was left, in milliseconds since 1970 (UTC); 0 when not known, as for entries from
   // a profile that kept no times. Viewers running side by side merge their histories by it.
   std::int64_t leftAt = 0;
@@ -27,14 +27,14 @@ class History {
   // False, and nothing added, for an empty path, a path of CCHMAXPATH bytes or more (it could not
   // be handed back through a name buffer whole) or when memory runs out.
   // The entry is stamped as left now.
-  bool Push(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
+  bool Push(const char* path, std::uint64_t topRow, ULONG leftOffset, ULONG hexMode);
   // Adds the entry as it is, with its own time, under the same conditions.
   bool Push(const HistoryEntry& entry);
   // Adds the entry behind the last one, under the same conditions as Push.
   bool Append(const HistoryEntry& entry);
   // Copies the first entry into the outputs and removes it. On an empty history `name` becomes ""
   // and the other outputs keep their values; returns false then.
-  bool Pop(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode);
+  bool Pop(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset, ULONG* hexMode);
   bool Empty() const { return entries_.empty(); }
   void DropHead();
   // Moves the entry at `position` (0 = first) to the front, the others keeping their order. A
@@ -52,8 +52,8 @@ class History {
 // The process-wide history and the operations on it.
 History& ProcessHistory();
 
-bool PushHistory(const char* path, USHORT topRow, USHORT leftOffset, ULONG hexMode);
-bool PopHistory(CHAR name[CCHMAXPATH], USHORT* topRow, USHORT* leftOffset, ULONG* hexMode);
+bool PushHistory(const char* path, std::uint64_t topRow, ULONG leftOffset, ULONG hexMode);
+bool PopHistory(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset, ULONG* hexMode);
 bool HasHistory();
 void DropHistoryHead();
 void MoveHistoryEntryToFront(LONG position);

@@ -6,6 +6,9 @@
 
 namespace {
 
+// What the earlier release reads of a place in the file list: 16 bits.
+constexpr std::uint64_t kOldFieldMax = 0xFFFF;
+
 // Little-endian fields at fixed offsets of a byte array.
 void PutU16(BYTE* at, USHORT value) {
   at[0] = static_cast<BYTE>(value);
@@ -141,8 +144,10 @@ FilelistRecord EncodeFilelist(const History& history) {
     size_t next = offset + FilelistEntrySize(entry.path.size());
     BYTE* at = record.data() + offset;
     PutU32(at + 0, i + 1 == leastRecentFirst.size() ? 0 : static_cast<ULONG>(next));
-    PutU32(at + 4, entry.topRow);
-    PutU32(at + 8, entry.leftOffset);
+    // The earlier release reads these fields as 16-bit values: a place beyond them is kept there
+    // at the furthest it can read, and whole in "Fileplaces".
+    PutU32(at + 4, static_cast<ULONG>(std::min<std::uint64_t>(entry.topRow, kOldFieldMax)));
+    PutU32(at + 8, std::min<ULONG>(entry.leftOffset, kOldFieldMax));
     PutU32(at + 12, entry.hexMode);
     std::memcpy(at + FILELIST_ENTRY_FIXED_SIZE, entry.path.c_str(), entry.path.size() + 1);
     offset = next;
@@ -192,23 +197,50 @@ std::uint64_t GetU64(const BYTE* at) {
   return value;
 }
 
-}  // namespace
-
-std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History& history) {
-  std::vector<std::int64_t> times;
-  for (const HistoryEntry& entry : history) times.push_back(entry.leftAt);
-  std::vector<BYTE> bytes(8 * (times.size() + 1), 0);
+// A companion of the file list: its fingerprint, then `width` bytes for each entry, in record order.
+// The file list runs from the least recent entry, the history from the most recent.
+template <typename Put>
+std::vector<BYTE> EncodeCompanion(std::span<const BYTE> filelist, const History& history, size_t width, Put put) {
+  const size_t count = static_cast<size_t>(std::distance(history.begin(), history.end()));
+  std::vector<BYTE> bytes(8 + width * count, 0);
   PutU64(bytes.data(), Fingerprint(filelist));
-  // The file list runs from the least recent entry, the history from the most recent.
-  for (size_t i = 0; i < times.size(); ++i)
-    PutU64(&bytes[8 * (times.size() - i)], static_cast<std::uint64_t>(times[i]));
+  size_t i = 0;
+  for (const HistoryEntry& entry : history) put(&bytes[8 + width * (count - 1 - i++)], entry);
   return bytes;
 }
 
+template <typename Get>
+void ApplyCompanion(std::span<const BYTE> filelist, std::span<const BYTE> bytes, std::vector<HistoryEntry>& entries,
+                    size_t width, Get get) {
+  if (bytes.size() != CompanionSize(width, entries.size()) || GetU64(bytes.data()) != Fingerprint(filelist)) return;
+  for (size_t i = 0; i < entries.size(); ++i) get(&bytes[8 + width * i], entries[i]);
+}
+
+}  // namespace
+
+std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History& history) {
+  return EncodeCompanion(filelist, history, FILETIMES_ENTRY_SIZE, [](BYTE* at, const HistoryEntry& entry) {
+    PutU64(at, static_cast<std::uint64_t>(entry.leftAt));
+  });
+}
+
 void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times, std::vector<HistoryEntry>& entries) {
-  if (times.size() != 8 * (entries.size() + 1) || GetU64(times.data()) != Fingerprint(filelist)) return;
-  for (size_t i = 0; i < entries.size(); ++i)
-    entries[i].leftAt = static_cast<std::int64_t>(GetU64(&times[8 * (i + 1)]));
+  ApplyCompanion(filelist, times, entries, FILETIMES_ENTRY_SIZE,
+                 [](const BYTE* at, HistoryEntry& entry) { entry.leftAt = static_cast<std::int64_t>(GetU64(at)); });
+}
+
+std::vector<BYTE> EncodeFileplaces(std::span<const BYTE> filelist, const History& history) {
+  return EncodeCompanion(filelist, history, FILEPLACES_ENTRY_SIZE, [](BYTE* at, const HistoryEntry& entry) {
+    PutU64(at, entry.topRow);
+    PutU64(at + 8, entry.leftOffset);
+  });
+}
+
+void ApplyFileplaces(std::span<const BYTE> filelist, std::span<const BYTE> places, std::vector<HistoryEntry>& entries) {
+  ApplyCompanion(filelist, places, entries, FILEPLACES_ENTRY_SIZE, [](const BYTE* at, HistoryEntry& entry) {
+    entry.topRow = GetU64(at);
+    entry.leftOffset = static_cast<ULONG>(std::min<std::uint64_t>(GetU64(at + 8), 0xFFFFFFFFu));
+  });
 }
 
 bool PlacementFitsScreen(const WindowRecord& r, LONG cxScreen, LONG cyScreen, LONG cyTitleBar) {

@@ -19,6 +19,7 @@ inline constexpr char SETTINGS_KEY[] = "Settings";
 inline constexpr char FILELIST_KEY[] = "Filelist";
 inline constexpr char WINDOW_KEY[] = "Window";
 inline constexpr char FILETIMES_KEY[] = "Filetimes";
+inline constexpr char FILEPLACES_KEY[] = "Fileplaces";
 
 inline constexpr size_t SETTINGS_RECORD_SIZE = 84;
 inline constexpr size_t LEGACY_SETTINGS_RECORD_SIZE = 70;
@@ -99,9 +100,21 @@ std::vector<HistoryEntry> DecodeFilelist(std::span<const BYTE> bytes);
 // order; little-endian. A file list written without it, or since changed by a release that does not
 // keep it, no longer matches the fingerprint: its entries' times are then not known (0).
 std::vector<BYTE> EncodeFiletimes(std::span<const BYTE> filelist, const History& history);
+inline constexpr size_t FILETIMES_ENTRY_SIZE = 8;
 // Sets the times of `entries`, decoded from `filelist` in record order, when `times` belongs to
 // that list: the same fingerprint and one time for each entry. Otherwise they stay as they are.
 void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times, std::vector<HistoryEntry>& entries);
+
+// "Fileplaces": where each entry of the "Filelist" stored beside it was left, whole: the file list's
+// fields hold a place in 16 bits for the earlier release (a larger one is stored there as 65,535).
+// The same fingerprint as "Filetimes", then per entry in record order the top row and the left
+// offset, each unsigned 64-bit little-endian. Applied like "Filetimes": only to the list it belongs to.
+inline constexpr size_t FILEPLACES_ENTRY_SIZE = 16;
+std::vector<BYTE> EncodeFileplaces(std::span<const BYTE> filelist, const History& history);
+void ApplyFileplaces(std::span<const BYTE> filelist, std::span<const BYTE> places, std::vector<HistoryEntry>& entries);
+
+// The size of a companion record ("Filetimes", "Fileplaces") of `entries` entries.
+constexpr size_t CompanionSize(size_t entryWidth, size_t entries) { return 8 + entryWidth * entries; }
 
 // "Settings" under PROFILE_APP, else the legacy record converted; nothing when neither exists with
 // its full length. A "Settings" value of another length is damaged: the profile is kept aside as it

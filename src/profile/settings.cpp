@@ -67,6 +67,20 @@ bool WriteSettings(const SettingsRecord& record) {
   return PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, SETTINGS_KEY, bytes.data(), bytes.size()) == TRUE;
 }
 
+namespace {
+
+// A companion record of the file list, when it has exactly the size it must have for that list;
+// empty otherwise.
+std::vector<BYTE> ReadCompanion(const char* key, size_t size) {
+  ULONG stored = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, PROFILE_APP, key, &stored) || stored != size) return {};
+  std::vector<BYTE> bytes(size);
+  if (!PrfQueryProfileData(HINI_USERPROFILE, PROFILE_APP, key, bytes.data(), &stored)) return {};
+  return bytes;
+}
+
+}  // namespace
+
 std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength) {
   if (filelistLength == 0) return {};
   // A damaged settings record may claim any length: the buffer is never larger than the value.
@@ -78,13 +92,9 @@ std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength) {
     if (!PrfQueryProfileData(HINI_USERPROFILE, PROFILE_APP, FILELIST_KEY, buffer.data(), &length)) return {};
     const std::span<const BYTE> bytes(buffer.data(), length);
     std::vector<HistoryEntry> entries = DecodeFilelist(bytes);
-    ULONG timesSize = 0;
-    if (PrfQueryProfileSize(HINI_USERPROFILE, PROFILE_APP, FILETIMES_KEY, &timesSize) &&
-        timesSize == 8 * (entries.size() + 1)) {
-      std::vector<BYTE> times(timesSize);
-      if (PrfQueryProfileData(HINI_USERPROFILE, PROFILE_APP, FILETIMES_KEY, times.data(), &timesSize))
-        ApplyFiletimes(bytes, std::span<const BYTE>(times.data(), timesSize), entries);
-    }
+    ApplyFiletimes(bytes, ReadCompanion(FILETIMES_KEY, CompanionSize(FILETIMES_ENTRY_SIZE, entries.size())), entries);
+    ApplyFileplaces(bytes, ReadCompanion(FILEPLACES_KEY, CompanionSize(FILEPLACES_ENTRY_SIZE, entries.size())),
+                    entries);
     std::erase_if(entries, [](const HistoryEntry& entry) {
       FILESTATUS3 status;
       return DosQueryPathInfo(entry.path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR;
@@ -165,24 +175,29 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
 bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window) {
   ProfileUpdate update;
   FilelistRecord list;
-  std::vector<BYTE> times;
+  std::vector<BYTE> times, places;
   try {
     MergeFilelist(history, ReadStoredFilelist(ReadSettings()), KnownStoredEntries());
     list = EncodeFilelist(history);
     if (list.size() > 0xFFFFFFFFu) list.clear();
-    if (!list.empty()) times = EncodeFiletimes(list, history);
+    if (!list.empty()) {
+      times = EncodeFiletimes(list, history);
+      places = EncodeFileplaces(list, history);
+    }
   } catch (const std::bad_alloc&) {
     list.clear();  // the settings and the placement are still worth keeping
   }
   record.filelistLength = static_cast<ULONG>(list.size());
   const auto settings = EncodeSettings(record);
   std::array<BYTE, WINDOW_RECORD_SIZE> placement{};
-  std::array<PRFVALUE, 4> values{};
+  std::array<PRFVALUE, 5> values{};
   ULONG count = 0;
   // An empty history stores no list: the one stored before stays, unread, as length 0 is recorded.
   if (!list.empty()) {
     values[count++] = {PROFILE_APP, FILELIST_KEY, list.data(), record.filelistLength};
     if (!times.empty()) values[count++] = {PROFILE_APP, FILETIMES_KEY, times.data(), static_cast<ULONG>(times.size())};
+    if (!places.empty())
+      values[count++] = {PROFILE_APP, FILEPLACES_KEY, places.data(), static_cast<ULONG>(places.size())};
   }
   values[count++] = {PROFILE_APP, SETTINGS_KEY, settings.data(), static_cast<ULONG>(settings.size())};
   if (window) {

@@ -3,6 +3,7 @@
 
 #include <platform.h>
 
+#include <cstdint>
 #include <string>
 
 inline constexpr ULONG ID_LOADTIMER = 1;
@@ -15,6 +16,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The ways of obtaining the next file to show; each runs the same open sequence.
 enum class Opener { Open, Pick, Previous, File, Directory };
+
+// A stored row as the view can hold it.
+inline USHORT RowWithinView(std::uint64_t row) { return static_cast<USHORT>(row < 0xFFFF ? row : 0xFFFF); }
 
 // Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 (50 for -1) at
 // once; on success resets the position to the top left and clears the hit. TRUE when opened; when

@@ -66,12 +66,13 @@ void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
 // its file is shown.
 BOOL OpenFromHistory(HWND hwnd) {
   if (!HasHistory()) return FALSE;
-  USHORT topRow = 0, leftOffset = 0;
+  std::uint64_t topRow = 0;
+  ULONG leftOffset = 0;
   ULONG hexMode = viewer.settings.hexMode;
   PopHistory(viewer.shown.path, &topRow, &leftOffset, &hexMode);
   APIRET error = NO_ERROR;
-  BOOL loaded = OpenFileAndResetView(viewer.shown.path, topRow, &error);
-  viewer.viewport.topRow = topRow;
+  BOOL loaded = OpenFileAndResetView(viewer.shown.path, RowWithinView(topRow), &error);
+  viewer.viewport.topRow = RowWithinView(topRow);
   viewer.viewport.leftOffset = leftOffset;
   viewer.settings.hexMode = hexMode;
   if (!loaded) ReportCreationFailure(hwnd, error, FALSE);

@@ -47,8 +47,8 @@ namespace {
 
 // Where a history entry's file was left.
 struct HistoryPlace {
-  USHORT topRow;
-  USHORT leftOffset;
+  std::uint64_t topRow;
+  ULONG leftOffset;
   ULONG hexMode;
 };
 
@@ -152,10 +152,11 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   }
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? entry.topRow : -1, &openError);
+  viewer.shown.loaded =
+      OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? RowWithinView(entry.topRow) : -1, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
-    viewer.viewport.topRow = entry.topRow;
+    viewer.viewport.topRow = RowWithinView(entry.topRow);
     viewer.viewport.leftOffset = entry.leftOffset;
     viewer.settings.hexMode = entry.hexMode;
     SetHexMode(viewer.settings.hexMode);

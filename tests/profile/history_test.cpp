@@ -12,8 +12,8 @@ namespace {
 
 struct Place {
   std::string path;
-  USHORT topRow;
-  USHORT leftOffset;
+  std::uint64_t topRow;
+  ULONG leftOffset;
   ULONG hexMode;
   bool operator==(const Place&) const = default;
 };
@@ -45,7 +45,8 @@ class HistoryTest : public ::testing::Test {
 TEST_F(HistoryTest, PopOnEmptyGivesAnEmptyNameAndLeavesTheOutputs) {
   CHAR name[CCHMAXPATH];
   std::memset(name, 'x', sizeof name);
-  USHORT top = 7, left = 8;
+  std::uint64_t top = 7;
+  ULONG left = 8;
   ULONG hex = 1;
   EXPECT_FALSE(HasHistory());
   EXPECT_FALSE(PopHistory(name, &top, &left, &hex));
@@ -64,7 +65,8 @@ TEST_F(HistoryTest, NewestFirstAndTheSamePathTwiceKeepsBothPlaces) {
   EXPECT_EQ(Entries(), (std::vector<Place>{{"/a", 5, 6, 1}, {"/b", 3, 40000, 1}, {"/a", 1, 2, 0}}));
 
   CHAR name[CCHMAXPATH];
-  USHORT top = 0, left = 0;
+  std::uint64_t top = 0;
+  ULONG left = 0;
   ULONG hex = 0;
   ASSERT_TRUE(PopHistory(name, &top, &left, &hex));
   EXPECT_EQ((Place{name, top, left, hex}), (Place{"/a", 5, 6, 1}));
@@ -132,7 +134,8 @@ TEST_F(HistoryTest, NamesThatCannotComeBackWholeAreRefused) {
   EXPECT_FALSE(HasHistory());
   ASSERT_TRUE(PushHistory(longest.c_str(), 0, 0, 0));
   auto name = std::make_unique<CHAR[]>(CCHMAXPATH);  // exactly the buffer's size, for the sanitizers
-  USHORT top, left;
+  std::uint64_t top;
+  ULONG left;
   ULONG hex;
   ASSERT_TRUE(PopHistory(name.get(), &top, &left, &hex));
   EXPECT_EQ(std::string(name.get()), longest);

@@ -446,6 +446,41 @@ TEST_F(RecordsTest, TimesOfTheEntriesTravelThroughTheProfile) {
   for (const HistoryEntry& entry : read) EXPECT_EQ(entry.leftAt, 0) << entry.path;
 }
 
+// Places beyond the file list's 16-bit fields travel whole through "Fileplaces"; the file list keeps
+// them at the furthest the earlier release reads, and a list stored without the key (by that release)
+// or changed since it was written reads with the places the list itself holds.
+TEST_F(RecordsTest, PlacesBeyond16BitsTravelWholeBesideTheFileList) {
+  const std::string a = MakeFile("a"), b = MakeFile("b");
+  History history;
+  history.Push(HistoryEntry{a, 65535, 65535, 0, 1000});
+  history.Push(HistoryEntry{b, 5'000'000'000ull, 70000, 1, 2000});
+  ASSERT_TRUE(SaveSettingsAndFilelist(SettingsRecord{}, history));
+  std::vector<HistoryEntry> read = ReadStoredFilelist(ReadSettings());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].topRow, 65535u);
+  EXPECT_EQ(read[1].topRow, 5'000'000'000ull);
+  EXPECT_EQ(read[1].leftOffset, 70000u);
+
+  // What the earlier release reads: the same list, its fields at 65,535.
+  const FilelistRecord list = EncodeFilelist(history);
+  const std::vector<HistoryEntry> old = DecodeFilelist(list);
+  ASSERT_EQ(old.size(), 2u);
+  EXPECT_EQ(old[1].topRow, 65535u);
+  EXPECT_EQ(old[1].leftOffset, 65535u);
+
+  // The earlier release rewrites the list without the key: its own places count.
+  History earlier;
+  earlier.Push(HistoryEntry{b, 12, 3, 0, 2000});
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, FILELIST_KEY, nullptr, 0));
+  SettingsRecord record;
+  record.filelistLength = WriteFilelist(earlier);
+  ASSERT_TRUE(WriteSettings(record));
+  read = ReadStoredFilelist(ReadSettings());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].topRow, 12u);
+  EXPECT_EQ(read[0].leftOffset, 3u);
+}
+
 // A save keeps another viewer's files stored since this one started, and the settings record it
 // writes holds the length of the list it wrote with them.
 TEST_F(RecordsTest, SaveTakesInWhatAnotherViewerStoredSinceStart) {
