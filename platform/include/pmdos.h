@@ -1,6 +1,8 @@
 // Kernel services of the platform that are not covered by the C++ library and POSIX directly.
 #pragma once
 
+#include <cstdint>
+
 #include "pmbase.h"
 
 inline constexpr APIRET NO_ERROR = 0;
@@ -26,6 +28,7 @@ inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
 
 inline constexpr ULONG FIL_STANDARD = 1;
+inline constexpr ULONG FIL_STANDARDL = 11;  // sizes in 64 bits: FILESTATUS3L
 
 // File attributes in attrFile.
 inline constexpr ULONG FILE_NORMAL = 0x00;
@@ -67,9 +70,22 @@ struct FILESTATUS3 {
 };
 static_assert(sizeof(FILESTATUS3) == 24);
 
-// Fills `info` (at least sizeof(FILESTATUS3) bytes) with the status of `path`, following symbolic
-// links. Level FIL_STANDARD only. NO_ERROR when the path exists; ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND (a directory on the way is missing or not a directory), ERROR_ACCESS_DENIED,
-// ERROR_FILENAME_EXCED_RANGE (CCHMAXPATH bytes or more), ERROR_INVALID_LEVEL, ERROR_BUFFER_OVERFLOW
-// or ERROR_INVALID_PARAMETER otherwise, with `info` untouched.
+// The same with the sizes whole, for files of any size.
+struct FILESTATUS3L {
+  FDATE fdateCreation;
+  FTIME ftimeCreation;
+  FDATE fdateLastAccess;
+  FTIME ftimeLastAccess;
+  FDATE fdateLastWrite;
+  FTIME ftimeLastWrite;
+  std::uint64_t cbFile;
+  std::uint64_t cbFileAlloc;
+  ULONG attrFile;
+};
+
+// Fills `info` (at least sizeof(FILESTATUS3) bytes for FIL_STANDARD, sizeof(FILESTATUS3L) for
+// FIL_STANDARDL) with the status of `path`, following symbolic links. NO_ERROR when the path exists;
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (a directory on the way is missing or not a directory),
+// ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE (CCHMAXPATH bytes or more), ERROR_INVALID_LEVEL,
+// ERROR_BUFFER_OVERFLOW or ERROR_INVALID_PARAMETER otherwise, with `info` untouched.
 APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoSize);

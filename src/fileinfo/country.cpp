@@ -70,6 +70,6 @@ void FormatFileDateTime(FDATE date, FTIME time, char* out, size_t outSize) {
   }
 }
 
-void FormatByteCount(ULONG count, char* out, size_t outSize) {
-  std::snprintf(out, outSize, "%lu bytes", static_cast<unsigned long>(count));
+void FormatByteCount(std::uint64_t count, char* out, size_t outSize) {
+  std::snprintf(out, outSize, "%llu bytes", static_cast<unsigned long long>(count));
 }

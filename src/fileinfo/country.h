@@ -5,6 +5,7 @@
 #include <platform.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // Empty until the first LoadCountrySettings, fixed for the rest of the run after it.
 struct CountrySettings {
@@ -33,4 +34,4 @@ inline constexpr size_t FILE_DATETIME_MAX = 21;
 void FormatFileDateTime(FDATE date, FTIME time, char* out, size_t outSize);
 
 // "%lu bytes": the count in decimal without grouping.
-void FormatByteCount(ULONG count, char* out, size_t outSize);
+void FormatByteCount(std::uint64_t count, char* out, size_t outSize);

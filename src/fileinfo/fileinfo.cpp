@@ -30,7 +30,7 @@ void SetTimeStamp(HWND hwndDlg, USHORT id, bool known, FDATE date, FTIME time) {
   WinSetDlgItemText(hwndDlg, id, text);
 }
 
-void SetByteCount(HWND hwndDlg, USHORT id, bool known, ULONG count) {
+void SetByteCount(HWND hwndDlg, USHORT id, bool known, std::uint64_t count) {
   char text[32] = {};
   if (known) FormatByteCount(count, text, sizeof text);
   WinSetDlgItemText(hwndDlg, id, text);
@@ -116,8 +116,8 @@ ULONG QueryEaSize(const char* path) {
 void FillFileInfo(HWND hwndDlg, const char* path) {
   if (path == nullptr) path = "";  // a dialog made without its creation data shows empty fields
   const std::string fullName = FullNameOf(path);
-  FILESTATUS3 status{};
-  const bool known = DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR;
+  FILESTATUS3L status{};
+  const bool known = DosQueryPathInfo(path, FIL_STANDARDL, &status, sizeof status) == NO_ERROR;
   ULONG flags = 0;
   const APIRET apprc = DosQueryAppType(path, &flags);
   const ULONG eaSize = QueryEaSize(path);

@@ -107,8 +107,9 @@ TEST(FormatFileDateTime, FieldsOutOfRangeAreWrittenAsTheyAreAndNeverOverflow) {
 }
 
 TEST(FormatByteCount, PlainDecimalWithoutGrouping) {
-  for (auto [count, text] : {std::pair{0u, "0 bytes"}, std::pair{1u, "1 bytes"}, std::pair{4096u, "4096 bytes"},
-                             std::pair{4294967295u, "4294967295 bytes"}}) {
+  for (auto [count, text] : {std::pair{0ull, "0 bytes"}, std::pair{1ull, "1 bytes"}, std::pair{4096ull, "4096 bytes"},
+                             std::pair{4294967295ull, "4294967295 bytes"}, std::pair{4294967296ull, "4294967296 bytes"},
+                             std::pair{6442450944ull, "6442450944 bytes"}}) {
     char out[32];
     FormatByteCount(count, out, sizeof out);
     EXPECT_STREQ(out, text);

@@ -126,7 +126,8 @@ TEST_F(PathInfoTest, AttributesByKindOfFile) {
   EXPECT_EQ(Query("/dev/null").attrFile, FILE_SYSTEM);
 }
 
-TEST_F(PathInfoTest, SizesOfFourGibibytesAndMoreSaturate) {
+// The 32-bit level saturates sizes of 4 GiB and more; the 64-bit level gives them whole.
+TEST_F(PathInfoTest, SizesOfFourGibibytesAndMoreSaturateOrComeWhole) {
   std::string path = (dir_ / "sparse").string();
   int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
@@ -135,6 +136,12 @@ TEST_F(PathInfoTest, SizesOfFourGibibytesAndMoreSaturate) {
   FILESTATUS3 st = Query(path);
   EXPECT_EQ(st.cbFile, 0xFFFFFFFFu);
   EXPECT_LT(st.cbFileAlloc, 1u << 20);
+  FILESTATUS3L whole{};
+  ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARDL, &whole, sizeof whole), NO_ERROR);
+  EXPECT_EQ(whole.cbFile, 5ull << 30);
+  EXPECT_EQ(whole.attrFile, st.attrFile);
+  EXPECT_EQ(whole.fdateLastWrite.year, st.fdateLastWrite.year);
+  EXPECT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARDL, &whole, sizeof(FILESTATUS3)), ERROR_BUFFER_OVERFLOW);
 }
 
 TEST_F(PathInfoTest, FailuresLeaveTheStatusUntouched) {

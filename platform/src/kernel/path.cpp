@@ -65,14 +65,14 @@ APIRET FromErrno(int error) {
 
 APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoSize) {
   if (path == nullptr || info == nullptr) return ERROR_INVALID_PARAMETER;
-  if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
-  if (infoSize < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+  if (infoLevel != FIL_STANDARD && infoLevel != FIL_STANDARDL) return ERROR_INVALID_LEVEL;
+  if (infoSize < (infoLevel == FIL_STANDARD ? sizeof(FILESTATUS3) : sizeof(FILESTATUS3L))) return ERROR_BUFFER_OVERFLOW;
   if (strnlen(path, CCHMAXPATH) >= static_cast<size_t>(CCHMAXPATH)) return ERROR_FILENAME_EXCED_RANGE;
 
   struct statx st {};
   if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return FromErrno(errno);
 
-  FILESTATUS3 status{};
+  FILESTATUS3L status{};
   if (st.stx_mask & STATX_BTIME) {
     DateTime birth = PackLocalTime(st.stx_btime.tv_sec);
     status.fdateCreation = birth.date;
@@ -84,8 +84,8 @@ APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoSize) 
   DateTime write = PackLocalTime(st.stx_mtime.tv_sec);
   status.fdateLastWrite = write.date;
   status.ftimeLastWrite = write.time;
-  status.cbFile = Saturate(st.stx_size);
-  status.cbFileAlloc = Saturate(st.stx_blocks * 512);
+  status.cbFile = st.stx_size;
+  status.cbFileAlloc = st.stx_blocks * 512;
 
   ULONG attributes = FILE_NORMAL;
   if (S_ISDIR(st.stx_mode)) {
@@ -101,6 +101,13 @@ APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoSize) 
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_HIDDEN;
   status.attrFile = attributes;
 
-  std::memcpy(info, &status, sizeof status);
+  if (infoLevel == FIL_STANDARDL) {
+    std::memcpy(info, &status, sizeof status);
+    return NO_ERROR;
+  }
+  FILESTATUS3 narrow{status.fdateCreation,    status.ftimeCreation,         status.fdateLastAccess,
+                     status.ftimeLastAccess,  status.fdateLastWrite,        status.ftimeLastWrite,
+                     Saturate(status.cbFile), Saturate(status.cbFileAlloc), status.attrFile};
+  std::memcpy(info, &narrow, sizeof narrow);
   return NO_ERROR;
 }
