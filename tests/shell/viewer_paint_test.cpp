@@ -1,8 +1,5 @@
 // Which rows a paint draws for an update rectangle, checked on the pixels of an unclipped image.
-#include <QImage>
-#include <QRegion>
-
-#include "ps.h"
+#include "platform_testing.h"
 #include "view/paint.h"
 #include "viewer_fixture.h"
 
@@ -31,22 +28,22 @@ class PaintRowsTest : public ViewerTest {
   std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange, LONG pixels = 0) {
     FontCell cell{};
     QImage probe(10, 10, QImage::Format_RGB32);
-    HPS measure = PsCreateForImage(&probe, QRegion(0, 0, 10, 10), NULLHANDLE);
+    HPS measure = CreateImagePS(&probe);
     GpiSetCp(measure, 437);
     FONTMETRICS metrics{};
     GpiQueryFontMetrics(measure, sizeof metrics, &metrics);
-    PsDestroy(measure);
+    DestroyImagePS(measure);
     const LONG rh = metrics.lMaxBaselineExt;
     const LONG height = 10 * rh;
     QImage image(200, height, QImage::Format_RGB32);
     image.fill(Qt::black);
-    HPS hps = PsCreateForImage(&image, QRegion(0, 0, 200, height), NULLHANDLE);
+    HPS hps = CreateImagePS(&image);
     GpiSetColor(hps, CLR_WHITE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
     viewState.topRow = topRow;
     RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
     PaintRows(hps, height, &update, nullptr, 0, 437, &cell, exactRange);
-    PsDestroy(hps);
+    DestroyImagePS(hps);
     EXPECT_EQ(cell.rowHeight, rh);
     std::vector<bool> inked;
     for (int band = 0; band < 10; ++band) inked.push_back(image.pixelColor(5, band * rh + rh / 2) != QColor(Qt::black));

@@ -3,12 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include <QImage>
 #include <chrono>
 #include <thread>
 
+#include "platform_testing.h"
 #include "viewer_fixture.h"
-#include "window.h"
 
 namespace {
 
