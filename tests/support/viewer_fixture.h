@@ -15,6 +15,7 @@
 #include "document_internal.h"
 #include "history.h"
 #include "open/choosefile.h"
+#include "profile_files.h"
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/globals.h"
@@ -46,9 +47,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   static void ForgetProfile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    ASSERT_NE(config, nullptr);
-    std::filesystem::remove(std::filesystem::path(config) / "vidud" / "profile");
+    ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr);
+    std::filesystem::remove(ProfilePath());
   }
 
   // Makes the main frame as the entry point does, with `args` as the command line after the name.
