@@ -48,6 +48,16 @@ ULONG DialogFrameFlags(HWND dialog) {
   return d != nullptr ? d->flCreateFlags : ~ULONG{0};
 }
 
+void PressFunctionKey(HWND hwnd, USHORT vk) {
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr || vk < VK_F1 || vk > VK_F12) return;
+  const int key = Qt::Key_F1 + (vk - VK_F1);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
 void TypeKeys(HWND control, const char* text) {
   QWidget* widget = WidgetOf(control);
   if (widget == nullptr) return;

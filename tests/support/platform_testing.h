@@ -22,6 +22,9 @@ QImage WindowBackingStore(HWND hwnd);
 HWND DlgQueryModal();
 // Dialog units across, in pixels.
 LONG DlgToPixelsX(LONG units);
+// Whether the window procedure running now got its message from the queue (posted) rather than by
+// a send; for message tables (message_sequence.h).
+bool WindowCallIsFromQueue();
 
 // The rest is the tests' own, made of the platform's insides.
 
@@ -35,6 +38,9 @@ std::vector<std::string> StaticTexts(HWND dialog);
 // The frame controls (FCF_*) a dialog was made with; all bits set for a window that is no dialog.
 ULONG DialogFrameFlags(HWND dialog);
 
+// A function key (VK_F1 to VK_F12) pressed and released on a window's widget, as the keyboard
+// gives it.
+void PressFunctionKey(HWND hwnd, USHORT vk);
 // Keys typed into a control's widget, one ASCII character at a time, press and release.
 void TypeKeys(HWND control, const char* text);
 // A left click at (x, y) of a control's widget, in pixels from its top left (y < 0: the middle).
