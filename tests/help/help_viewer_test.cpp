@@ -70,7 +70,10 @@ class HelpViewerTest : public ViewerTest {
   }
 };
 
-TEST(HelpTables, AreTheDocumentedOnes) {
+// The main window and the product information share the general help panel (30002) and the main
+// window's subtable, which gives each command its panel; every other dialog has a panel and subtable
+// of its own number.
+TEST(HelpTables, GiveEachWindowAndCommandItsPanel) {
   RegisterProgramResources();
   const std::vector<HelpTableEntry> table = Table();
   const std::vector<std::array<USHORT, 3>> expected = {{1, 1, 30002},      {4500, 1, 30002},   {7000, 7000, 7000},
