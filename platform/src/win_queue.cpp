@@ -374,6 +374,7 @@ MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
   if (pqmsg == nullptr || !QueueOnMainThread() || pqmsg->hwnd == NULLHANDLE) return nullptr;
   Window* w = WindowFromHandle(pqmsg->hwnd);
   if (w == nullptr) return nullptr;
+  WindowCallFromQueue();
   if (pqmsg->msg == WM_PAINT) return WindowSendPaint(pqmsg->hwnd);
   return WindowCall(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }

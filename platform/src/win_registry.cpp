@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "colors.h"
 #include "drag.h"
@@ -221,12 +222,24 @@ bool WindowDestroy(HWND hwnd) {
   return true;
 }
 
+namespace {
+thread_local bool nextCallFromQueue = false;
+thread_local bool callFromQueue = false;
+}  // namespace
+
+void WindowCallFromQueue() { nextCallFromQueue = true; }
+bool WindowCallIsFromQueue() { return callFromQueue; }
+
 MRESULT WindowCall(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   AssertNoPlatformLock();
+  const bool fromQueue = std::exchange(nextCallFromQueue, false);
   const Window* w = WindowFromHandle(hwnd);
   if (w == nullptr || w->pfnwp == nullptr) return nullptr;
   const PFNWP proc = w->pfnwp;
-  return proc(hwnd, msg, mp1, mp2);
+  const bool outer = std::exchange(callFromQueue, fromQueue);
+  const MRESULT result = proc(hwnd, msg, mp1, mp2);
+  callFromQueue = outer;
+  return result;
 }
 
 std::vector<HWND> WindowAll() {

@@ -96,6 +96,10 @@ bool WindowDestroy(HWND hwnd);
 
 // Calls the window's procedure. Asserts that no lock of the platform is held by this thread.
 MRESULT WindowCall(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// WinDispatchMsg marks the call it is about to make as one for a queued message; every other call
+// is a send. Tests' message tables ask which of the two the running window procedure got.
+void WindowCallFromQueue();
+bool WindowCallIsFromQueue();
 
 // Every live window, parents before their children (the order in which WM_PAINT is offered).
 std::vector<HWND> WindowAll();

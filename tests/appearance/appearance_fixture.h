@@ -2,27 +2,17 @@
 // recorded, and the warning beeps counted.
 #pragma once
 
-#include <QImage>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "appearance/fontchooser.h"
+#include "dialog_script.h"
+#include "platform_testing.h"
 #include "viewer_fixture.h"
 
 // Warning beeps since the last reset (every WinAlarm call reaches the counter first).
 int& BeepCount();
-
-// Runs an action that opens a modal dialog while a script answers it: each step runs from a timer
-// inside the dialog's modal loop, against the innermost modal dialog, once the loop has painted
-// the client. A step never asserts (the dialog would stay open): it records,
-// and the test checks after the loop has returned. A dialog the script leaves open is cancelled.
-class DialogScript {
- public:
-  using Step = std::function<void(HWND dialog)>;
-  static void Run(std::vector<Step> steps, const std::function<void()>& action);
-  static bool TimedOut();
-};
 
 // What the client was asked to do, in order: "font changed" for UM_FONTCHANGED, and for each
 // WM_PAINT "paint" with the font it drew in ("paint DejaVu Serif 200", or "paint default").
@@ -60,14 +50,11 @@ class AppearanceTest : public ViewerTest {
     WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
-  // The text of a dialog's item, and the selected item's text of a list box ("" for none).
-  static std::string ItemText(HWND dialog, USHORT id);
-  static std::string SelectedItem(HWND dialog, USHORT id);
-  static std::vector<std::string> ListItems(HWND dialog, USHORT id);
-  // Selects the first item of a list box whose text starts with `prefix`.
-  static void SelectItem(HWND dialog, USHORT id, const char* prefix);
-  static void Press(HWND dialog, USHORT id) {
-    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  // Runs an action that opens a modal dialog while `steps` answer it, each once the client has
+  // painted what the last one caused. A dialog the script leaves open is closed, and fails the test.
+  static void RunDialog(std::vector<DialogStep> steps, const std::function<void()>& action) {
+    DialogScript::PaintsFirst(viewer.windows.client);
+    EXPECT_TRUE(DialogScript::Run(std::move(steps), action)) << "the dialog ended before the script, or stayed open";
   }
 
   static QImage ClientPixels();

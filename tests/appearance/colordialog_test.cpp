@@ -33,20 +33,20 @@ TEST_F(ColorDialog, ListsAreSortedAndPreselectTheViewsColours) {
     std::vector<std::string> left, right;
     std::string leftSelected, rightSelected;
     bool handlesMatchNames = true;
-    DialogScript::Run({[&](HWND dialog) {
-                        left = ListItems(dialog, IDC_FOREGROUND);
-                        right = ListItems(dialog, IDC_BACKGROUND);
-                        leftSelected = SelectedItem(dialog, IDC_FOREGROUND);
-                        rightSelected = SelectedItem(dialog, IDC_BACKGROUND);
-                        for (USHORT list : {IDC_FOREGROUND, IDC_BACKGROUND})
-                          for (size_t i = 0; i < left.size(); ++i) {
-                            auto* entry = static_cast<const ColorEntry*>(WinSendDlgItemMsg(
-                                dialog, list, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(i)), MPVOID));
-                            handlesMatchNames = handlesMatchNames && entry != nullptr && left[i] == entry->name;
-                          }
-                        Press(dialog, DID_CANCEL);
-                      }},
-                      [] { Command(IDM_COLOR); });
+    RunDialog({[&](HWND dialog) {
+                left = ListItems(dialog, IDC_FOREGROUND);
+                right = ListItems(dialog, IDC_BACKGROUND);
+                leftSelected = SelectedItem(dialog, IDC_FOREGROUND);
+                rightSelected = SelectedItem(dialog, IDC_BACKGROUND);
+                for (USHORT list : {IDC_FOREGROUND, IDC_BACKGROUND})
+                  for (size_t i = 0; i < left.size(); ++i) {
+                    auto* entry = static_cast<const ColorEntry*>(WinSendDlgItemMsg(
+                        dialog, list, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(i)), MPVOID));
+                    handlesMatchNames = handlesMatchNames && entry != nullptr && left[i] == entry->name;
+                  }
+                Press(dialog, DID_CANCEL);
+              }},
+              [] { Command(IDM_COLOR); });
     EXPECT_EQ(left, kSortedNames);
     EXPECT_EQ(right, kSortedNames);
     EXPECT_TRUE(handlesMatchNames) << "each item's handle is its table entry";
@@ -78,15 +78,15 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
     viewer.settings.foreColor = c.fore;
     viewer.settings.backColor = c.back;
     ClientLog::Clear();
-    DialogScript::Run({[&c](HWND dialog) {
-                        if (c.pickLeft) SelectItem(dialog, IDC_FOREGROUND, c.pickLeft);
-                        if (c.pickRight) SelectItem(dialog, IDC_BACKGROUND, c.pickRight);
-                        if (c.close)
-                          WinSendMsg(dialog, WM_CLOSE, MPVOID, MPVOID);
-                        else
-                          Press(dialog, c.button);
-                      }},
-                      [] { Command(IDM_COLOR); });
+    RunDialog({[&c](HWND dialog) {
+                if (c.pickLeft) SelectItem(dialog, IDC_FOREGROUND, c.pickLeft);
+                if (c.pickRight) SelectItem(dialog, IDC_BACKGROUND, c.pickRight);
+                if (c.close)
+                  WinSendMsg(dialog, WM_CLOSE, MPVOID, MPVOID);
+                else
+                  Press(dialog, c.button);
+              }},
+              [] { Command(IDM_COLOR); });
     Pump();
     EXPECT_EQ(viewer.settings.foreColor, c.wantFore);
     EXPECT_EQ(viewer.settings.backColor, c.wantBack);
@@ -100,15 +100,15 @@ TEST_F(ColorDialog, EnterInAListSets) {
   viewer.settings.foreColor = 15;
   viewer.settings.backColor = -1;
   // Only one step: if Enter leaves the dialog open, the script's safety timer cancels it.
-  DialogScript::Run({[](HWND dialog) {
-                      SelectItem(dialog, IDC_FOREGROUND, "Red");
-                      SelectItem(dialog, IDC_BACKGROUND, "Blue");
-                      const HWND list = WinWindowFromID(dialog, IDC_BACKGROUND);
-                      WinSetFocus(HWND_DESKTOP, list);
-                      WinSendMsg(list, WM_CHAR, MPFROMLONG(KC_VIRTUALKEY | KC_CHAR | (1u << 16)),
-                                 MPFROM2SHORT('\r', VK_NEWLINE));
-                    }},
-                    [] { Command(IDM_COLOR); });
+  RunDialog({[](HWND dialog) {
+              SelectItem(dialog, IDC_FOREGROUND, "Red");
+              SelectItem(dialog, IDC_BACKGROUND, "Blue");
+              const HWND list = WinWindowFromID(dialog, IDC_BACKGROUND);
+              WinSetFocus(HWND_DESKTOP, list);
+              WinSendMsg(list, WM_CHAR, MPFROMLONG(KC_VIRTUALKEY | KC_CHAR | (1u << 16)),
+                         MPFROM2SHORT('\r', VK_NEWLINE));
+            }},
+            [] { Command(IDM_COLOR); });
   EXPECT_FALSE(DialogScript::TimedOut());
   EXPECT_EQ(viewer.settings.foreColor, CLR_RED);
   EXPECT_EQ(viewer.settings.backColor, CLR_BLUE);
@@ -117,12 +117,12 @@ TEST_F(ColorDialog, EnterInAListSets) {
 TEST_F(ColorDialog, TheViewIsPaintedInTheChosenColours) {
   StartOnFile(std::string(30, '\xDB') + "\n");  // a row of full blocks in code page 437
   Command(437);
-  DialogScript::Run({[](HWND dialog) {
-                      SelectItem(dialog, IDC_FOREGROUND, "Red");
-                      SelectItem(dialog, IDC_BACKGROUND, "Blue");
-                      Press(dialog, DID_OK);
-                    }},
-                    [] { Command(IDM_COLOR); });
+  RunDialog({[](HWND dialog) {
+              SelectItem(dialog, IDC_FOREGROUND, "Red");
+              SelectItem(dialog, IDC_BACKGROUND, "Blue");
+              Press(dialog, DID_OK);
+            }},
+            [] { Command(IDM_COLOR); });
   Pump();
   const QImage pixels = ClientPixels();
   ASSERT_FALSE(pixels.isNull());

@@ -1,7 +1,5 @@
 // The font chooser: the point-size rule, Apply and Cancel and the repaints they cause, what the
 // chooser starts from.
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <cstring>
 
 #include "appearance_fixture.h"
@@ -81,14 +79,14 @@ TEST_F(FontChooser, ApplyOkAndCancelChangeTheViewAndRepaintIt) {
     fontDialogState = FontDialogState{};
     StartOnFile();
     const SHORT defaultHeight = viewer.cell.lineHeight;
-    std::vector<DialogScript::Step> steps;
+    std::vector<DialogStep> steps;
     for (const ChooserPress& press : c.presses)
       steps.push_back([press](HWND dialog) {
         if (press.family) SelectItem(dialog, DID_NAME, press.family);
         if (press.size) WinSetDlgItemText(dialog, DID_SIZE, press.size);
         Press(dialog, press.button);
       });
-    DialogScript::Run(steps, [] { Command(IDM_FONT); });
+    RunDialog(steps, [] { Command(IDM_FONT); });
     Pump();
     EXPECT_EQ(ClientLog::Entries(), c.log);
     EXPECT_EQ(std::string(viewer.settings.fontAttrs.szFacename), c.face);
@@ -114,36 +112,36 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
     };
   };
   // The family the system's general font resolves to: the generic name itself is not listed.
-  const std::string general = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family().toStdString();
+  const std::string general = SystemGeneralFontFamily();
   std::string family, style, size;
   USHORT id = 0;
   // No font chosen yet: the system's general font at 10 points, and again after a cancel.
-  DialogScript::Run({inspect(&family, &style, &size, &id),
-                     [](HWND dialog) {
-                       SelectItem(dialog, DID_NAME, "DejaVu Serif");
-                       Press(dialog, DID_CANCEL);
-                     }},
-                    [] { Command(IDM_FONT); });
+  RunDialog({inspect(&family, &style, &size, &id),
+             [](HWND dialog) {
+               SelectItem(dialog, DID_NAME, "DejaVu Serif");
+               Press(dialog, DID_CANCEL);
+             }},
+            [] { Command(IDM_FONT); });
   EXPECT_EQ(id, ID_FONTDIALOG);
   EXPECT_EQ(family, general);
   EXPECT_EQ(size, "10");
   EXPECT_FALSE(fontDialogState.initialized);
 
   family.clear();
-  DialogScript::Run({inspect(&family, &style, &size, &id),
-                     [](HWND dialog) {
-                       SelectItem(dialog, DID_NAME, "DejaVu Serif");
-                       SelectItem(dialog, DID_STYLE, "Bold");
-                       WinSetDlgItemText(dialog, DID_SIZE, "16");
-                       Press(dialog, DID_OK);
-                     }},
-                    [] { Command(IDM_FONT); });
+  RunDialog({inspect(&family, &style, &size, &id),
+             [](HWND dialog) {
+               SelectItem(dialog, DID_NAME, "DejaVu Serif");
+               SelectItem(dialog, DID_STYLE, "Bold");
+               WinSetDlgItemText(dialog, DID_SIZE, "16");
+               Press(dialog, DID_OK);
+             }},
+            [] { Command(IDM_FONT); });
   EXPECT_EQ(family, general);
   EXPECT_STREQ(viewer.settings.fontAttrs.szFacename, "DejaVu Serif Bold");
   EXPECT_EQ(viewer.settings.pointSize, 160);
 
-  DialogScript::Run({inspect(&family, &style, &size, &id), [](HWND dialog) { Press(dialog, DID_CANCEL); }},
-                    [] { Command(IDM_FONT); });
+  RunDialog({inspect(&family, &style, &size, &id), [](HWND dialog) { Press(dialog, DID_CANCEL); }},
+            [] { Command(IDM_FONT); });
   EXPECT_EQ(family, "DejaVu Serif");
   EXPECT_EQ(style, "Bold");
   EXPECT_EQ(size, "16");
@@ -164,12 +162,12 @@ TEST_F(FontChooser, AFontRestoredFromTheProfileIsPresetAsTheFamily) {
   ASSERT_TRUE(viewer.settings.fontInUse);
 
   std::string family, size;
-  DialogScript::Run({[&](HWND dialog) {
-                      family = SelectedItem(dialog, DID_NAME);
-                      size = ItemText(dialog, DID_SIZE);
-                      Press(dialog, DID_CANCEL);
-                    }},
-                    [] { Command(IDM_FONT); });
+  RunDialog({[&](HWND dialog) {
+              family = SelectedItem(dialog, DID_NAME);
+              size = ItemText(dialog, DID_SIZE);
+              Press(dialog, DID_CANCEL);
+            }},
+            [] { Command(IDM_FONT); });
   const FONTDLG& block = fontDialogState.block;
   EXPECT_STREQ(fontDialogState.familyName, "DejaVu Serif");
   EXPECT_EQ(block.fl, FNTS_CENTER | FNTS_HELPBUTTON | FNTS_APPLYBUTTON | FNTS_RESETBUTTON | FNTS_INITFROMFATTRS);

@@ -9,23 +9,23 @@ using AppearancePersistence = AppearanceTest;
 
 TEST_F(AppearancePersistence, ChoicesAreSavedAndRestored) {
   StartOnFile();
-  DialogScript::Run({[](HWND dialog) {
-                      SelectItem(dialog, DID_NAME, "DejaVu Serif");
-                      WinSetDlgItemText(dialog, DID_SIZE, "14");
-                      Press(dialog, DID_OK);
-                    }},
-                    [] { Command(IDM_FONT); });
-  DialogScript::Run({[](HWND dialog) {
-                      SelectItem(dialog, IDC_FOREGROUND, "Default");
-                      SelectItem(dialog, IDC_BACKGROUND, "Background");
-                      Press(dialog, DID_OK);
-                    }},
-                    [] { Command(IDM_COLOR); });
-  DialogScript::Run({[](HWND dialog) {
-                      WinSetDlgItemText(dialog, IDC_TABWIDTH, "3");
-                      Press(dialog, DID_OK);
-                    }},
-                    [] { Command(IDM_TABS); });
+  RunDialog({[](HWND dialog) {
+              SelectItem(dialog, DID_NAME, "DejaVu Serif");
+              WinSetDlgItemText(dialog, DID_SIZE, "14");
+              Press(dialog, DID_OK);
+            }},
+            [] { Command(IDM_FONT); });
+  RunDialog({[](HWND dialog) {
+              SelectItem(dialog, IDC_FOREGROUND, "Default");
+              SelectItem(dialog, IDC_BACKGROUND, "Background");
+              Press(dialog, DID_OK);
+            }},
+            [] { Command(IDM_COLOR); });
+  RunDialog({[](HWND dialog) {
+              WinSetDlgItemText(dialog, IDC_TABWIDTH, "3");
+              Press(dialog, DID_OK);
+            }},
+            [] { Command(IDM_TABS); });
   const FATTRS chosen = viewer.settings.fontAttrs;
   WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();

@@ -1,30 +1,11 @@
 // The tab dialog: its digits-only field, Set and Cancel, and the rows painted with the new width.
 #include "appearance/tabsdialog.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-
 #include "appearance_fixture.h"
-#include "window.h"
 
 namespace {
 
 using TabsDialog = AppearanceTest;
-
-// Types ASCII text into a control's widget, key by key, as a person would.
-void Type(HWND control, const char* text) {
-  const Window* window = WindowFromHandle(control);
-  QWidget* widget = window != nullptr ? window->widget.data() : nullptr;
-  if (widget == nullptr) return;
-  for (const char* p = text; *p; ++p) {
-    const QString character = QString(QChar(*p));
-    const int key = QChar(*p).toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, character);
-    QCoreApplication::sendEvent(widget, &release);
-  }
-}
 
 TEST_F(TabsDialog, TheFieldKeepsOnlyDigitsAndBeepsOncePerCut) {
   struct Case {
@@ -44,22 +25,22 @@ TEST_F(TabsDialog, TheFieldKeepsOnlyDigitsAndBeepsOncePerCut) {
     std::string start, field;
     int beeps = -1;
     // Typed keys reach the dialog as queued notifications: the field is read in the next step.
-    DialogScript::Run({[&](HWND dialog) {
-                         start = ItemText(dialog, IDC_TABWIDTH);
-                         WinSetDlgItemText(dialog, IDC_TABWIDTH, "");
-                         BeepCount() = 0;
-                         if (c.typed) {
-                           Type(WinWindowFromID(dialog, IDC_TABWIDTH), c.typed);
-                         } else {
-                           WinSetDlgItemText(dialog, IDC_TABWIDTH, c.pasted);
-                         }
-                       },
-                       [&](HWND dialog) {
-                         field = ItemText(dialog, IDC_TABWIDTH);
-                         beeps = BeepCount();
-                         Press(dialog, DID_CANCEL);
-                       }},
-                      [] { Command(IDM_TABS); });
+    RunDialog({[&](HWND dialog) {
+                 start = ItemText(dialog, IDC_TABWIDTH);
+                 WinSetDlgItemText(dialog, IDC_TABWIDTH, "");
+                 BeepCount() = 0;
+                 if (c.typed) {
+                   TypeKeys(WinWindowFromID(dialog, IDC_TABWIDTH), c.typed);
+                 } else {
+                   WinSetDlgItemText(dialog, IDC_TABWIDTH, c.pasted);
+                 }
+               },
+               [&](HWND dialog) {
+                 field = ItemText(dialog, IDC_TABWIDTH);
+                 beeps = BeepCount();
+                 Press(dialog, DID_CANCEL);
+               }},
+              [] { Command(IDM_TABS); });
     EXPECT_EQ(start, "8") << "the field opens on the current width";
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(beeps, c.beeps);
@@ -93,14 +74,14 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
     SCOPED_TRACE(testing::Message() << c.before << " '" << c.field << "' " << c.button);
     viewer.settings.tabWidth = c.before;
     ClientLog::Clear();
-    DialogScript::Run({[&c](HWND dialog) {
-                        WinSetDlgItemText(dialog, IDC_TABWIDTH, c.field);
-                        if (c.button == 0)
-                          WinSendMsg(dialog, WM_CLOSE, MPVOID, MPVOID);
-                        else
-                          Press(dialog, c.button);
-                      }},
-                      [] { Command(IDM_TABS); });
+    RunDialog({[&c](HWND dialog) {
+                WinSetDlgItemText(dialog, IDC_TABWIDTH, c.field);
+                if (c.button == 0)
+                  WinSendMsg(dialog, WM_CLOSE, MPVOID, MPVOID);
+                else
+                  Press(dialog, c.button);
+              }},
+              [] { Command(IDM_TABS); });
     Pump();
     EXPECT_EQ(viewer.settings.tabWidth, c.after);
     EXPECT_EQ(ClientLog::Entries().size(), c.repaint ? 1u : 0u);
@@ -125,11 +106,11 @@ TEST_F(TabsDialog, PaintedRowsFollowTheWidth) {
   } cases[] = {{"0", 0}, {"1", 1}, {"8", 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    DialogScript::Run({[&c](HWND dialog) {
-                        WinSetDlgItemText(dialog, IDC_TABWIDTH, c.width);
-                        Press(dialog, DID_OK);
-                      }},
-                      [] { Command(IDM_TABS); });
+    RunDialog({[&c](HWND dialog) {
+                WinSetDlgItemText(dialog, IDC_TABWIDTH, c.width);
+                Press(dialog, DID_OK);
+              }},
+              [] { Command(IDM_TABS); });
     Pump();
     EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewer.cell.cellWidth, viewer.cell.lineHeight, QColor(0, 0, 0)),
               c.firstInk);

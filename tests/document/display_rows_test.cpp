@@ -46,7 +46,9 @@ TEST_F(DisplayRowsTest, TextLinesAreCopiedVerbatimAndCut) {
   }
 }
 
-TEST_F(DisplayRowsTest, HexRowsMatchTheDocumentedExamples) {
+// A hex row: the offset as two groups of four hex digits, sixteen bytes with a dash after the eighth,
+// and the bytes as characters between stars; a short last row is padded to the full width.
+TEST_F(DisplayRowsTest, HexRowsShowTheSplitOffsetTheBytesAndTheirCharacters) {
   SetHexMode(TRUE);
   std::string first(65536, '\0');
   first += "Hello, World!\r\n\x80";

@@ -42,7 +42,7 @@ TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
     });
     if (first == "skip") GTEST_SKIP() << "cannot give up root here";
     ASSERT_NE(first, "hung");
-    const std::string before = ReadAll(ProfilePath());
+    const std::string before = ReadText(ProfilePath());
     ASSERT_FALSE(before.empty());
 
     if (restriction.readOnlyDirectory) chmod(ProfileDir().c_str(), 0500);
@@ -63,7 +63,7 @@ TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
         });
     chmod(ProfileDir().c_str(), 0700);
     EXPECT_NE(second.find("Error writing profile data!"), std::string::npos) << second;
-    EXPECT_EQ(ReadAll(ProfilePath()), before) << "the old profile was changed";
+    EXPECT_EQ(ReadText(ProfilePath()), before) << "the old profile was changed";
     for (const auto& entry : std::filesystem::directory_iterator(ProfileDir())) {
       const std::string name = entry.path().filename();
       EXPECT_TRUE(name == "profile" || name == "profile.lock") << "left behind: " << name;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "box_reader.h"
@@ -44,8 +43,7 @@ class ProcessFaults : public ViewerTest {
     std::filesystem::remove_all(dir_);
   }
 
-  std::filesystem::path ProfileDir() const { return dir_ / "config" / "vidud"; }
-  std::filesystem::path ProfilePath() const { return ProfileDir() / "profile"; }
+  // ProfileDir() and ProfilePath() follow XDG_CONFIG_HOME, set above.
 
   // Gives everything under the test's directory to the unprivileged user the children become.
   void HandOverToNobody() {
@@ -54,13 +52,6 @@ class ProcessFaults : public ViewerTest {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
       lchown(entry.path().c_str(), kNobody, kNobody);
     }
-  }
-
-  static std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   // Runs `body` in a child that first gives up root (when it has it), then starts the window system.

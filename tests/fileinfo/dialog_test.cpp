@@ -7,12 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,10 +14,11 @@
 #include <iterator>
 #include <map>
 
-#include "dlg_internal.h"
+#include "dialog_script.h"
 #include "fileinfo/country.h"
 #include "fileinfo/fileinfo.h"
 #include "open/drop.h"
+#include "platform_testing.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -43,99 +38,57 @@ struct Seen {
 constexpr USHORT kBoxes[] = {IDC_FI_READONLY,     IDC_FI_ARCHIVED, IDC_FI_HIDDEN, IDC_FI_SYSTEM, IDC_FI_PM,
                              IDC_FI_WINDOWCOMPAT, IDC_FI_DLL,      IDC_FI_DOS,    IDC_FI_BOUND};
 
-std::string ItemText(HWND dlg, USHORT id) {
-  char buffer[300] = {};
-  WinQueryDlgItemText(dlg, id, sizeof buffer, buffer);
+bool Checked(HWND dlg, USHORT id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID) != nullptr; }
+
+std::string WindowText(HWND hwnd) {
+  char buffer[200] = {};
+  WinQueryWindowText(hwnd, sizeof buffer, buffer);
   return buffer;
 }
 
-bool Checked(HWND dlg, USHORT id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID) != nullptr; }
+// The texts of a box's controls other than its buttons.
+std::string ChildTexts(HWND box) {
+  std::string texts;
+  for (HWND child = WinQueryWindow(box, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
+    if (WinQueryWindowUShort(child, QWS_ID) == MBID_OK) continue;
+    std::string text = WindowText(child);
+    if (!text.empty()) texts += (texts.empty() ? "" : "|") + text;
+  }
+  return texts;
+}
 
-// Answers the modal loops that the dialog runs: each posted tick looks at the innermost modal
-// window, records and closes a warning box, or records the dialog, runs the test's own action on
-// it and ends it as `close` says. Nothing here asserts: a failure inside a modal loop would leave
-// it open.
-class DialogScript {
+// Answers the modal windows that the command opens: records and closes each warning box, then
+// records the dialog, runs the test's own action on it and ends it as `close` says.
+class FileInfoScript {
  public:
   using Action = std::function<void(HWND)>;
 
   static Seen Run(HWND client, Action action, Action close) {
-    DialogScript& self = Instance();
-    self.seen_ = Seen{};
-    self.action_ = std::move(action);
-    self.close_ = std::move(close);
-    self.ticks_ = 0;
-    WinPostMsg(self.Window(), WM_USER, MPVOID, MPVOID);
+    Seen seen;
+    const auto warning = [&seen](HWND box) {
+      seen.warnings.push_back({WindowText(box), ChildTexts(box)});
+      seen.warningIds.push_back(WinQueryWindowUShort(box, QWS_ID));
+      Press(box, MBID_OK);
+    };
+    const auto dialog = [&](HWND modal) {
+      seen.opened = true;
+      for (USHORT id = IDC_FI_NAME; id <= IDC_FI_EASIZE; ++id) seen.text[id] = ItemText(modal, id);
+      for (USHORT id : kBoxes) seen.checked[id] = Checked(modal, id);
+      for (USHORT id = IDC_FI_READONLY; id <= IDC_FI_EXEGROUP; ++id)
+        seen.enabled[id] = WinIsWindowEnabled(WinWindowFromID(modal, id));
+      seen.focusId = WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
+      if (action) action(modal);
+      close(modal);
+    };
+    DialogScript::Expect({{kAnyModal, warning, DialogStep::Times::Repeated}, {IDD_FILEINFO, dialog}});
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_FILEINFO), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    return self.seen_;
+    EXPECT_TRUE(DialogScript::Finish()) << "the dialog did not come, or stayed open";
+    return seen;
   }
 
   static Action Ok() {
     return [](HWND d) { WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); };
   }
-
- private:
-  static DialogScript& Instance() {
-    static DialogScript script;
-    return script;
-  }
-
-  HWND Window() {
-    if (!hwnd_) {
-      WinRegisterClass(hab, "FileInfoScript", Proc, 0, 0);
-      hwnd_ =
-          WinCreateWindow(HWND_OBJECT, "FileInfoScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    }
-    return hwnd_;
-  }
-
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    DialogScript& self = Instance();
-    if (++self.ticks_ > 20) return 0;
-    HWND modal = DlgQueryModal();
-    if (modal == NULLHANDLE) return 0;
-    if (WinQueryWindowUShort(modal, QWS_ID) != IDD_FILEINFO) {
-      self.seen_.warnings.push_back({WindowText(modal), ChildTexts(modal)});
-      self.seen_.warningIds.push_back(WinQueryWindowUShort(modal, QWS_ID));
-      WinSendMsg(modal, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-      WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
-      return 0;
-    }
-    Seen& seen = self.seen_;
-    seen.opened = true;
-    for (USHORT id = IDC_FI_NAME; id <= IDC_FI_EASIZE; ++id) seen.text[id] = ItemText(modal, id);
-    for (USHORT id : kBoxes) seen.checked[id] = Checked(modal, id);
-    for (USHORT id = IDC_FI_READONLY; id <= IDC_FI_EXEGROUP; ++id)
-      seen.enabled[id] = WinIsWindowEnabled(WinWindowFromID(modal, id));
-    seen.focusId = WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
-    if (self.action_) self.action_(modal);
-    self.close_(modal);
-    return 0;
-  }
-
-  static std::string WindowText(HWND hwnd) {
-    char buffer[200] = {};
-    WinQueryWindowText(hwnd, sizeof buffer, buffer);
-    return buffer;
-  }
-
-  // The texts of a box's controls other than its buttons.
-  static std::string ChildTexts(HWND box) {
-    std::string texts;
-    for (HWND child = WinQueryWindow(box, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
-      if (WinQueryWindowUShort(child, QWS_ID) == MBID_OK) continue;
-      std::string text = WindowText(child);
-      if (!text.empty()) texts += (texts.empty() ? "" : "|") + text;
-    }
-    return texts;
-  }
-
-  HWND hwnd_ = NULLHANDLE;
-  Seen seen_;
-  Action action_;
-  Action close_;
-  int ticks_ = 0;
 };
 
 void SetTimes(const std::string& path, time_t access, time_t write) {
@@ -194,12 +147,12 @@ class FileInfoTest : public ViewerTest {
   }
 
   // Views `path` (named exactly: a "*" in it is no pattern here) and opens its file information.
-  Seen Show(const std::string& path, DialogScript::Action action = nullptr,
-            DialogScript::Action close = DialogScript::Ok()) {
+  Seen Show(const std::string& path, FileInfoScript::Action action = nullptr,
+            FileInfoScript::Action close = FileInfoScript::Ok()) {
     if (!viewer.windows.frame) StartViewer({MakeFile("start.txt", "start\n")});
     if (path != viewer.shown.path) WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
     EXPECT_EQ(std::string(viewer.shown.path), path);
-    Seen seen = DialogScript::Run(viewer.windows.client, std::move(action), std::move(close));
+    Seen seen = FileInfoScript::Run(viewer.windows.client, std::move(action), std::move(close));
     EXPECT_TRUE(seen.opened);
     return seen;
   }
@@ -244,35 +197,26 @@ TEST_F(FileInfoTest, ALongPathIsElidedInTheMiddleAndSelectableWhole) {
   for (int i = 0; i < 5; ++i) sub += "/a-rather-long-directory-name-" + std::to_string(i);
   const std::string path = MakeFile(sub.substr(1) + "/end.txt", "x");
   const std::string directory = path.substr(0, path.rfind('/'));
-  const auto shown = [](HWND control) {
-    QWidget* w = WindowFromHandle(control)->widget.data();
-    if (auto* edit = dynamic_cast<QLineEdit*>(w)) return edit->text();
-    if (auto* label = dynamic_cast<QLabel*>(w)) return label->text();
-    return QString();
-  };
-  QString unfocused, focused, selected;
+  std::string unfocused, focused, selected;
   int width = 0, textWidth = 0;
   Show(path, [&](HWND d) {
     const HWND field = WinWindowFromID(d, IDC_FI_PATH);
-    QWidget* w = WindowFromHandle(field)->widget.data();
-    unfocused = shown(field);
-    width = w->contentsRect().width();
-    textWidth = QFontMetrics(w->font()).horizontalAdvance(unfocused);
+    unfocused = ShownText(field);
+    width = ContentsWidth(field);
+    textWidth = ShownTextWidth(field);
     WinSetFocus(HWND_DESKTOP, field);
-    focused = shown(field);
-    if (auto* edit = dynamic_cast<QLineEdit*>(w)) {
-      edit->selectAll();
-      selected = edit->selectedText();
-    }
+    focused = ShownText(field);
+    selected = SelectAllText(field);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, DID_OK));
   });
-  const QString whole = QString::fromStdString(directory);
-  EXPECT_LE(textWidth, width) << unfocused.toStdString();
-  EXPECT_TRUE(unfocused.contains(QChar(0x2026))) << unfocused.toStdString();
-  EXPECT_TRUE(whole.startsWith(unfocused.section(QChar(0x2026), 0, 0))) << unfocused.toStdString();
-  EXPECT_TRUE(whole.endsWith(unfocused.section(QChar(0x2026), 1))) << unfocused.toStdString();
-  EXPECT_EQ(focused, whole);
-  EXPECT_EQ(selected, whole);
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const size_t cut = unfocused.find(ellipsis);
+  EXPECT_LE(textWidth, width) << unfocused;
+  ASSERT_NE(cut, std::string::npos) << unfocused;
+  EXPECT_TRUE(directory.starts_with(unfocused.substr(0, cut))) << unfocused;
+  EXPECT_TRUE(directory.ends_with(unfocused.substr(cut + ellipsis.size()))) << unfocused;
+  EXPECT_EQ(focused, directory);
+  EXPECT_EQ(selected, directory);
 }
 
 TEST_F(FileInfoTest, StampsTheDateFieldCannotHoldAreLeftEmpty) {
@@ -375,15 +319,6 @@ TEST_F(FileInfoTest, ExtendedAttributesAreShownWithTheirSize) {
 
 TEST_F(FileInfoTest, NothingInTheDialogChangesAndItEndsLikeOk) {
   std::string path = MakeFile(".profile", "x");
-  const auto click = [](HWND control) {
-    QWidget* w = WindowFromHandle(control)->widget.data();
-    const QPointF at(4, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QCoreApplication::sendEvent(w, &release);
-  };
   Seen seen;
   std::vector<bool> after;
   USHORT focusAfter = 0;
@@ -391,7 +326,7 @@ TEST_F(FileInfoTest, NothingInTheDialogChangesAndItEndsLikeOk) {
       path,
       [&](HWND d) {
         for (USHORT id : kBoxes) {
-          click(WinWindowFromID(d, id));
+          ClickControl(WinWindowFromID(d, id), 4);
           WinSendDlgItemMsg(d, id, BM_CLICK, MPVOID, MPVOID);
         }
         for (USHORT id : kBoxes) after.push_back(Checked(d, id));
@@ -421,21 +356,10 @@ TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
       }
     };
     // Run directly, to see the result the command itself does not use.
-    struct Poster {
-      static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-        if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        (*static_cast<std::function<void(HWND)>*>(PVOIDFROMMP(mp1)))(DlgQueryModal());
-        return 0;
-      }
-    };
-    WinRegisterClass(hab, "FileInfoPoster", Poster::Proc, 0, 0);
-    HWND poster =
-        WinCreateWindow(HWND_OBJECT, "FileInfoPoster", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    std::function<void(HWND)> step = closer;
-    WinPostMsg(poster, WM_USER, MPFROMP(&step), MPVOID);
+    DialogScript::Expect({{IDD_FILEINFO, closer}});
     result =
         WinDlgBox(HWND_DESKTOP, viewer.windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewer.shown.path);
-    WinDestroyWindow(poster);
+    EXPECT_TRUE(DialogScript::Finish());
     EXPECT_NE(dialog, NULLHANDLE);
     EXPECT_EQ(result, TRUE) << close;
   }

@@ -3,39 +3,18 @@
 #include <functional>
 #include <map>
 
-#include "dlg_internal.h"
+#include "dialog_script.h"
 #include "help/help.h"
-#include "help_library.h"
-#include "help_manager.h"
+#include "platform_testing.h"
 #include "viewer_fixture.h"
 
 namespace {
 
 using Page = HelpView::Page;
 
-// Runs `step` on the innermost modal dialog from inside its loop: posted before the action that
+// Runs `step` on the innermost modal window from inside its loop: armed before the action that
 // starts the loop. The step records; the test checks after the loop has returned.
-class ModalAnswer {
- public:
-  static void Post(std::function<void(HWND)> step) {
-    static bool registered = WinRegisterClass(hab, "HelpTest.Answer", Proc, 0, 0);
-    (void)registered;
-    if (!window_)
-      window_ =
-          WinCreateWindow(HWND_OBJECT, "HelpTest.Answer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    step_ = std::move(step);
-    WinPostMsg(window_, WM_USER, MPVOID, MPVOID);
-  }
-
- private:
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    if (const HWND modal = DlgQueryModal(); modal != NULLHANDLE && step_) std::exchange(step_, nullptr)(modal);
-    return nullptr;
-  }
-  static inline HWND window_ = NULLHANDLE;
-  static inline std::function<void(HWND)> step_;
-};
+void AnswerNextModal(std::function<void(HWND)> step) { DialogScript::Expect({DialogStep(std::move(step))}); }
 
 std::string Text(HWND hwnd) {
   char buffer[512] = {};
@@ -91,7 +70,10 @@ class HelpViewerTest : public ViewerTest {
   }
 };
 
-TEST(HelpTables, AreTheDocumentedOnes) {
+// The main window and the product information share the general help panel (30002) and the main
+// window's subtable, which gives each command its panel; every other dialog has a panel and subtable
+// of its own number.
+TEST(HelpTables, GiveEachWindowAndCommandItsPanel) {
   RegisterProgramResources();
   const std::vector<HelpTableEntry> table = Table();
   const std::vector<std::array<USHORT, 3>> expected = {{1, 1, 30002},      {4500, 1, 30002},   {7000, 7000, 7000},
@@ -169,23 +151,25 @@ TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
   for (const auto& c : cases) {
     std::string caption;
     std::vector<std::string> texts;
-    ModalAnswer::Post([&](HWND box) {
+    AnswerNextModal([&](HWND box) {
       caption = Text(box);
       texts = ChildTexts(box);
       WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
     EXPECT_EQ(WinSendMsg(viewer.windows.client, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
+    EXPECT_TRUE(DialogScript::Finish()) << "no box came";
     EXPECT_EQ(caption, "Help Manager");
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.text;
   }
 
   // The whole way: a panel the library lacks, asked of the help instance.
   std::vector<std::string> texts;
-  ModalAnswer::Post([&](HWND box) {
+  AnswerNextModal([&](HWND box) {
     texts = ChildTexts(box);
     WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   });
   WinSendMsg(viewer.windows.help, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
+  EXPECT_TRUE(DialogScript::Finish()) << "no box came";
   EXPECT_NE(std::find(texts.begin(), texts.end(), cases[0].text), texts.end());
 }
 
@@ -196,20 +180,21 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
   ULONG frameControls = 0xFFFF;
   SWP dialog{}, client{};
   HelpView helpInside;
-  ModalAnswer::Post([&](HWND dlg) {
+  AnswerNextModal([&](HWND dlg) {
     name = Text(WinWindowFromID(dlg, IDT_PRODUCTNAME));
     texts = ChildTexts(dlg);
-    if (const DialogExtra* d = DialogFromHandle(dlg)) frameControls = d->flCreateFlags;
+    frameControls = DialogFrameFlags(dlg);
     WinQueryWindowPos(dlg, &dialog);
     WinQueryWindowPos(viewer.windows.client, &client);
     // F1 in the dialog: OK has the focus, which its subtable does not list.
     WinPostMsg(WinWindowFromID(dlg, DID_OK), WM_HELP, MPVOID, MPVOID);
-    ModalAnswer::Post([&](HWND d) {
+    AnswerNextModal([&](HWND d) {
       helpInside = HelpQueryView(viewer.windows.help);
       WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
   });
   EXPECT_EQ(Command(IDM_PRODUCTINFO), nullptr);
+  EXPECT_TRUE(DialogScript::Finish()) << "a step did not run";
   EXPECT_EQ(name, "Tamrel 32-bit ZOR for PM");
   EXPECT_EQ(frameControls & (FCF_TITLEBAR | FCF_SYSMENU), 0u) << "no title bar, no system menu";
   const bool creditsPcre2 = std::any_of(texts.begin(), texts.end(),

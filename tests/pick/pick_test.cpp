@@ -2,15 +2,12 @@
 // both the dialog's list and the history, which must stay item for item the same.
 #include "profile/pick.h"
 
-#include <QApplication>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <functional>
 
-#include "drag.h"
+#include "dialog_script.h"
 #include "open/drop.h"
+#include "platform_testing.h"
 #include "viewer_fixture.h"
-#include "window.h"
 
 namespace {
 
@@ -36,11 +33,6 @@ Snapshot Take(HWND dialog) {
   return s;
 }
 
-// What a push button sends, at once, so that a script sees the dialog after it.
-void Press(HWND dialog, USHORT id) {
-  WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
-}
-
 void Select(HWND dialog, SHORT position) {
   WinSendDlgItemMsg(dialog, IDC_PICKLIST, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(position)),
                     MPFROMLONG(position == LIT_NONE ? FALSE : TRUE));
@@ -48,45 +40,21 @@ void Select(HWND dialog, SHORT position) {
 
 bool IsOpen(HWND dialog) { return WinIsWindowVisible(dialog) != FALSE; }
 
-// Runs a script inside the next pick dialog's modal loop: posted to a helper window before the
-// command, it finds the dialog through the focus. Scripts only record; the test checks afterwards,
-// since a failed assertion inside the loop would leave the dialog open.
+// Runs a script inside the next pick dialog's modal loop. Scripts only record; the test checks
+// afterwards, since a failed assertion inside the loop would leave the dialog open.
 class PickScript {
  public:
   static void Post(std::function<void(HWND)> script) {
-    Instance().script_ = std::move(script);
-    Instance().ran_ = false;
-    WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID);
+    ran_ = false;
+    DialogScript::Expect({{IDD_PICK, [script](HWND dialog) {
+                             ran_ = true;
+                             script(dialog);
+                           }}});
   }
-  static bool Ran() { return Instance().ran_; }
+  static bool Ran() { return DialogScript::Finish() && ran_; }
 
  private:
-  static PickScript& Instance() {
-    static PickScript script;
-    return script;
-  }
-
-  HWND Window() {
-    if (!hwnd_) {
-      WinRegisterClass(hab, "PickScript", Proc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "PickScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    }
-    return hwnd_;
-  }
-
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    HWND dialog = WinQueryFocus(HWND_DESKTOP);
-    while (dialog && WinQueryWindowUShort(dialog, QWS_ID) != IDD_PICK) dialog = WinQueryWindow(dialog, QW_PARENT);
-    if (!dialog) return 0;
-    Instance().ran_ = true;
-    Instance().script_(dialog);
-    return 0;
-  }
-
-  HWND hwnd_ = NULLHANDLE;
-  std::function<void(HWND)> script_;
-  bool ran_ = false;
+  static inline bool ran_ = false;
 };
 
 DragOffer Offer(std::vector<std::string> paths, USHORT operation = DO_DEFAULT) {
@@ -160,15 +128,7 @@ TEST_F(PickTest, OkReopensTheChosenEntryWhereItWasLeft) {
 TEST_F(PickTest, DoubleClickOnAnItemIsOk) {
   StartWithHistory();
   PickScript::Post([&](HWND dialog) {
-    auto* list = dynamic_cast<QListWidget*>(WindowFromHandle(WinWindowFromID(dialog, IDC_PICKLIST))->widget.data());
-    if (list == nullptr) return Press(dialog, DID_CANCEL);
-    const QPoint at = list->visualItemRect(list->item(1)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(list->viewport(), &event);
-    }
+    DoubleClickListItem(WinWindowFromID(dialog, IDC_PICKLIST), 1);
     // The double click arrives as a queued notification. Should it never come, the Cancel queued
     // behind it ends the dialog, and the checks below fail instead of the test hanging.
     WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));

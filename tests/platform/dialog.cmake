@@ -1,10 +1,8 @@
 # Dialogs, controls, message boxes and the standard dialogs, driven by messages.
 foreach(part dialog control stddlg)
   set(name dlg_${part}_test)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    vidud_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS platform Qt6::Widgets TIMEOUT 120)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/src ${CMAKE_CURRENT_LIST_DIR})
-  endif()
+  vidud_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS platform Qt6::Widgets TIMEOUT 120)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/src ${CMAKE_CURRENT_LIST_DIR})
 endforeach()
 
 # A sample program that shows each kind of dialog on a real desktop, for screenshots under Xvfb.

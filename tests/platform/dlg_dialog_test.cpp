@@ -36,7 +36,7 @@ const RESOURCE kResources[] = {{RT_DIALOG, kDialog, kTemplate, static_cast<ULONG
 
 // Logs every message and ends the dialog with the id of any command, as simple dialogs do.
 MRESULT RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), WindowCallIsFromQueue()});
   if (CurrentHandler())
     if (std::optional<MRESULT> r = CurrentHandler()(hwnd, msg, mp1, mp2)) return *r;
   if (msg == WM_COMMAND) {
@@ -147,7 +147,9 @@ TEST_F(DialogTest, DialogKeysPressButtonsAndEndTheDialog) {
 
 TEST_F(DialogTest, CloseBecomesCancel) {
   EXPECT_EQ(Run({[](HWND d) { WinPostMsg(d, WM_CLOSE, MPVOID, MPVOID); }}), DID_CANCEL);
-  ExpectSequence({{WM_INITDLG}, {WM_CLOSE}, {WM_COMMAND, DID_CANCEL}}, {WM_INITDLG, WM_CLOSE, WM_COMMAND});
+  // The default procedure turns the close into a Cancel command, posted like a button's.
+  ExpectSequence({{WM_INITDLG, sent}, {WM_CLOSE, posted}, {WM_COMMAND, posted, DID_CANCEL}},
+                 {WM_INITDLG, WM_CLOSE, WM_COMMAND});
 }
 
 TEST_F(DialogTest, TabMovesThroughTabStopsAndIntoTheCheckedRadioButton) {

@@ -48,7 +48,7 @@ void Command(HWND dialog, USHORT id) {
 // The hook records every message and gives the dialog the window id the viewer gives it.
 USHORT hookId = 0;
 MRESULT Hook(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), WindowCallIsFromQueue()});
   if (msg == WM_INITDLG) WinSetWindowUShort(hwnd, QWS_ID, hookId);
   if (CurrentHandler())
     if (std::optional<MRESULT> r = CurrentHandler()(hwnd, msg, mp1, mp2)) return *r;

@@ -216,7 +216,7 @@ TEST_F(HelpManagerTest, InstanceIsNotMadeWithoutItsTableAndLibrary) {
     EXPECT_EQ(c.init.ulReturnCode, c.rc) << c.what;
   }
   EXPECT_EQ(WinCreateHelpInstance(hab_, nullptr), NULLHANDLE);
-  // The documented 44-byte block is enough.
+  // A block of 44 bytes, its size with 32-bit pointers, is enough.
   HELPINIT shortest = Init(library_.c_str());
   shortest.cb = 44;
   const HWND h = WinCreateHelpInstance(hab_, &shortest);

@@ -5,32 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/message_sequence.h"
 #include "platform.h"
 #include "window.h"
 
 namespace wintest {
 
-struct Logged {
-  HWND hwnd;
-  ULONG msg;
-  ULONG mp1;
-  ULONG mp2;
-};
-
-// One row of an expected sequence; parameters left empty match anything.
-struct Expect {
-  ULONG msg;
-  std::optional<ULONG> mp1 = std::nullopt;
-  std::optional<ULONG> mp2 = std::nullopt;
-  HWND hwnd = NULLHANDLE;  // NULLHANDLE: any window
-};
+using msgseq::Expect;
+using msgseq::Logged;
+using msgseq::optional;
+using msgseq::posted;
+using msgseq::sent;
 
 inline std::vector<Logged>& Log() {
   static std::vector<Logged> log;
@@ -46,18 +38,10 @@ inline Handler& CurrentHandler() {
 }
 
 inline MRESULT RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+  Log().push_back(Logged{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), WindowCallIsFromQueue()});
   if (CurrentHandler())
     if (std::optional<MRESULT> r = CurrentHandler()(hwnd, msg, mp1, mp2)) return *r;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-inline std::string Describe(ULONG msg, std::optional<ULONG> mp1, std::optional<ULONG> mp2) {
-  std::ostringstream s;
-  s << "msg 0x" << std::hex << msg;
-  s << " mp1 " << (mp1 ? "0x" + (std::ostringstream() << std::hex << *mp1).str() : std::string("*"));
-  s << " mp2 " << (mp2 ? "0x" + (std::ostringstream() << std::hex << *mp2).str() : std::string("*"));
-  return s.str();
 }
 
 // Compares the logged messages whose numbers appear in `interesting` with the table, and reports
@@ -66,20 +50,8 @@ inline void ExpectSequence(const std::vector<Expect>& expected, const std::vecto
   std::vector<Logged> actual;
   for (const Logged& l : Log())
     if (std::find(interesting.begin(), interesting.end(), l.msg) != interesting.end()) actual.push_back(l);
-  const size_t n = std::max(expected.size(), actual.size());
-  for (size_t i = 0; i < n; ++i) {
-    const std::string want =
-        i < expected.size() ? Describe(expected[i].msg, expected[i].mp1, expected[i].mp2) : "(end)";
-    const std::string got = i < actual.size() ? Describe(actual[i].msg, actual[i].mp1, actual[i].mp2) : "(end)";
-    bool same = i < expected.size() && i < actual.size() && expected[i].msg == actual[i].msg &&
-                (!expected[i].mp1 || *expected[i].mp1 == actual[i].mp1) &&
-                (!expected[i].mp2 || *expected[i].mp2 == actual[i].mp2) &&
-                (expected[i].hwnd == NULLHANDLE || expected[i].hwnd == actual[i].hwnd);
-    if (!same) {
-      ADD_FAILURE() << "message " << i << ": expected " << want << ", got " << got;
-      return;
-    }
-  }
+  const std::string mismatch = msgseq::Mismatch(expected, actual);
+  if (!mismatch.empty()) ADD_FAILURE() << mismatch;
 }
 
 inline size_t CountLogged(HWND hwnd, ULONG msg) {

@@ -170,7 +170,7 @@ TEST_F(InputTest, TheScanCodeTravelsInTheTopByteOfMp1) {
   QKeyEvent ev(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, 117, 0, 0, QString());
   QApplication::sendEvent(Widget(client), &ev);
   Pump();
-  ExpectSequence({{WM_CHAR, CharMp1(KC_VIRTUALKEY | KC_SCANCODE, 117)}}, {WM_CHAR});
+  ExpectSequence({{WM_CHAR, posted, CharMp1(KC_VIRTUALKEY | KC_SCANCODE, 117)}}, {WM_CHAR});
 }
 
 TEST_F(InputTest, ButtonsReportTheirPlaceFromTheBottomLeft) {
@@ -183,9 +183,10 @@ TEST_F(InputTest, ButtonsReportTheirPlaceFromTheBottomLeft) {
   for (QMouseEvent* e : {&down, &up, &left}) QApplication::sendEvent(w, e);
   Pump();
   const ULONG place = LONGFROMMP(MPFROM2SHORT(5, static_cast<USHORT>(cy - 1 - 10)));
-  ExpectSequence(
-      {{WM_BUTTON2DOWN, place}, {WM_BUTTON2UP, place}, {WM_BUTTON1DOWN, place, LONGFROMMP(MPFROM2SHORT(0, KC_SHIFT))}},
-      {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON2UP});
+  ExpectSequence({{WM_BUTTON2DOWN, posted, place},
+                  {WM_BUTTON2UP, posted, place},
+                  {WM_BUTTON1DOWN, posted, place, LONGFROMMP(MPFROM2SHORT(0, KC_SHIFT))}},
+                 {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON2UP});
 }
 
 TEST_F(InputTest, TheWheelScrollsThreeLinesANotchThroughTheScrollBars) {

@@ -142,9 +142,10 @@ TEST_F(PaintTest, ResizeInvalidatesAsTheClassAsks) {
     FillPattern(w);
     Log().clear();
     ASSERT_TRUE(WinSetWindowPos(w, HWND_TOP, 0, 0, kW + 20, kH + 10, SWP_SIZE));
-    const Expect size{WM_SIZE, LONGFROMMP(MPFROM2SHORT(kW, kH)), LONGFROMMP(MPFROM2SHORT(kW + 20, kH + 10))};
+    const Expect size{WM_SIZE, sent, LONGFROMMP(MPFROM2SHORT(kW, kH)), LONGFROMMP(MPFROM2SHORT(kW + 20, kH + 10))};
+    // A class that paints at once gets its WM_PAINT sent, not through the queue.
     if (c.paintsAtOnce)
-      ExpectSequence({size, {WM_PAINT}}, {WM_SIZE, WM_PAINT});
+      ExpectSequence({size, {WM_PAINT, sent}}, {WM_SIZE, WM_PAINT});
     else
       ExpectSequence({size}, {WM_SIZE, WM_PAINT});
     const Window& rec = *WindowFromHandle(w);

@@ -34,14 +34,15 @@ TEST_F(QueueTest, SendRunsAtOncePostsRunInOrderPaintComesLast) {
   WinPostMsg(w, UM_B, MPFROMLONG(2), MPVOID);
   WinSendMsg(w, UM_C, MPFROMLONG(3), MPVOID);
   // The send has run already; nothing posted has.
-  ExpectSequence({{UM_C, 3u}}, {UM_A, UM_B, UM_C, WM_PAINT});
+  ExpectSequence({{UM_C, sent, 3u}}, {UM_A, UM_B, UM_C, WM_PAINT});
 
   QMSG q;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(WinGetMsg(hab, &q, NULLHANDLE, 0, 0));
     WinDispatchMsg(hab, &q);
   }
-  ExpectSequence({{UM_C, 3u}, {UM_A, 1u}, {UM_B, 2u}, {WM_PAINT}}, {UM_A, UM_B, UM_C, WM_PAINT});
+  ExpectSequence({{UM_C, sent, 3u}, {UM_A, posted, 1u}, {UM_B, posted, 2u}, {WM_PAINT, posted}},
+                 {UM_A, UM_B, UM_C, WM_PAINT});
   RECTL r;
   EXPECT_FALSE(WinQueryUpdateRect(w, &r)) << "the default paint validates";
 }

@@ -55,7 +55,7 @@ TEST_F(WindowCallTest, StdWindowRunsClientCreateInsideAndStaysHidden) {
   EXPECT_FALSE(WindowFromHandle(frame)->widget->isVisible());
 
   // The client learns its size after its creation, before anything is shown.
-  ExpectSequence({{WM_CREATE}, {WM_SIZE}}, {WM_CREATE, WM_SIZE});
+  ExpectSequence({{WM_CREATE, sent}, {WM_SIZE, sent}}, {WM_CREATE, WM_SIZE});
   SWP swp;
   WinQueryWindowPos(client, &swp);
   EXPECT_GT(swp.cx, 0);
@@ -214,6 +214,30 @@ PFNWP previousProc = nullptr;
 MRESULT FirstSubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_USER + 9) return MRFROMLONG(99);
   return previousProc(hwnd, msg, mp1, mp2);
+}
+
+// The tables' matcher: a message that came by another path than its entry states, or an entry
+// missing or extra, shows; an optional entry may be absent.
+TEST(MessageTables, PathsAndOptionalEntriesDecideAMatch) {
+  const Logged close{NULLHANDLE, WM_CLOSE, 0, 0, false};
+  const Logged quit{NULLHANDLE, WM_QUIT, 0, 0, true};
+  const struct {
+    const char* what;
+    std::vector<Expect> table;
+    std::vector<Logged> log;
+    bool agree;
+  } cases[] = {
+      {"either path", {{WM_CLOSE}, {WM_QUIT}}, {close, quit}, true},
+      {"the stated paths", {{WM_CLOSE, sent}, {WM_QUIT, posted}}, {close, quit}, true},
+      {"sent expected, posted came", {{WM_CLOSE}, {WM_QUIT, sent}}, {close, quit}, false},
+      {"posted expected, sent came", {{WM_CLOSE, posted}, {WM_QUIT}}, {close, quit}, false},
+      {"an optional entry absent", {{WM_CLOSE}, {WM_PAINT, optional}, {WM_QUIT}}, {close, quit}, true},
+      {"an optional entry present", {{WM_CLOSE}, {WM_QUIT, posted | optional}}, {close, quit}, true},
+      {"an optional entry on the wrong path", {{WM_CLOSE}, {WM_QUIT, sent | optional}}, {close, quit}, false},
+      {"a message missing", {{WM_CLOSE}, {WM_QUIT}}, {close}, false},
+      {"a message extra", {{WM_CLOSE}}, {close, quit}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(msgseq::Mismatch(c.table, c.log).empty(), c.agree) << c.what;
 }
 
 TEST_F(WindowCallTest, SubclassSeesMessagesFirstAndPassesTheRestOn) {

@@ -1,9 +1,6 @@
 # The window system: queue, windows and frames, painting, input, scroll bars and menus.
 foreach(part queue window paint input menu)
   set(name win_${part}_test)
-  if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    continue()
-  endif()
   vidud_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS platform Qt6::Widgets TIMEOUT 60)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/src ${CMAKE_CURRENT_LIST_DIR})
 endforeach()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "profile_files.h"
 #include "records.h"
 
 namespace {
@@ -20,10 +21,7 @@ class PlacementTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char pattern[] = "/tmp/vidud-placement-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    ASSERT_FALSE(config_.Dir().empty());
     screenWidth_ = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     screenHeight_ = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     ASSERT_GT(screenWidth_, 300);
@@ -31,8 +29,6 @@ class PlacementTest : public ::testing::Test {
   }
   void TearDown() override {
     for (HWND frame : frames_) WinDestroyWindow(frame);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // A hidden frame placed by the shell, as the viewer creates its main window. It has been shown
@@ -63,7 +59,7 @@ class PlacementTest : public ::testing::Test {
 
   static HAB hab_;
   static HMQ hmq_;
-  std::filesystem::path dir_;
+  TemporaryConfigHome config_{"placement"};
   LONG screenWidth_ = 0, screenHeight_ = 0;
   std::vector<HWND> frames_;
 };

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "profile_files.h"
+
 namespace {
 
 // Bytes from hexadecimal text; blanks are ignored.
@@ -73,22 +75,14 @@ const char kExampleFilelist[] =
 
 class RecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vidud-records-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
   std::string MakeFile(const std::string& name) {
     std::string path = (dir_ / name).string();
     std::ofstream(path) << "x";
     return path;
   }
-  std::filesystem::path dir_;
+  TemporaryConfigHome config_{"records"};
+  const std::filesystem::path& dir_ = config_.Dir();
 };
 
 }  // namespace

@@ -2,12 +2,10 @@
 // dialogs, where the hit is shown and highlighted, and cancelling while the file still loads.
 #include <gmock/gmock.h>
 
-#include <QImage>
 #include <chrono>
 #include <thread>
 
 #include "search_fixture.h"
-#include "window.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
                              // Reverse this time, to be shown at the next opening.
                              SetCheck(d, IDC_FORWARD, false);
                              SetCheck(d, IDC_REVERSE, true);
-                             Press(d, DID_OK);
+                             PostPress(d, DID_OK);
                            }},
                           AnswerResult(&shown, false)});
   EXPECT_EQ(seen.text, "line 3");
@@ -49,7 +47,7 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   bool reverseShown = false;
   RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
                              reverseShown = IsChecked(d, IDC_REVERSE) && !IsChecked(d, IDC_FORWARD);
-                             Press(d, DID_CANCEL);
+                             PostPress(d, DID_CANCEL);
                            }}});
   EXPECT_TRUE(reverseShown);
 }
@@ -65,12 +63,12 @@ TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
   RunCommand(IDM_SEARCH, {{IDD_SEARCH,
                            [](HWND d) {
                              WinSetDlgItemText(d, IDC_SEARCHTEXT, "");
-                             Press(d, DID_OK);
+                             PostPress(d, DID_OK);
                            }},
                           AnswerBox(&boxes),
                           {IDD_SEARCH, [&](HWND d) {
                              stayed = WinIsWindowVisible(d);
-                             Press(d, DID_CANCEL);
+                             PostPress(d, DID_CANCEL);
                            }}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Text Search");
@@ -103,7 +101,7 @@ TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
                                                                                     searchRequest.compiledRegex;
                                                                                 textWhileOpen =
                                                                                     ItemText(d, IDC_SEARCHTEXT);
-                                                                                Press(d, DID_CANCEL);
+                                                                                PostPress(d, DID_CANCEL);
                                                                               }}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Regular Expression");
@@ -277,7 +275,7 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
                                                                WinQueryWindowPos(d, &p.dialog);
                                                                WinMapWindowPoints(viewer.windows.client, HWND_DESKTOP,
                                                                                   &p.client, 1);
-                                                               Press(d, DID_CANCEL);
+                                                               PostPress(d, DID_CANCEL);
                                                              }}});
     return p;
   };

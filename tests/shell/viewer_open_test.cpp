@@ -180,23 +180,12 @@ TEST_F(ViewerOpen, TooLongNamesAreRefusedNotCut) {
   std::string a = MakeLines("a.txt", 5);
   StartViewer({a});
   std::string longName = "/" + std::string(300, 'x');
-  // The refusal is a message box: answer it by posting its OK through the focus, like a user.
-  struct BoxCloser {
-    static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-      if (msg != WM_USER + 1) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      HWND box = WinQueryFocus(HWND_DESKTOP);
-      while (box && WinQueryWindow(box, QW_PARENT) != HWND_DESKTOP) box = WinQueryWindow(box, QW_PARENT);
-      if (box) WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-      return 0;
-    }
-  };
-  WinRegisterClass(hab, "BoxCloser", BoxCloser::Proc, 0, 0);
-  HWND closer = WinCreateWindow(HWND_OBJECT, "BoxCloser", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-  WinPostMsg(closer, WM_USER + 1, MPVOID, MPVOID);
+  // The refusal is a message box, answered with OK.
+  DialogScript::Expect({{kMessageBox, [](HWND box) { Press(box, MBID_OK); }}});
   WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(longName.c_str()), MPVOID);
+  EXPECT_TRUE(DialogScript::Finish()) << "no box came";
   EXPECT_EQ(std::string(viewer.shown.path), a) << "nothing else was opened";
   EXPECT_TRUE(viewer.shown.loaded);
-  WinDestroyWindow(closer);
 }
 
 TEST_F(ViewerOpen, SavedStateComesBackAtTheNextStart) {

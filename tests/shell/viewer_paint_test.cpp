@@ -1,8 +1,5 @@
 // Which rows a paint draws for an update rectangle, checked on the pixels of an unclipped image.
-#include <QImage>
-#include <QRegion>
-
-#include "ps.h"
+#include "platform_testing.h"
 #include "view/paint.h"
 #include "viewer_fixture.h"
 
@@ -30,16 +27,16 @@ class PaintRowsTest : public ViewerTest {
   // client, and `pixels` more below it) and returns, per band, whether it has ink.
   std::vector<bool> Paint(USHORT topRow, LONG updateTopRow, LONG updateBottomRow, BOOL exactRange, LONG pixels = 0) {
     QImage probe(10, 10, QImage::Format_RGB32);
-    HPS measure = PsCreateForImage(&probe, QRegion(0, 0, 10, 10), NULLHANDLE);
+    HPS measure = CreateImagePS(&probe);
     GpiSetCp(measure, 437);
     FONTMETRICS metrics{};
     GpiQueryFontMetrics(measure, sizeof metrics, &metrics);
-    PsDestroy(measure);
+    DestroyImagePS(measure);
     const LONG rh = metrics.lMaxBaselineExt;
     const LONG height = 10 * rh;
     QImage image(200, height, QImage::Format_RGB32);
     image.fill(Qt::black);
-    HPS hps = PsCreateForImage(&image, QRegion(0, 0, 200, height), NULLHANDLE);
+    HPS hps = CreateImagePS(&image);
     GpiSetColor(hps, CLR_WHITE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
     View view;
@@ -49,7 +46,7 @@ class PaintRowsTest : public ViewerTest {
     QueryViewExtent(view.extent);
     RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
     const PaintedRows painted = PaintRows(hps, view.settings, view.viewport, view.extent, update, exactRange);
-    PsDestroy(hps);
+    DestroyImagePS(hps);
     EXPECT_EQ(painted.cell.lineHeight, rh);
     std::vector<bool> inked;
     for (int band = 0; band < 10; ++band) inked.push_back(image.pixelColor(5, band * rh + rh / 2) != QColor(Qt::black));

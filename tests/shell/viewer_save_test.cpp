@@ -13,14 +13,6 @@ namespace {
 
 class ViewerSave : public ViewerTest {
  protected:
-  static std::filesystem::path ProfileDir() { return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "vidud"; }
-  static std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  }
   static std::vector<std::filesystem::path> DamagedCopies() {
     std::vector<std::filesystem::path> copies;
     std::filesystem::create_directories(ProfileDir());

@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include <QImage>
 #include <chrono>
 #include <thread>
 
 #include "open/drop.h"
+#include "platform_testing.h"
 #include "viewer_fixture.h"
-#include "window.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "dialog_script.h"
 #include "document_internal.h"
 #include "history.h"
 #include "open/choosefile.h"
+#include "platform_testing.h"
+#include "profile_files.h"
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/mainwindow.h"
 #include "shell/viewer.h"
-
-// The tests' anchor block: the window system is set up once for the process.
-inline HAB hab = NULLHANDLE;
 
 class ViewerTest : public ::testing::Test {
  protected:
@@ -48,9 +48,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   static void ForgetProfile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    ASSERT_NE(config, nullptr);
-    std::filesystem::remove(std::filesystem::path(config) / "vidud" / "profile");
+    ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr);
+    std::filesystem::remove(ProfilePath());
   }
 
   // Makes the main frame as the entry point does (without a help instance), with `args` as the
@@ -66,6 +65,7 @@ class ViewerTest : public ::testing::Test {
 
   // Destroys the frame and forgets everything the run kept in memory, as a new process would.
   void CloseViewer() {
+    DialogScript::Reset();
     HoldLoader(false);
     SetLoaderStepChunks(LOADER_STEP_CHUNKS);
     DestroyMainWindow();
@@ -143,60 +143,33 @@ class ViewerTest : public ::testing::Test {
   int firstStream_ = -1;  // standard input for the next StartViewer, which takes it over
 };
 
-// Answers the next file dialog: posts to a helper window, whose procedure runs inside the dialog's
-// modal loop, finds the dialog through the focus and enters `name` (or cancels for an empty name).
-// Records what the dialog started with: the name field and the directory line.
+// Answers the next file dialog from inside its modal loop: enters `name` (or cancels for an empty
+// name), and records what the dialog started with: the name field and the directory line.
 class FileDialogAnswer {
  public:
   static void Post(const std::string& name) {
-    Instance().name_ = name;
-    Instance().startText_.clear();
-    Instance().seen_ = false;
-    WinPostMsg(Instance().Window(), WM_USER, MPVOID, MPVOID);
+    seen_ = false;
+    startText_.clear();
+    DialogScript::Expect({{ID_OPENDIALOG, [name](HWND dialog) { Answer(dialog, name); }, DialogStep::Times::Optional}});
   }
-  static bool Seen() { return Instance().seen_; }
-  static const std::string& StartText() { return Instance().startText_; }
-  static const std::string& PathText() { return Instance().pathText_; }
+  static bool Seen() { return seen_; }
+  static const std::string& StartText() { return startText_; }
+  static const std::string& PathText() { return pathText_; }
 
  private:
-  static FileDialogAnswer& Instance() {
-    static FileDialogAnswer answer;
-    return answer;
-  }
-
-  HWND Window() {
-    if (!hwnd_) {
-      WinRegisterClass(hab, "FileDialogAnswer", Proc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "FileDialogAnswer", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
-                              nullptr);
-    }
-    return hwnd_;
-  }
-
-  static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    HWND dialog = WinQueryFocus(HWND_DESKTOP);
-    while (dialog && WinQueryWindowUShort(dialog, QWS_ID) != ID_OPENDIALOG) dialog = WinQueryWindow(dialog, QW_PARENT);
-    if (!dialog) return 0;
-    FileDialogAnswer& self = Instance();
-    self.seen_ = true;
-    char text[CCHMAXPATH] = {};
-    WinQueryDlgItemText(dialog, DID_FILENAME_ED, sizeof text, text);
-    self.startText_ = text;
-    WinQueryDlgItemText(dialog, DID_PATH_TXT, sizeof text, text);
-    self.pathText_ = text;
-    if (self.name_.empty()) {
-      WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  static void Answer(HWND dialog, const std::string& name) {
+    seen_ = true;
+    startText_ = ItemText(dialog, DID_FILENAME_ED);
+    pathText_ = ItemText(dialog, DID_PATH_TXT);
+    if (name.empty()) {
+      Press(dialog, DID_CANCEL);
     } else {
-      WinSetDlgItemText(dialog, DID_FILENAME_ED, self.name_.c_str());
-      WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      WinSetDlgItemText(dialog, DID_FILENAME_ED, name.c_str());
+      Press(dialog, DID_OK);
     }
-    return 0;
   }
 
-  HWND hwnd_ = NULLHANDLE;
-  std::string name_;
-  std::string startText_;
-  std::string pathText_;
-  bool seen_ = false;
+  static inline std::string startText_;
+  static inline std::string pathText_;
+  static inline bool seen_ = false;
 };

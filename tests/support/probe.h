@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "viewer_fixture.h"  // the tests' anchor block
+#include "platform_testing.h"
 
 class Probe {
  public:
