@@ -33,7 +33,7 @@ inline constexpr BOOL FALSE = 0;
 struct NullHandle {
   explicit constexpr NullHandle() = default;
   template <class Stream>
-  friend auto operator<<(Stream& out, NullHandle) -> decltype(out << ULONG{0}) {
+  friend auto operator<<(Stream& out, NullHandle) -> decltype(out << ULONG{}) {
     return out << ULONG{0};
   }
 };
@@ -53,7 +53,7 @@ class Handle {
   friend constexpr auto operator<=>(Handle, Handle) = default;
   // Diagnostics (test messages, logs) show the number; any stream that prints a ULONG will do.
   template <class Stream>
-  friend auto operator<<(Stream& out, Handle h) -> decltype(out << h.number()) {
+  friend auto operator<<(Stream& out, Handle h) -> decltype(out << ULONG{}) {
     return out << h.number();
   }
 
