@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     Require(source.find('/') == std::string::npos, "source name with a slash");
     HSTR hContainer = DrgAddStrHandle(container.c_str());
     HSTR hSource = DrgAddStrHandle(source.c_str());
-    Require(hContainer != 0 && hSource != 0, "no string handle");
+    Require(hContainer && hSource, "no string handle");
     const std::string rebuilt = NameOf(hContainer) + NameOf(hSource);
     Require(rebuilt.size() < CCHMAXPATH, "a rebuilt name does not fit a name buffer");
     // A directory's trailing slashes are dropped, so the rebuilt name is the path without them.

@@ -52,7 +52,7 @@ void FullRepaint(benchmark::State& state) {
   fa.fsFontUse = FATTR_FONTUSE_OUTLINE;
   const SIZEF box{MAKEFIXED(13, 0), MAKEFIXED(13, 0)};
   for (auto _ : state) {
-    const HPS hps = PsCreateForImage(&backing, QRegion(backing.rect()), 1);
+    const HPS hps = PsCreateForImage(&backing, QRegion(backing.rect()), HWND{1});
     GpiSetColor(hps, CLR_PALEGRAY);
     GpiSetMix(hps, FM_OVERPAINT);
     GpiSetBackColor(hps, CLR_BLACK);
@@ -84,7 +84,7 @@ BENCHMARK(FullRepaint)->Arg(437)->Arg(37)->Arg(1208)->Unit(benchmark::kMicroseco
 void OneRow(benchmark::State& state) {
   const std::vector<std::string> rows = Rows(437);
   QImage backing(1600, 40, QImage::Format_RGB32);
-  const HPS hps = PsCreateForImage(&backing, QRegion(backing.rect()), 1);
+  const HPS hps = PsCreateForImage(&backing, QRegion(backing.rect()), HWND{1});
   GpiSetCp(hps, 437);
   const POINTL at{0, 20};
   for (auto _ : state) GpiCharStringAt(hps, &at, kColumns, rows[0].data());

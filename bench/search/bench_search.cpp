@@ -17,7 +17,7 @@
 namespace {
 
 // No window hears the answers: the thread's posts to an unknown handle fail, as they may.
-constexpr HWND kNoWindow = 0x7FFFFFF0;
+constexpr HWND kNoWindow{0x7FFFFFF0};
 constexpr ULONG kRows = 65536;
 
 // Log-like rows of about 80 bytes; only the last one holds "request 99999 failed", so every search

@@ -2,8 +2,10 @@
 // and the viewer share. Widths are fixed: records built from these types are file formats.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 using BYTE = std::uint8_t;
 using CHAR = char;
@@ -24,18 +26,56 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
 // Handles are plain numbers, never pointers: an unknown or destroyed handle is just a number that
-// every call rejects.
-using LHANDLE = ULONG;
-using HWND = LHANDLE;
-using HAB = LHANDLE;
-using HMQ = LHANDLE;
-using HPS = LHANDLE;
-using HDC = LHANDLE;
-using HPOINTER = LHANDLE;
-using HMODULE = LHANDLE;
-using HINI = LONG;
+// every call rejects. Each kind of handle is a type of its own, so that a presentation space cannot
+// be passed, assigned or compared where a window is meant. NULLHANDLE converts to every kind. Where
+// a handle must travel as a number (message parameters, window words, the platform's tables), the
+// conversion is spelled out: HWND{n} makes one from a number, number() gives it back.
+struct NullHandle {
+  explicit constexpr NullHandle() = default;
+  template <class Stream>
+  friend auto operator<<(Stream& out, NullHandle) -> decltype(out << ULONG{}) {
+    return out << ULONG{0};
+  }
+};
+inline constexpr NullHandle NULLHANDLE{};
 
-inline constexpr LHANDLE NULLHANDLE = 0;
+template <class Kind>
+class Handle {
+ public:
+  constexpr Handle() = default;
+  constexpr Handle(NullHandle) {}  // implicit: `HWND h = NULLHANDLE;`
+  explicit constexpr Handle(ULONG number) : number_(number) {}
+
+  constexpr ULONG number() const { return number_; }
+  explicit constexpr operator bool() const { return number_ != 0; }
+
+  // Ordering only so that handles can key ordered tables.
+  friend constexpr auto operator<=>(Handle, Handle) = default;
+  // Diagnostics (test messages, logs) show the number; any stream that prints a ULONG will do.
+  template <class Stream>
+  friend auto operator<<(Stream& out, Handle h) -> decltype(out << ULONG{}) {
+    return out << h.number();
+  }
+
+ private:
+  ULONG number_ = 0;
+};
+
+using HWND = Handle<struct WindowHandleKind>;
+using HAB = Handle<struct AnchorHandleKind>;
+using HMQ = Handle<struct QueueHandleKind>;
+using HPS = Handle<struct PresentationSpaceHandleKind>;
+using HDC = Handle<struct DeviceContextHandleKind>;
+using HPOINTER = Handle<struct PointerHandleKind>;
+using HMODULE = Handle<struct ModuleHandleKind>;
+using HINI = Handle<struct ProfileHandleKind>;
+
+namespace std {
+template <class Kind>
+struct hash<Handle<Kind>> {
+  size_t operator()(Handle<Kind> h) const noexcept { return h.number(); }
+};
+}  // namespace std
 
 // Message parameters and results carry either a pointer or up to 32 bits of data.
 using MPARAM = void*;
@@ -49,12 +89,12 @@ inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
 inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) {
   return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16));
 }
-inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h); }
+inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h.number()); }
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
 inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
 inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF); }
 inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline HWND HWNDFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
+inline HWND HWNDFROMMP(MPARAM mp) { return HWND{LONGFROMMP(mp)}; }
 inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
 
 inline MRESULT MRFROMLONG(ULONG l) { return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(l)); }

@@ -51,9 +51,9 @@ APIRET DosQueryAppType(PCSZ pszName, ULONG* pFlags);
 
 inline constexpr ULONG FIL_QUERYEASIZE = 2;  // entries with the size of their extended attributes
 
-using HDIR = LHANDLE;
-inline constexpr HDIR HDIR_SYSTEM = 1;           // the process's one search that every new one replaces
-inline constexpr HDIR HDIR_CREATE = 0xFFFFFFFF;  // asks for a new search handle
+using HDIR = Handle<struct SearchHandleKind>;
+inline constexpr HDIR HDIR_SYSTEM{1};           // the process's one search that every new one replaces
+inline constexpr HDIR HDIR_CREATE{0xFFFFFFFF};  // asks for a new search handle
 
 inline constexpr ULONG CCHMAXPATHCOMP = 256;  // one name with its NUL
 

@@ -21,7 +21,7 @@
 
 #include "pmbase.h"
 
-using HSTR = LHANDLE;  // a string handle
+using HSTR = Handle<struct StringHandleKind>;
 
 inline constexpr ULONG DM_ENDCONVERSATION = 0x032B;  // 811; mp1 the item's ulItemID, mp2 DMFL_*
 inline constexpr ULONG DM_DRAGLEAVE = 0x032D;        // 813; mp1 PDRAGINFO

@@ -36,7 +36,7 @@
 #include "pmbase.h"
 
 // The only profile handle: the current user's profile.
-inline constexpr HINI HINI_USERPROFILE = -1;
+inline constexpr HINI HINI_USERPROFILE{0xFFFFFFFF};
 
 // Copies the value of `key` under `app` into `buffer`, at most *bufferLength bytes, and sets
 // *bufferLength to the number of bytes copied. A value longer than the buffer fills the buffer and

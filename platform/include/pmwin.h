@@ -13,17 +13,17 @@
 
 #include "pmbase.h"
 
-using HACCEL = LHANDLE;
-using HRGN = LHANDLE;
+using HACCEL = Handle<struct AcceleratorTableHandleKind>;
+using HRGN = Handle<struct RegionHandleKind>;
 using PCH = char*;
 
 // ---------------------------------------------------------------------------------------------
 // Predefined windows.
 
-inline constexpr HWND HWND_DESKTOP = 1;
-inline constexpr HWND HWND_OBJECT = 2;
-inline constexpr HWND HWND_TOP = 3;     // z-order: in front of the siblings
-inline constexpr HWND HWND_BOTTOM = 4;  // z-order: behind the siblings
+inline constexpr HWND HWND_DESKTOP{1};
+inline constexpr HWND HWND_OBJECT{2};
+inline constexpr HWND HWND_TOP{3};     // z-order: in front of the siblings
+inline constexpr HWND HWND_BOTTOM{4};  // z-order: behind the siblings
 
 // ---------------------------------------------------------------------------------------------
 // Messages. Values below 0x0100 are general window messages, 0x0100 to 0x0FFF belong to control

@@ -25,7 +25,7 @@ struct DragRecord {
 
 std::map<PDRAGINFO, std::unique_ptr<DragRecord>> records;
 std::map<HSTR, std::string> strings;
-HSTR nextString = 1;
+ULONG nextString = 1;
 ULONG nextItemId = 1;
 
 DragRecord* RecordOf(PDRAGINFO pdinfo) {
@@ -147,8 +147,8 @@ PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG index) {
 }
 
 HSTR DrgAddStrHandle(PCSZ psz) {
-  if (psz == nullptr || !QueueOnMainThread()) return 0;
-  const HSTR h = nextString++;
+  if (psz == nullptr || !QueueOnMainThread()) return NULLHANDLE;
+  const HSTR h{nextString++};
   strings.emplace(h, psz);
   return h;
 }

@@ -316,10 +316,10 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG length, FONTMETRICS* metrics) {
 }
 
 // A presentation space is its own device: the device handle is the presentation space's number.
-HDC GpiQueryDevice(HPS hps) { return GpiFindPs(hps) != nullptr ? HDC{hps} : NULLHANDLE; }
+HDC GpiQueryDevice(HPS hps) { return GpiFindPs(hps) != nullptr ? HDC{hps.number()} : NULLHANDLE; }
 
 BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* values) {
-  const PresentationSpace* ps = GpiFindPs(hdc);
+  const PresentationSpace* ps = GpiFindPs(HPS{hdc.number()});
   if (ps == nullptr || start < 0 || count < 0 || (count > 0 && values == nullptr)) return FALSE;
   for (LONG i = 0; i < count; ++i) {
     LONG v = 0;

@@ -11,8 +11,8 @@ namespace {
 
 // Handles count up from a base of their own and are never reused, so a stale handle kept by a caller
 // can never reach a newer presentation space.
-constexpr HPS kFirstHandle = 0x50000001;
-HPS nextHandle = kFirstHandle;
+constexpr ULONG kFirstHandle = 0x50000001;
+ULONG nextHandle = kFirstHandle;
 std::unordered_map<HPS, std::unique_ptr<PresentationSpace>> spaces;
 
 bool IsForeMix(LONG mix) { return mix == FM_DEFAULT || mix == FM_OVERPAINT; }
@@ -31,8 +31,8 @@ HPS PsCreateForImage(QImage* target, const QRegion& clip, HWND hwnd) {
   ps->target = target;
   ps->clip = clip;
   ps->hwnd = hwnd;
-  if (nextHandle == NULLHANDLE) nextHandle = kFirstHandle;
-  const HPS hps = nextHandle++;
+  if (nextHandle == 0) nextHandle = kFirstHandle;
+  const HPS hps{nextHandle++};
   spaces.emplace(hps, std::move(ps));
   return hps;
 }

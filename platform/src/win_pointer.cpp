@@ -7,7 +7,7 @@
 namespace {
 
 // System pointer handles are fixed numbers above this base, one per SPTR_* value.
-constexpr HPOINTER kSysPointerBase = 0x7000;
+constexpr ULONG kSysPointerBase = 0x7000;
 
 bool ShapeOf(LONG iptr, Qt::CursorShape* shape) {
   switch (iptr) {
@@ -39,13 +39,13 @@ bool ShapeOf(LONG iptr, Qt::CursorShape* shape) {
 HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
   Qt::CursorShape shape;
   if (!ShapeOf(iptr, &shape)) return NULLHANDLE;
-  return kSysPointerBase + static_cast<HPOINTER>(iptr);
+  return HPOINTER{kSysPointerBase + static_cast<ULONG>(iptr)};
 }
 
 BOOL WinSetPointer(HWND, HPOINTER hptr) {
-  if (!QueueOnMainThread() || hptr <= kSysPointerBase) return FALSE;
+  if (!QueueOnMainThread() || hptr.number() <= kSysPointerBase) return FALSE;
   Qt::CursorShape shape;
-  if (!ShapeOf(static_cast<LONG>(hptr - kSysPointerBase), &shape)) return FALSE;
+  if (!ShapeOf(static_cast<LONG>(hptr.number() - kSysPointerBase), &shape)) return FALSE;
   // The arrow is every window's own pointer; any other shape overrides it for the application.
   if (shape == Qt::ArrowCursor) {
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();

@@ -42,8 +42,8 @@ std::atomic<bool> queueOpen{false};
 
 QApplication* ownApp = nullptr;
 bool initialized = false;
-constexpr HAB kHab = 0x0001;
-constexpr HMQ kHmq = 0x0001;
+constexpr HAB kHab{1};
+constexpr HMQ kHmq{1};
 
 // Signals become a byte on a pipe; the main thread reads it and posts WM_QUIT.
 int signalPipe[2] = {-1, -1};

@@ -26,8 +26,8 @@ std::unordered_set<HWND> live;
 
 // Handles count up from a base above the predefined windows and are never reused in a run, so a
 // stale handle can never reach a newer window.
-constexpr HWND kFirstHandle = 0x00010001;
-HWND nextHandle = kFirstHandle;
+constexpr ULONG kFirstHandle = 0x00010001;
+ULONG nextHandle = kFirstHandle;
 HWND mainFrame = NULLHANDLE;
 
 void SetLive(HWND h, bool on) {
@@ -92,7 +92,7 @@ HWND WindowFromWidget(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     const QVariant v = w->property("vidudHwnd");
     if (v.isValid()) {
-      const HWND h = v.toUInt();
+      const HWND h{v.toUInt()};
       return WindowFromHandle(h) != nullptr ? h : NULLHANDLE;
     }
   }
@@ -143,7 +143,7 @@ HWND WindowCreate(HWND parent, const char* className, const char* text, ULONG st
 
   auto rec = std::make_unique<Window>();
   Window& w = *rec;
-  const HWND hwnd = nextHandle++;
+  const HWND hwnd{nextHandle++};
   w.hwnd = hwnd;
   w.cls = cls;
   w.pfnwp = cls->pfnwp;
@@ -166,7 +166,7 @@ HWND WindowCreate(HWND parent, const char* className, const char* text, ULONG st
     w.widget = widget;
     if (!w.childHost) w.childHost = widget;
     if (widget != nullptr) {
-      widget->setProperty("vidudHwnd", static_cast<uint>(hwnd));
+      widget->setProperty("vidudHwnd", static_cast<uint>(hwnd.number()));
       DragAcceptDrops(widget);
       // Nothing is shown before WM_CREATE has run and the window has its place.
       widget->setVisible(false);

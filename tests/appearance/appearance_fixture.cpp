@@ -1,9 +1,9 @@
 #include "appearance_fixture.h"
 
-extern "C" BOOL __real__Z8WinAlarmjj(HWND hwndDesktop, ULONG rgfType);
-extern "C" BOOL __wrap__Z8WinAlarmjj(HWND hwndDesktop, ULONG rgfType) {
+extern "C" BOOL __real__Z8WinAlarm6HandleI16WindowHandleKindEj(HWND hwndDesktop, ULONG rgfType);
+extern "C" BOOL __wrap__Z8WinAlarm6HandleI16WindowHandleKindEj(HWND hwndDesktop, ULONG rgfType) {
   if (rgfType == WA_WARNING) ++BeepCount();
-  return __real__Z8WinAlarmjj(hwndDesktop, rgfType);
+  return __real__Z8WinAlarm6HandleI16WindowHandleKindEj(hwndDesktop, rgfType);
 }
 
 int& BeepCount() {

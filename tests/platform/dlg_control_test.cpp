@@ -105,7 +105,7 @@ TEST_F(ControlTest, ListBoxSelectionHandlesAndDeletion) {
   Log().clear();
   EXPECT_TRUE(WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE)) != nullptr);
   EXPECT_EQ(Send(LM_QUERYSELECTION, LIT_FIRST), 2);
-  ExpectSequence({{WM_CONTROL, LONGFROMMP(MPFROM2SHORT(55, LN_SELECT)), list, owner}}, {WM_CONTROL});
+  ExpectSequence({{WM_CONTROL, LONGFROMMP(MPFROM2SHORT(55, LN_SELECT)), list.number(), owner}}, {WM_CONTROL});
 
   // Inserting before the selection moves it with its item; the handle goes along too.
   Send(LM_INSERTITEM, 0, MPFROMP("new"));

@@ -12,8 +12,9 @@
 #include "dosinfo.h"
 
 // glibc keeps the search list it builds from LOCPATH with each locale it loads from there, and the
-// leak checker cannot tell; the program itself never sets LOCPATH.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+// leak checker cannot tell; the program itself never sets LOCPATH. The rule matches part of a name,
+// so it holds whether the frame is shown as glibc's __argz_add_sep or as its alias argz_add_sep.
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace {
 

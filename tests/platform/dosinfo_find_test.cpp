@@ -182,7 +182,7 @@ TEST_F(FindTest, FailedSearchesKeepNoHandle) {
     EXPECT_EQ(DosFindFirst(c.name.c_str(), &hdir, 0, buffer, c.size, &count, c.level), c.rc);
     EXPECT_EQ(hdir, HDIR_CREATE);
   }
-  HDIR other = 12345;
+  HDIR other{12345};
   ULONG count = 1;
   EXPECT_EQ(DosFindFirst(PatternPath("only").c_str(), &other, 0, buffer, sizeof buffer, &count, FIL_STANDARD),
             ERROR_INVALID_HANDLE);

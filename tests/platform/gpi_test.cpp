@@ -42,7 +42,7 @@ class Gpi : public testing::Test {
   void SetUp() override {
     image = QImage(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
-    hps = PsCreateForImage(&image, QRegion(image.rect()), 7);
+    hps = PsCreateForImage(&image, QRegion(image.rect()), HWND{7});
     ASSERT_NE(hps, NULLHANDLE);
   }
   void TearDown() override { PsDestroy(hps); }
@@ -69,7 +69,7 @@ class Gpi : public testing::Test {
 // --- handles -------------------------------------------------------------------------------------
 
 TEST_F(Gpi, UnknownAndReleasedHandlesFailEveryCall) {
-  const HPS released = PsCreateForImage(&image, QRegion(image.rect()), 0);
+  const HPS released = PsCreateForImage(&image, QRegion(image.rect()), NULLHANDLE);
   PsDestroy(released);
   for (HPS bad : {HPS{NULLHANDLE}, released, HPS{12345}}) {
     SCOPED_TRACE(bad);
@@ -93,7 +93,7 @@ TEST_F(Gpi, UnknownAndReleasedHandlesFailEveryCall) {
     EXPECT_FALSE(GpiSetCharBox(bad, &box));
     EXPECT_FALSE(GpiQueryFontMetrics(bad, sizeof fm, &fm));
     EXPECT_EQ(GpiQueryDevice(bad), NULLHANDLE);
-    EXPECT_FALSE(DevQueryCaps(bad, CAPS_HORIZONTAL_RESOLUTION, 1, &caps));
+    EXPECT_FALSE(DevQueryCaps(HDC{bad.number()}, CAPS_HORIZONTAL_RESOLUTION, 1, &caps));
     EXPECT_FALSE(GpiConvert(bad, CVTC_DEVICE, CVTC_PAGE, 1, &at));
     EXPECT_FALSE(GpiMove(bad, &at));
     EXPECT_EQ(GpiCharStringAt(bad, &at, 1, "A"), GPI_ERROR);
@@ -101,7 +101,7 @@ TEST_F(Gpi, UnknownAndReleasedHandlesFailEveryCall) {
     EXPECT_EQ(PsQueryWindow(bad), NULLHANDLE);
   }
   EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "a failed call drew";
-  EXPECT_EQ(PsQueryWindow(hps), 7u);
+  EXPECT_EQ(PsQueryWindow(hps), HWND{7});
 }
 
 TEST_F(Gpi, DetachedImageIsNeverTouched) {
@@ -524,7 +524,7 @@ TEST_F(Gpi, BoxLinesJoinAcrossRows) {
 
 TEST_F(Gpi, DrawingStaysInsideTheClip) {
   PsDestroy(hps);
-  hps = PsCreateForImage(&image, QRegion(0, 0, kWidth / 2, kHeight), 0);
+  hps = PsCreateForImage(&image, QRegion(0, 0, kWidth / 2, kHeight), NULLHANDLE);
   RECTL all{0, 0, kWidth, kHeight};
   ASSERT_TRUE(WinFillRect(hps, &all, CLR_BLACK));
   EXPECT_EQ(At(kWidth / 2 - 1, 0), 0x000000u);
@@ -543,7 +543,7 @@ TEST_F(Gpi, DrawingStaysInsideTheClip) {
   // An empty clip draws nothing but text still advances.
   PsDestroy(hps);
   image.fill(Qt::white);
-  hps = PsCreateForImage(&image, QRegion(), 0);
+  hps = PsCreateForImage(&image, QRegion(), NULLHANDLE);
   ASSERT_TRUE(WinFillRect(hps, &all, CLR_BLACK));
   ASSERT_EQ(GpiCharStringAt(hps, &at, 3, "abc"), GPI_OK);
   POINTL end{};

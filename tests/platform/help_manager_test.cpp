@@ -397,7 +397,7 @@ TEST_F(HelpManagerTest, LinksBackAndForward) {
 
 TEST_F(HelpManagerTest, NoHelpWithoutAnInstance) {
   EXPECT_EQ(WinQueryHelpInstance(client_), help_);
-  EXPECT_FALSE(WinAssociateHelpInstance(help_, 0x7FFF0000));
+  EXPECT_FALSE(WinAssociateHelpInstance(help_, HWND{0x7FFF0000}));
   EXPECT_FALSE(WinAssociateHelpInstance(client_, frame_)) << "a window that is no help instance";
 
   ASSERT_TRUE(WinAssociateHelpInstance(help_, NULLHANDLE));

@@ -126,7 +126,7 @@ TEST_F(ProfileTest, MissingValuesAndBadArgumentsFail) {
     const char* key;
   };
   for (const Query& q : {Query{HINI_USERPROFILE, "App", "Other"}, Query{HINI_USERPROFILE, "Other", "Key"},
-                         Query{HINI_USERPROFILE, "app", "Key"}, Query{0, "App", "Key"},
+                         Query{HINI_USERPROFILE, "app", "Key"}, Query{NULLHANDLE, "App", "Key"},
                          Query{HINI_USERPROFILE, nullptr, "Key"}, Query{HINI_USERPROFILE, "App", nullptr}}) {
     length = sizeof buffer;
     EXPECT_EQ(PrfQueryProfileData(q.hini, q.app, q.key, buffer, &length), FALSE) << q.app << "/" << q.key;
@@ -134,7 +134,7 @@ TEST_F(ProfileTest, MissingValuesAndBadArgumentsFail) {
     ULONG size = 99;
     EXPECT_EQ(PrfQueryProfileSize(q.hini, q.app, q.key, &size), FALSE);
   }
-  EXPECT_EQ(PrfWriteProfileData(0, "App", "Key", "x", 1), FALSE);
+  EXPECT_EQ(PrfWriteProfileData(NULLHANDLE, "App", "Key", "x", 1), FALSE);
   EXPECT_EQ(PrfWriteProfileData(HINI_USERPROFILE, "App", nullptr, "x", 1), FALSE);
   EXPECT_EQ(Read("App", "Key"), "v");
 }

@@ -62,9 +62,9 @@ inline size_t CountLogged(HWND hwnd, ULONG msg) {
 // Dispatches everything that is queued now, paints included; never waits.
 inline void Pump() {
   QMSG q;
-  for (int guard = 0; guard < 10000 && WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++guard) {
+  for (int guard = 0; guard < 10000 && WinPeekMsg(NULLHANDLE, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++guard) {
     if (q.msg == WM_QUIT) break;
-    WinDispatchMsg(0, &q);
+    WinDispatchMsg(NULLHANDLE, &q);
   }
 }
 

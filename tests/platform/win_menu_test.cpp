@@ -196,7 +196,7 @@ TEST_F(MenuTest, TheOwnerSetsItemsUpBeforeAMenuOpens) {
   };
   QMenu* m = MenuWidget(file);
   m->popup(QPoint(100, 100));
-  ExpectSequence({{WM_INITMENU, 9000u, file, client}}, {WM_INITMENU});
+  ExpectSequence({{WM_INITMENU, 9000u, file.number(), client}}, {WM_INITMENU});
   EXPECT_FALSE(ActionOf(file, "&Open ...\tCtrl+O")->isEnabled());
   m->hide();
 }
@@ -208,7 +208,7 @@ TEST_F(MenuTest, APopupMenuIsDestroyedOnceDismissed) {
   const HWND sub = Query(popup, 9000, false).hwndSubMenu;
   ASSERT_TRUE(WinPopupMenu(client, client, popup, 10, 20, 0, 0x02C6));
   EXPECT_TRUE(MenuWidget(popup)->isVisible());
-  ExpectSequence({{WM_INITMENU, kPopup, popup, client}}, {WM_INITMENU});
+  ExpectSequence({{WM_INITMENU, kPopup, popup.number(), client}}, {WM_INITMENU});
   MenuWidget(popup)->hide();
   Pump();
   EXPECT_FALSE(WinIsWindow(hab, popup));

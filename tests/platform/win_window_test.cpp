@@ -266,7 +266,7 @@ TEST_F(WindowCallTest, StringsComeFromTheStringTables) {
     EXPECT_EQ(WinLoadString(hab, NULLHANDLE, c.id, c.cch, buf), static_cast<LONG>(std::strlen(c.text)));
     EXPECT_STREQ(buf, c.text);
   }
-  EXPECT_EQ(WinLoadString(hab, 5, 1, 100, nullptr), 0) << "no buffer";
+  EXPECT_EQ(WinLoadString(hab, HMODULE{5}, 1, 100, nullptr), 0) << "no buffer";
 }
 
 TEST_F(WindowCallTest, SystemValuesAndPointers) {
@@ -282,7 +282,7 @@ TEST_F(WindowCallTest, SystemValuesAndPointers) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 12345));
+  EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, HPOINTER{12345}));
 }
 
 }  // namespace

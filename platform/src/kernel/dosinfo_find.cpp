@@ -31,7 +31,7 @@ struct Search {
 
 std::mutex searchesLock;
 std::map<HDIR, Search> searches;
-HDIR nextHandle = HDIR_SYSTEM + 1;
+ULONG nextHandle = HDIR_SYSTEM.number() + 1;
 
 ULONG RoundUp4(std::uint64_t n) {
   std::uint64_t rounded = (n + 3) & ~std::uint64_t{3};
@@ -176,8 +176,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
   if (rc != NO_ERROR) return rc;
   HDIR handle = HDIR_SYSTEM;
   if (*phdir == HDIR_CREATE) {
-    while (nextHandle == HDIR_CREATE || nextHandle <= HDIR_SYSTEM || searches.count(nextHandle) != 0) ++nextHandle;
-    handle = nextHandle++;
+    while (HDIR{nextHandle} == HDIR_CREATE || nextHandle <= HDIR_SYSTEM.number() ||
+           searches.count(HDIR{nextHandle}) != 0)
+      ++nextHandle;
+    handle = HDIR{nextHandle++};
   }
   searches[handle] = std::move(search);
   *phdir = handle;
