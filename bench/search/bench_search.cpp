@@ -47,7 +47,7 @@ void OpenText(const std::string& text) {
   if (OpenDocument(path, MAX_LINES, nullptr) != NO_ERROR) std::abort();
   ULONG loaded = 0;
   while (!loaded) {
-    QueryExtent(&viewer.extent.rowCount, nullptr, &loaded);
+    QueryExtent(nullptr, nullptr, &loaded);
     if (!loaded) DosSleep(10);
   }
   std::remove(path);

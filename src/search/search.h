@@ -73,7 +73,7 @@ const char* FindTextNoCase(const char* line, const char* text);
 
 // Takes the row a search that is no continuation starts at, and clears any stop request; run before
 // each pass starts its thread.
-void PublishSearchView(USHORT topRow);
+void PublishSearchView(RowNumber topRow);
 // Searches row after row as the request says and posts UM_SEARCHDONE to `hwndDialog` (mp1 1 and
 // mp2 row low / column high on a hit, 0 when nothing is found); posts nothing once cancelled.
 void SearchThread(HWND hwndDialog);

@@ -14,7 +14,7 @@ constexpr ULONG kLastRow = 65535;
 constexpr ULONG kRowWaitStepMs = 50;
 
 // The top row when the pass began, as the thread may see it while the window scrolls.
-std::atomic<USHORT> startTopRow{0};
+std::atomic<RowNumber> startTopRow{0};
 // Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
 std::atomic<BOOL> stopRequested{FALSE};
 std::atomic<BOOL> reported{FALSE};
@@ -37,7 +37,7 @@ bool StartRow(ULONG* row) {
     if (searchRequest.reverse ? found == 0 : found >= kLastRow) return false;
     *row = searchRequest.reverse ? found - 1 : found + 1;
   } else {
-    *row = startTopRow;
+    *row = static_cast<ULONG>(std::min<RowNumber>(startTopRow, kLastRow));
   }
   return true;
 }
@@ -83,7 +83,7 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
 
 }  // namespace
 
-void PublishSearchView(USHORT topRow) {
+void PublishSearchView(RowNumber topRow) {
   startTopRow = topRow;
   stopRequested = FALSE;
   reported = FALSE;

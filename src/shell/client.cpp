@@ -49,7 +49,7 @@ void ShowArrivedData(HWND hwnd) {
   const ULONG lastSeen = shown.streamRowsSeen == 0 ? 0 : shown.streamRowsSeen - 1;
   shown.streamBytesSeen = bytes;
   shown.streamRowsSeen = viewer.extent.rowCount;
-  if (lastSeen <= static_cast<ULONG>(viewer.viewport.topRow) + static_cast<ULONG>(VisibleRows(viewer)))
+  if (lastSeen <= viewer.viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer)))
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -67,7 +67,7 @@ void OnTimer(HWND hwnd, MPARAM mp1) {
 void OnSaveApplication(HWND hwnd) {
   const ViewSettings& settings = viewer.settings;
   if (viewer.shown.path[0] != '\0')
-    PushHistory(viewer.shown.path, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset),
+    PushHistory(viewer.shown.path, viewer.viewport.topRow, static_cast<ULONG>(viewer.viewport.leftOffset),
                 settings.hexMode);
   SettingsRecord record;
   record.fontAttrs = settings.fontAttrs;

@@ -3,8 +3,9 @@
 
 #include <platform.h>
 
-#include <cstdint>
 #include <string>
+
+#include "view/view.h"
 
 inline constexpr ULONG ID_LOADTIMER = 1;
 inline constexpr ULONG LOAD_TIMER_MS = 1000;
@@ -17,13 +18,10 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The ways of obtaining the next file to show; each runs the same open sequence.
 enum class Opener { Open, Pick, Previous, File, Directory };
 
-// A stored row as the view can hold it.
-inline USHORT RowWithinView(std::uint64_t row) { return static_cast<USHORT>(row < 0xFFFF ? row : 0xFFFF); }
-
-// Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 (50 for -1) at
-// once; on success resets the position to the top left and clears the hit. TRUE when opened; when
-// not, the store's return code goes to *error (when given).
-BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error = nullptr);
+// Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 at once; on success
+// resets the position to the top left and clears the hit. TRUE when opened; when not, the store's
+// return code goes to *error (when given).
+BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error = nullptr);
 // Opens the stream `fd` (taken over) as the document, reading only what has arrived, and resets the
 // view as above. A stream is no file: the file name stays empty, so it never enters the history.
 BOOL OpenStreamAndResetView(int fd, APIRET* error = nullptr);

@@ -71,8 +71,8 @@ BOOL OpenFromHistory(HWND hwnd) {
   ULONG hexMode = viewer.settings.hexMode;
   PopHistory(viewer.shown.path, &topRow, &leftOffset, &hexMode);
   APIRET error = NO_ERROR;
-  BOOL loaded = OpenFileAndResetView(viewer.shown.path, RowWithinView(topRow), &error);
-  viewer.viewport.topRow = RowWithinView(topRow);
+  BOOL loaded = OpenFileAndResetView(viewer.shown.path, topRow, &error);
+  viewer.viewport.topRow = topRow;
   viewer.viewport.leftOffset = leftOffset;
   viewer.settings.hexMode = hexMode;
   if (!loaded) ReportCreationFailure(hwnd, error, FALSE);
@@ -103,7 +103,7 @@ BOOL OpenFirstFile(HWND hwnd) {
   switch (ResolveStartName(hwnd, operand, viewer.shown.path)) {
     case StartChoice::Chosen: {
       APIRET error = NO_ERROR;
-      if (OpenFileAndResetView(viewer.shown.path, -1, &error)) return TRUE;
+      if (OpenFileAndResetView(viewer.shown.path, 0, &error)) return TRUE;
       // Named on the command line when no dialog came in between; a name chosen in the dialog
       // started from a pattern or a directory is the dialog's.
       ReportCreationFailure(hwnd, error, !HasWildCard(operand) && !IsDirectory(operand));

@@ -1,4 +1,5 @@
 // The open sequence that every way of opening a file runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,8 +28,9 @@ BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
 
 }  // namespace
 
-BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error) {
-  ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
+BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error) {
+  // The store reads this much before the open returns; beyond it the loader follows.
+  const ULONG wanted = static_cast<ULONG>(std::min<RowNumber>(requestedTop + LINES_BEYOND_TOP, 0xFFFFFFFFu));
   ULONG lines = 0;
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
@@ -143,7 +145,7 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
     return;
   }
   if (previousPath[0] != '\0') {
-    PushHistory(previousPath, viewer.viewport.topRow, static_cast<USHORT>(viewer.viewport.leftOffset),
+    PushHistory(previousPath, viewer.viewport.topRow, static_cast<ULONG>(viewer.viewport.leftOffset),
                 viewer.settings.hexMode);
     if (traits.enablesPickAndPrevious) {
       SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, 0);
@@ -152,11 +154,10 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   }
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewer.shown.loaded =
-      OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? RowWithinView(entry.topRow) : -1, &openError);
+  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? entry.topRow : 0, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
-    viewer.viewport.topRow = RowWithinView(entry.topRow);
+    viewer.viewport.topRow = entry.topRow;
     viewer.viewport.leftOffset = entry.leftOffset;
     viewer.settings.hexMode = entry.hexMode;
     SetHexMode(viewer.settings.hexMode);

@@ -17,7 +17,7 @@ struct ShownFile {
   char path[CCHMAXPATH] = {};  // empty while nothing, or a stream, is shown
   BOOL loaded = FALSE;
   ULONG streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
-  ULONG streamRowsSeen = 0;
+  RowNumber streamRowsSeen = 0;
 };
 
 struct ProgramWindows {

@@ -19,7 +19,7 @@ BOOL WaitForVisibleRows(HWND hwnd, View& view) {
   // A stream's rows may never come: its paints draw what has arrived, and the load timer paints
   // again as more arrives.
   if (extent.loadFinished || extent.stream || DocumentWaitRunning()) return TRUE;
-  const ULONG need = static_cast<ULONG>(view.viewport.topRow) + static_cast<ULONG>(VisibleRows(view));
+  const RowNumber need = view.viewport.topRow + static_cast<RowNumber>(VisibleRows(view));
   if (QueryReadyRows() > need) return TRUE;
   const BOOL running = WaitForDocument(hwnd, [&extent, need] {
     QueryViewExtent(extent);
@@ -85,23 +85,25 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
 
-  const ULONG ready = extent.loadFinished ? ULONG(65536) : QueryReadyRows();
+  const RowNumber ready = extent.loadFinished ? extent.rowCount : QueryReadyRows();
 
   PaintedRows painted;
-  LONG first = viewport.topRow + (viewport.clientHeight - update.yTop) / rowHeight;
+  // Signed, so that an update band above the client's top works out as rows above the top row.
+  const long long top = static_cast<long long>(viewport.topRow);
+  long long first = top + (viewport.clientHeight - update.yTop) / rowHeight;
   if (first < 0) first = 0;
-  LONG last = viewport.topRow + (viewport.clientHeight - update.yBottom) / rowHeight + 1;
-  last = std::min<LONG>(last, static_cast<LONG>(std::min<ULONG>(extent.rowCount, 65536)));
-  LONG y = viewport.clientHeight - (first - viewport.topRow) * rowHeight;
+  long long last = top + (viewport.clientHeight - update.yBottom) / rowHeight + 1;
+  last = std::min(last, static_cast<long long>(extent.rowCount));
+  LONG y = viewport.clientHeight - static_cast<LONG>(first - top) * rowHeight;
   const LONG x = -viewport.leftOffset;
   if (first != 0 && !exactRange) {
     first -= 1;
     y += rowHeight;
   }
-  for (LONG row = first; row < last; ++row) {
+  for (long long row = first; row < last; ++row) {
     y -= rowHeight;
     USHORT length = 0;
-    if (static_cast<ULONG>(row) >= ready ||
+    if (static_cast<RowNumber>(row) >= ready ||
         GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK)
       length = 0;
     ExpandTabs(rowBuffer, &length, settings.tabWidth);
@@ -124,8 +126,8 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
 void PaintHit(HPS hps, const View& view) {
   const Viewport& viewport = view.viewport;
   if (!view.hit.shown) return;
-  const LONG offset = static_cast<LONG>(view.hit.row) - viewport.topRow;
-  if (offset < 0 || offset >= viewport.visibleRows) return;
+  if (view.hit.row < viewport.topRow || view.hit.row - viewport.topRow >= viewport.visibleRows) return;
+  const LONG offset = static_cast<LONG>(view.hit.row - viewport.topRow);
   GpiSetColor(hps, view.settings.backColor);
   GpiSetBackColor(hps, view.settings.foreColor);
   GpiSetBackMix(hps, BM_OVERPAINT);

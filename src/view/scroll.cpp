@@ -18,8 +18,14 @@ LONG ClampDelta(LONG delta, LONG position, LONG maximum) {
   return std::max(delta, -position);
 }
 
-void JumpTo(HWND hwnd, Viewport& viewport, LONG topRow) {
-  viewport.topRow = static_cast<USHORT>(topRow);
+// `from` moved by `delta` (which may be negative), kept within 0..maximum.
+RowNumber MovedRow(RowNumber from, long long delta, RowNumber maximum) {
+  if (delta < 0) return static_cast<RowNumber>(-delta) > from ? 0 : from - static_cast<RowNumber>(-delta);
+  return std::min(from + static_cast<RowNumber>(delta), maximum);
+}
+
+void JumpTo(HWND hwnd, Viewport& viewport, RowNumber topRow) {
+  viewport.topRow = topRow;
   viewport.leftOffset = 0;
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -36,8 +42,8 @@ void GoToEnd(HWND hwnd, View& view) {
     if (!running) return;
     SyncScrollBars(view);
   }
-  LONG top = static_cast<LONG>(extent.rowCount) - VisibleRows(view);
-  JumpTo(hwnd, view.viewport, std::clamp<LONG>(top, 0, 65535));
+  const RowNumber visible = static_cast<RowNumber>(VisibleRows(view));
+  JumpTo(hwnd, view.viewport, extent.rowCount > visible ? extent.rowCount - visible : 0);
 }
 
 }  // namespace
@@ -45,32 +51,41 @@ void GoToEnd(HWND hwnd, View& view) {
 MRESULT OnVScroll(HWND hwnd, View& view, MPARAM mp2) {
   RefreshExtentWhileLoading(view);
   Viewport& viewport = view.viewport;
-  LONG page = std::max<LONG>(VisibleRows(view), 1);
-  LONG delta = 0;
+  const LONG visible = VisibleRows(view);
+  const long long page = std::max<LONG>(visible, 1);
+  RowNumber target = viewport.topRow;
   switch (SHORT2FROMMP(mp2)) {
     case SB_LINEUP:
-      delta = -1;
+      target = MovedRow(target, -1, viewport.maxTopRow);
       break;
     case SB_LINEDOWN:
-      delta = 1;
+      target = MovedRow(target, 1, viewport.maxTopRow);
       break;
     case SB_PAGEUP:
-      delta = -page;
+      target = MovedRow(target, -page, viewport.maxTopRow);
       break;
     case SB_PAGEDOWN:
-      delta = page;
+      target = MovedRow(target, page, viewport.maxTopRow);
       break;
     case SB_SLIDERTRACK:
-      delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewport.topRow;
+      target = PositionFromScrollBar(SHORT1FROMMP(mp2), viewport.maxTopRow);
       break;
     default:
       break;
   }
-  delta = ClampDelta(delta, viewport.topRow, viewport.maxTopRow);
-  if (delta != 0) {
-    viewport.topRow = static_cast<USHORT>(viewport.topRow + delta);
-    WinScrollWindow(hwnd, 0, delta * view.cell.lineHeight, nullptr, nullptr, NULLHANDLE, nullptr, SW_INVALIDATERGN);
-    WinSendMsg(view.bars.vertical, SBM_SETPOS, MPFROMSHORT(viewport.topRow), MPVOID);
+  target = std::min(target, viewport.maxTopRow);
+  if (target != viewport.topRow) {
+    const RowNumber from = viewport.topRow;
+    viewport.topRow = target;
+    // What stays on screen moves; a jump further than the client is tall draws everything anew.
+    const RowNumber distance = target > from ? target - from : from - target;
+    if (distance < static_cast<RowNumber>(std::max<LONG>(visible, 0)) + 1) {
+      const LONG delta = target > from ? static_cast<LONG>(distance) : -static_cast<LONG>(distance);
+      WinScrollWindow(hwnd, 0, delta * view.cell.lineHeight, nullptr, nullptr, NULLHANDLE, nullptr, SW_INVALIDATERGN);
+    } else {
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+    WinSendMsg(view.bars.vertical, SBM_SETPOS, MPFROMSHORT(ScrollBarPosition(target, viewport.maxTopRow)), MPVOID);
     WinUpdateWindow(hwnd);
   }
   return 0;
@@ -94,7 +109,7 @@ MRESULT OnHScroll(HWND hwnd, View& view, MPARAM mp2) {
       delta = 8 * view.cell.cellWidth;
       break;
     case SB_SLIDERTRACK:
-      delta = static_cast<LONG>(SHORT1FROMMP(mp2)) - viewport.leftOffset;
+      delta = static_cast<LONG>(PositionFromScrollBar(SHORT1FROMMP(mp2), viewport.maxLeftOffset)) - viewport.leftOffset;
       break;
     default:
       break;
@@ -103,7 +118,8 @@ MRESULT OnHScroll(HWND hwnd, View& view, MPARAM mp2) {
   if (delta != 0) {
     viewport.leftOffset += delta;
     WinScrollWindow(hwnd, -delta, 0, nullptr, nullptr, NULLHANDLE, nullptr, SW_INVALIDATERGN);
-    WinSendMsg(view.bars.horizontal, SBM_SETPOS, MPFROMSHORT(static_cast<USHORT>(viewport.leftOffset)), MPVOID);
+    WinSendMsg(view.bars.horizontal, SBM_SETPOS,
+               MPFROMSHORT(ScrollBarPosition(viewport.leftOffset, viewport.maxLeftOffset)), MPVOID);
   }
   return 0;
 }

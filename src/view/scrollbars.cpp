@@ -5,21 +5,41 @@
 #include "view/view.h"
 
 namespace {
-// Scroll bars and the stored left offset carry 16-bit positions.
-constexpr LONG kMaxScrollPosition = 65535;
+// The positions a scroll bar carries.
+constexpr std::uint64_t kMaxScrollPosition = 65535;
 
-USHORT Clamp16(LONG value) { return static_cast<USHORT>(std::clamp<LONG>(value, 0, kMaxScrollPosition)); }
+// `value` of `whole` as a part of `scale`, rounded; whole > 0.
+std::uint64_t Scaled(std::uint64_t value, std::uint64_t scale, std::uint64_t whole) {
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(value) * scale + whole / 2) / whole);
+}
 }  // namespace
 
-void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* position, LONG* maximum) {
-  long long range = (static_cast<long long>(total) - visible) * unit;
-  LONG max = static_cast<LONG>(std::clamp<long long>(range, 0, kMaxScrollPosition));
-  if (*position > max) *position = max;
-  if (*position < 0) *position = 0;
-  WinSendMsg(hwndScroll, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(*position)),
-             MPFROM2SHORT(0, static_cast<USHORT>(max)));
+USHORT ScrollBarPosition(std::uint64_t position, std::uint64_t maximum) {
+  position = std::min(position, maximum);
+  if (maximum <= kMaxScrollPosition) return static_cast<USHORT>(position);
+  return static_cast<USHORT>(Scaled(position, kMaxScrollPosition, maximum));
+}
+
+std::uint64_t PositionFromScrollBar(USHORT thumb, std::uint64_t maximum) {
+  if (maximum <= kMaxScrollPosition) return std::min<std::uint64_t>(thumb, maximum);
+  return Scaled(thumb, maximum, kMaxScrollPosition);
+}
+
+void SetScrollBar(HWND hwndScroll, std::uint64_t total, LONG unit, LONG visible, std::uint64_t* position,
+                  std::uint64_t* maximum) {
+  const std::uint64_t shown = visible > 0 ? static_cast<std::uint64_t>(visible) : 0;
+  const std::uint64_t max = total > shown && unit > 0 ? (total - shown) * static_cast<std::uint64_t>(unit) : 0;
+  *position = std::min(*position, max);
+  WinSendMsg(hwndScroll, SBM_SETSCROLLBAR, MPFROMSHORT(ScrollBarPosition(*position, max)),
+             MPFROM2SHORT(0, ScrollBarPosition(max, max)));
+  // The thumb shows the visible part of the whole, both scaled alike into 16 bits.
+  const std::uint64_t whole = std::max<std::uint64_t>(total, 1);
+  const std::uint64_t thumbTotal = std::min(whole, kMaxScrollPosition);
+  const std::uint64_t thumbShown = whole <= kMaxScrollPosition
+                                       ? std::min(shown, thumbTotal)
+                                       : std::max<std::uint64_t>(Scaled(shown, thumbTotal, whole), 1);
   WinSendMsg(hwndScroll, SBM_SETTHUMBSIZE,
-             MPFROM2SHORT(Clamp16(visible), Clamp16(static_cast<LONG>(std::min<ULONG>(total, kMaxScrollPosition)))),
+             MPFROM2SHORT(static_cast<USHORT>(std::min(thumbShown, thumbTotal)), static_cast<USHORT>(thumbTotal)),
              MPVOID);
   WinEnableWindow(hwndScroll, max != 0);
   *maximum = max;
@@ -27,14 +47,19 @@ void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* p
 
 void SyncScrollBars(View& view) {
   Viewport& viewport = view.viewport;
-  LONG top = viewport.topRow;
-  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &top, &viewport.maxTopRow);
-  viewport.topRow = static_cast<USHORT>(top);
-  SetScrollBar(view.bars.horizontal, view.extent.longestLine, view.cell.cellWidth, VisibleColumns(view),
-               &viewport.leftOffset, &viewport.maxLeftOffset);
+  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &viewport.topRow, &viewport.maxTopRow);
+  std::uint64_t left = viewport.leftOffset > 0 ? static_cast<std::uint64_t>(viewport.leftOffset) : 0;
+  std::uint64_t maxLeft = 0;
+  SetScrollBar(view.bars.horizontal, view.extent.longestLine, view.cell.cellWidth, VisibleColumns(view), &left,
+               &maxLeft);
+  viewport.leftOffset = static_cast<LONG>(left);
+  viewport.maxLeftOffset = static_cast<LONG>(std::min<std::uint64_t>(maxLeft, 0x7FFFFFFF));
 }
 
-void QueryViewExtent(Extent& extent) { QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished); }
+void QueryViewExtent(Extent& extent) {
+  ULONG rows = 0;
+  if (QueryExtent(&rows, &extent.longestLine, &extent.loadFinished) == DOCUMENT_OK) extent.rowCount = rows;
+}
 
 LONG VisibleRows(const View& view) {
   return view.cell.lineHeight > 0 ? view.viewport.clientHeight / view.cell.lineHeight : 0;
@@ -44,16 +69,19 @@ LONG VisibleColumns(const View& view) {
   return view.cell.cellWidth > 0 ? view.viewport.clientWidth / view.cell.cellWidth : 0;
 }
 
-void CentreOn(View& view, USHORT row, USHORT column) {
+void CentreOn(View& view, RowNumber row, std::uint64_t column) {
   Viewport& viewport = view.viewport;
-  const LONG found = row;
-  const LONG visible = VisibleRows(view);
-  const LONG half = visible / 2;
-  LONG top = half > found ? 0 : found - half;
-  const LONG rows = static_cast<LONG>(view.extent.rowCount);
-  const LONG maxTop = rows > visible ? rows - visible : 0;
-  viewport.topRow = static_cast<USHORT>(top > maxTop ? maxTop : top);
-  const LONG aveCharWidth = view.cell.aveCharWidth;
-  const LONG columns = aveCharWidth > 0 ? viewport.clientWidth / aveCharWidth : 0;
-  viewport.leftOffset = columns > column ? 0 : column * aveCharWidth - viewport.clientWidth / 2;
+  const RowNumber visible = static_cast<RowNumber>(VisibleRows(view));
+  const RowNumber half = visible / 2;
+  const RowNumber top = half > row ? 0 : row - half;
+  const RowNumber rows = view.extent.rowCount;
+  const RowNumber maxTop = rows > visible ? rows - visible : 0;
+  viewport.topRow = std::min(top, maxTop);
+  // A column beyond the client's width comes to its middle.
+  const std::uint64_t aveCharWidth = view.cell.aveCharWidth > 0 ? view.cell.aveCharWidth : 0;
+  const std::uint64_t width = viewport.clientWidth > 0 ? static_cast<std::uint64_t>(viewport.clientWidth) : 0;
+  const std::uint64_t columns = aveCharWidth > 0 ? width / aveCharWidth : 0;
+  const std::uint64_t at = column * aveCharWidth;
+  const std::uint64_t left = columns > column || at < width / 2 ? 0 : at - width / 2;
+  viewport.leftOffset = static_cast<LONG>(std::min<std::uint64_t>(left, 0x7FFFFFFF));
 }

@@ -6,7 +6,11 @@
 
 #include <platform.h>
 
+#include <cstdint>
 #include <functional>
+
+// A display row: a text line or a hex row of 16 bytes; any file's rows can be numbered.
+using RowNumber = std::uint64_t;
 
 // The choices kept in the profile.
 struct ViewSettings {
@@ -31,19 +35,17 @@ struct FontCell {
 // The document's extent as the window last asked for it. A stream's rows may never come, so the
 // view never waits for them.
 struct Extent {
-  ULONG rowCount = 0;
+  RowNumber rowCount = 0;
   ULONG longestLine = 0;  // characters, tabs expanded as far as painting has seen
   ULONG loadFinished = 0;
   BOOL stream = FALSE;
 };
 
-// Where the view stands and how much the client shows. Pixel ranges beyond 32,767 and 65,536 rows
-// need 32 bits; row numbers stay 16-bit like the store's, and the left offset stays within
-// 0..65,535 so that the history can store it.
+// Where the view stands and how much the client shows.
 struct Viewport {
-  USHORT topRow = 0;
+  RowNumber topRow = 0;
   LONG leftOffset = 0;  // pixels
-  LONG maxTopRow = 0;
+  RowNumber maxTopRow = 0;
   LONG maxLeftOffset = 0;
   LONG clientWidth = 0;
   LONG clientHeight = 0;
@@ -53,7 +55,7 @@ struct Viewport {
 // The search's hit, lit while shown.
 struct Hit {
   BOOL shown = FALSE;
-  USHORT row = 0;
+  RowNumber row = 0;
 };
 
 struct ScrollBars {
@@ -77,14 +79,19 @@ LONG VisibleColumns(const View& view);
 
 // Asks the document for its extent; keeps the old values when it cannot.
 void QueryViewExtent(Extent& extent);
+// A scroll bar carries 16-bit positions: a range of positions 0..maximum beyond them maps onto it in
+// proportion, the thumb's ends standing for the first and the last position.
+USHORT ScrollBarPosition(std::uint64_t position, std::uint64_t maximum);
+std::uint64_t PositionFromScrollBar(USHORT thumb, std::uint64_t maximum);
 // Sets a scroll bar up for `total` units of `unit` pixels or rows of which `visible` are shown,
 // clamps *position into the range and returns the range's upper end in *maximum.
-void SetScrollBar(HWND hwndScroll, ULONG total, LONG unit, LONG visible, LONG* position, LONG* maximum);
+void SetScrollBar(HWND hwndScroll, std::uint64_t total, LONG unit, LONG visible, std::uint64_t* position,
+                  std::uint64_t* maximum);
 // Both scroll bars from the extent and the viewport; clamps the viewport into the new ranges.
 void SyncScrollBars(View& view);
 // The viewport after a jump to `row`, `column` (characters): the row in the middle of the client,
 // the column in view.
-void CentreOn(View& view, USHORT row, USHORT column);
+void CentreOn(View& view, RowNumber row, std::uint64_t column);
 
 // Runs the window's messages with the wait pointer until `ready` holds: the window repaints, the
 // load timer runs, F3 and a close still end the program. FALSE when the program is ending (the quit

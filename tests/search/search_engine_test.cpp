@@ -56,7 +56,7 @@ class SearchEngine : public SearchTest {
     SetHexMode(hex);
     ASSERT_EQ(OpenDocument(MakeFile("rows.txt", content).c_str(), MAX_LINES, nullptr), NO_ERROR);
     WaitForLoad();
-    QueryExtent(&viewer.extent.rowCount, nullptr, nullptr);
+    QueryViewExtent(viewer.extent);
   }
 
   // Runs the search thread's function here, on the test's thread, and returns what it posted.
@@ -140,7 +140,7 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   SetLoaderStepChunks(1);
   HoldLoader(true);
   ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
-  QueryExtent(&viewer.extent.rowCount, nullptr, nullptr);
+  QueryViewExtent(viewer.extent);
   ASSERT_LT(viewer.extent.rowCount, 1000u);
   std::thread release([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

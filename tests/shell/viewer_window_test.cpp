@@ -37,27 +37,38 @@ TEST_F(ViewerWindow, SetScrollBarClampsAndDisables) {
   StartViewer();
   HWND bar = viewer.bars.vertical;
   struct Case {
-    ULONG total;
-    LONG unit, visible, position;
-    LONG expectedMax, expectedPosition;
+    std::uint64_t total;
+    LONG unit, visible;
+    std::uint64_t position;
+    std::uint64_t expectedMax, expectedPosition;
+    USHORT barPosition, barRange;  // what the 16-bit bar shows: beyond its range, in proportion
   } cases[] = {
-      {100, 1, 20, 10, 80, 10},
-      {100, 1, 20, 95, 80, 80},
-      {10, 1, 20, 5, 0, 0},
-      {0, 1, 0, 0, 0, 0},
-      {65536, 1, 30, 65535, 65506, 65506},
-      {2000, 9, 100, 40000, 17100, 17100},
-      {5000, 20, 10, 99999, 65535, 65535},  // pixels beyond 16 signed bits
+      {100, 1, 20, 10, 80, 10, 10, 80},
+      {100, 1, 20, 95, 80, 80, 80, 80},
+      {10, 1, 20, 5, 0, 0, 0, 0},
+      {0, 1, 0, 0, 0, 0, 0, 0},
+      {65536, 1, 30, 65535, 65506, 65506, 65506, 65506},
+      {2000, 9, 100, 40000, 17100, 17100, 17100, 17100},
+      {5000, 20, 10, 99999, 99800, 99800, 65535, 65535},  // pixels beyond 16 bits
+      {5000, 20, 10, 49900, 99800, 49900, 32768, 65535},
+      {65567, 1, 30, 65537, 65537, 65537, 65535, 65535},  // one row past the bar's own range
+      {5'000'000'000ull, 1, 30, 0, 4'999'999'970ull, 0, 0, 65535},
+      {5'000'000'000ull, 1, 30, 6'000'000'000ull, 4'999'999'970ull, 4'999'999'970ull, 65535, 65535},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.total);
-    LONG position = c.position, maximum = -1;
+    SCOPED_TRACE(std::to_string(c.total) + " from " + std::to_string(c.position));
+    std::uint64_t position = c.position, maximum = 1;
     SetScrollBar(bar, c.total, c.unit, c.visible, &position, &maximum);
     EXPECT_EQ(maximum, c.expectedMax);
     EXPECT_EQ(position, c.expectedPosition);
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)), c.expectedPosition);
-    EXPECT_EQ(SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), c.expectedMax);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)), c.barPosition);
+    EXPECT_EQ(SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), c.barRange);
     EXPECT_EQ(WinIsWindowEnabled(bar), c.expectedMax != 0 ? TRUE : FALSE);
+    // The thumb dragged to either end and to the bar's position lands on the first, the last and
+    // the same position.
+    EXPECT_EQ(PositionFromScrollBar(0, maximum), 0u);
+    EXPECT_EQ(PositionFromScrollBar(c.barRange, maximum), maximum);
+    EXPECT_EQ(ScrollBarPosition(PositionFromScrollBar(c.barPosition, maximum), maximum), c.barPosition);
   }
 }
 
