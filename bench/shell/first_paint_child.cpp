@@ -3,13 +3,12 @@
 // outside.
 #include <unistd.h>
 
+#include "shell/client.h"
 #include "shell/mainwindow.h"
 
 namespace {
-PFNWP clientProc = nullptr;
-
 MRESULT TimedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  MRESULT result = clientProc(hwnd, msg, mp1, mp2);
+  MRESULT result = ClientWndProc(hwnd, msg, mp1, mp2);
   if (msg == WM_PAINT) _exit(0);
   return result;
 }
@@ -20,9 +19,7 @@ int main(int argc, char** argv) {
   first.operand = argc > 1 ? argv[1] : nullptr;
   HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
-  CreateMainWindow(hab, first, "vidud.hlp");
-  // The first paint comes from the loop below, after the window is made.
-  clientProc = WinSubclassWindow(viewer.windows.client, TimedClientProc);
+  CreateMainWindow(hab, first, "vidud.hlp", TimedClientProc);
   QMSG qmsg{};
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
   return 1;  // never painted

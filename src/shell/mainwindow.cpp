@@ -23,7 +23,7 @@ void RegisterProgramResources() {
   RegisterFileInfoDialogs();
 }
 
-HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary) {
+HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc) {
   RegisterProgramResources();
   ProgramWindows& windows = viewer.windows;
   windows.hab = hab;
@@ -42,7 +42,8 @@ HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibra
                   const_cast<char*>(helpLibrary)};
     windows.help = WinCreateHelpInstance(hab, &init);
   }
-  WinRegisterClass(hab, kClientClass, ClientWndProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(hab, kClientClass, clientProc != nullptr ? clientProc : ClientWndProc,
+                   CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
   viewer.first = first;
   ULONG flags = kMainFrameFlags;
   HWND client = NULLHANDLE;
