@@ -49,20 +49,10 @@ class HelpViewerTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    StartViewer();
     // As the entry point makes it, with the library the build puts beside the program.
-    HELPINIT init{sizeof(HELPINIT),  0, nullptr, PHELPTABLEFROMID(ID_HELPTABLE), NULLHANDLE,
-                  NULLHANDLE,        0, 0,       "Help for Tamrel ZOR for PM",   CMIC_HIDE_PANEL_ID,
-                  VIDUD_HELP_LIBRARY};
-    viewer.windows.help = WinCreateHelpInstance(hab, &init);
-    ASSERT_NE(viewer.windows.help, NULLHANDLE) << std::hex << init.ulReturnCode;
-    WinAssociateHelpInstance(viewer.windows.help, viewer.windows.frame);
-  }
-
-  void TearDown() override {
-    WinDestroyHelpInstance(viewer.windows.help);
-    viewer.windows.help = NULLHANDLE;
-    ViewerTest::TearDown();
+    helpLibrary_ = VIDUD_HELP_LIBRARY;
+    StartViewer();
+    ASSERT_NE(viewer.windows.help, NULLHANDLE);
   }
 
   static MRESULT Command(USHORT id) {

@@ -52,14 +52,14 @@ class ViewerTest : public ::testing::Test {
     std::filesystem::remove(ProfilePath());
   }
 
-  // Makes the main frame as the entry point does (without a help instance), with `args` as the
+  // Makes the main frame as the entry point does (with help only from helpLibrary_), with `args` as the
   // command line after the name (its first is the operand) and firstStream_ as standard input.
   void StartViewer(std::vector<std::string> args = {}) {
     operand_ = args.empty() ? std::string() : args.front();
     FirstDocument first;
     first.operand = args.empty() ? nullptr : operand_.c_str();
     first.stream = std::exchange(firstStream_, -1);
-    ASSERT_NE(CreateMainWindow(hab, first, nullptr), NULLHANDLE);
+    ASSERT_NE(CreateMainWindow(hab, first, helpLibrary_), NULLHANDLE);
     Pump();
   }
 
@@ -140,7 +140,9 @@ class ViewerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string operand_;
-  int firstStream_ = -1;  // standard input for the next StartViewer, which takes it over
+  int firstStream_ = -1;
+  const char* helpLibrary_ = nullptr;  // no help instance unless a test names a library  // standard input for the next
+                                       // StartViewer, which takes it over
 };
 
 // Answers the next file dialog from inside its modal loop: enters `name` (or cancels for an empty
