@@ -1,8 +1,13 @@
 // The window's side of searching: the two commands, centring the hit, and the "Search Result" dialog.
+#include <algorithm>
+#include <cstdint>
+
 #include "resources/resources.h"
 #include "search/search.h"
 
 namespace {
+
+USHORT ClampToUshort(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
 
 // The dialogs of a search command are modal, but a command queued before the first of them opened
 // (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
@@ -47,8 +52,9 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto* rowHeight = static_cast<const SHORT*>(PVOIDFROMMP(mp2));
       PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
       // Rows and columns are shown counting from 1.
-      WinSetDlgItemShort(hwnd, IDC_FOUNDROW, static_cast<USHORT>(searchResult.foundRow + 1), FALSE);
-      WinSetDlgItemShort(hwnd, IDC_FOUNDCOLUMN, static_cast<USHORT>(searchResult.foundColumn + 1), FALSE);
+      // Clamped to what the 16-bit items can show.
+      WinSetDlgItemShort(hwnd, IDC_FOUNDROW, ClampToUshort(searchResult.foundRow + 1), FALSE);
+      WinSetDlgItemShort(hwnd, IDC_FOUNDCOLUMN, ClampToUshort(searchResult.foundColumn + 1), FALSE);
       searchResult.continueSearch = FALSE;
       return MRFROMLONG(FALSE);
     }
@@ -73,8 +79,9 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void ShowHit(HWND hwnd, View& view) {
-  CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
-  view.hit = {TRUE, searchResult.foundRow};
+  // The view's rows and columns are 16-bit for now.
+  CentreOn(view, ClampToUshort(searchResult.foundRow), ClampToUshort(searchResult.foundColumn));
+  view.hit = {TRUE, ClampToUshort(searchResult.foundRow)};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 

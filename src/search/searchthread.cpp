@@ -1,7 +1,11 @@
 // One search pass: the "Searching ..." dialog, the thread it starts, and the join that ends the pass.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "document.h"
 #include "resources/resources.h"
@@ -9,12 +13,12 @@
 
 namespace {
 
-// The store numbers rows in 16 bits: nothing past this row can be asked for.
-constexpr ULONG kLastRow = 65535;
 constexpr ULONG kRowWaitStepMs = 50;
+// Regular expressions read their line in steps of this size, up to REGEX_LINE_CAP.
+constexpr ULONG kRegexReadStep = 1024 * 1024;
 
 // The top row when the pass began, as the thread may see it while the window scrolls.
-std::atomic<USHORT> startTopRow{0};
+std::atomic<RowNumber> startTopRow{0};
 // Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
 std::atomic<BOOL> stopRequested{FALSE};
 std::atomic<BOOL> reported{FALSE};
@@ -23,18 +27,20 @@ std::thread searchThread;
 
 bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
 
-void Report(HWND hwndDialog, BOOL found, ULONG row, USHORT column) {
+USHORT Clamp16(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
+
+void Report(HWND hwndDialog, BOOL found, RowNumber row, ByteOffset column) {
   reported = TRUE;
-  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(static_cast<USHORT>(row), column));
+  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(Clamp16(row), Clamp16(column)));
 }
 
-// The first row to examine; false when a continuation would start past either end.
-bool StartRow(ULONG* row) {
+// The first row to examine; false when a continuation would start before the first row.
+bool StartRow(RowNumber* row) {
   if (searchRequest.fromTop) {
     *row = 0;
   } else if (searchResult.continueSearch) {
-    const ULONG found = searchResult.foundRow;
-    if (searchRequest.reverse ? found == 0 : found >= kLastRow) return false;
+    const RowNumber found = searchResult.foundRow;
+    if (searchRequest.reverse && found == 0) return false;
     *row = searchRequest.reverse ? found - 1 : found + 1;
   } else {
     *row = startTopRow;
@@ -42,15 +48,87 @@ bool StartRow(ULONG* row) {
   return true;
 }
 
-// The match start in `line`, or nullptr. A regular-expression search whose expression failed to
-// compile finds nothing.
-const char* Match(const char* line) {
+// What a row looks like to a matcher, and where in it the hit is.
+enum class RowOutcome { hit, none, gone };
+
+// A hex row: its text as shown.
+RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
+  char text[HEX_ROW_LENGTH_MAX + 1];
+  ULONG length = 0;
+  if (GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK) return RowOutcome::gone;
+  length = std::min(length, HEX_ROW_LENGTH_MAX);
+  text[length] = '\0';
+  const char* at = nullptr;
   if (searchRequest.useRegex) {
     Regex* regex = searchRequest.compiledRegex;
-    return regex != nullptr && RegexExecute(regex, line, nullptr, nullptr) ? regex->matchStart : nullptr;
+    at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
+  } else {
+    const size_t textLength = std::strlen(searchRequest.searchText);
+    at = searchRequest.caseSensitive ? FindTextExact(text, length, searchRequest.searchText, textLength)
+                                     : FindTextNoCase(text, length, searchRequest.searchText, textLength);
   }
-  return searchRequest.caseSensitive ? FindTextExact(line, searchRequest.searchText)
-                                     : FindTextNoCase(line, searchRequest.searchText);
+  if (at == nullptr) return RowOutcome::none;
+  *column = static_cast<ByteOffset>(at - text);
+  return RowOutcome::hit;
+}
+
+// A text line, plain text: piece after piece, each starting with the last textLength - 1 bytes of
+// the one before, so that a hit across two pieces is whole in the second.
+RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
+  const char* text = searchRequest.searchText;
+  const size_t textLength = std::strlen(text);
+  const size_t overlap = textLength > 0 ? textLength - 1 : 0;
+  buffer.resize(SEARCH_PIECE_LENGTH + overlap);
+  size_t carried = 0;
+  ByteOffset from = 0;  // the line's byte at buffer[carried]
+  for (;;) {
+    ULONG length = 0;
+    BOOL ends = FALSE;
+    if (ReadLinePiece(row, from, buffer.data() + carried, SEARCH_PIECE_LENGTH, &length, &ends) != DOCUMENT_OK) {
+      return RowOutcome::gone;
+    }
+    const size_t total = carried + length;
+    const char* at = searchRequest.caseSensitive ? FindTextExact(buffer.data(), total, text, textLength)
+                                                 : FindTextNoCase(buffer.data(), total, text, textLength);
+    if (at != nullptr) {
+      *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
+      return RowOutcome::hit;
+    }
+    if (ends || length == 0 || Stopped()) return RowOutcome::none;
+    const size_t keep = std::min(overlap, total);
+    std::memmove(buffer.data(), buffer.data() + total - keep, keep);
+    carried = keep;
+    from += length;
+  }
+}
+
+// A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory. The expression
+// sees a NUL-terminated text, so a line holding NUL bytes is tried part by part between them.
+RowOutcome MatchTextRegex(RowNumber row, std::string& line, ByteOffset* column) {
+  line.clear();
+  for (;;) {
+    const ULONG step = std::min<ULONG>(kRegexReadStep, REGEX_LINE_CAP - static_cast<ULONG>(line.size()));
+    const size_t had = line.size();
+    line.resize(had + step);
+    ULONG length = 0;
+    BOOL ends = FALSE;
+    if (ReadLinePiece(row, had, line.data() + had, step, &length, &ends) != DOCUMENT_OK) return RowOutcome::gone;
+    line.resize(had + length);
+    if (ends || length == 0 || line.size() >= REGEX_LINE_CAP || Stopped()) break;
+  }
+  Regex* regex = searchRequest.compiledRegex;
+  if (regex == nullptr) return RowOutcome::none;
+  for (size_t part = 0; part <= line.size();) {
+    const char* start = line.c_str() + part;
+    if (RegexExecute(regex, start, nullptr, nullptr)) {
+      *column = static_cast<ByteOffset>(regex->matchStart - line.c_str());
+      return RowOutcome::hit;
+    }
+    const size_t nul = line.find('\0', part);
+    if (nul == std::string::npos) break;
+    part = nul + 1;
+  }
+  return RowOutcome::none;
 }
 
 void StartSearchThread(HWND hwndDialog) {
@@ -83,39 +161,43 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
 
 }  // namespace
 
-void PublishSearchView(USHORT topRow) {
+void PublishSearchView(RowNumber topRow) {
   startTopRow = topRow;
   stopRequested = FALSE;
   reported = FALSE;
 }
 
 void SearchThread(HWND hwndDialog) {
-  ULONG row = 0;
+  RowNumber row = 0;
   if (!StartRow(&row)) {
     Report(hwndDialog, FALSE, 0, 0);
     return;
   }
   const bool reverse = searchRequest.reverse;
-  char line[SEARCH_LINE_LENGTH + 1];
+  std::vector<char> pieces;
+  std::string line;
+  RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   for (;;) {
     if (Stopped()) return;
-    // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
-    if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
-    USHORT length = 0;
-    if (GetDisplayLine(static_cast<USHORT>(row), line, SEARCH_LINE_LENGTH, &length) != DOCUMENT_OK) {
-      Report(hwndDialog, FALSE, 0, 0);
+    if (row >= ready) {
+      // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
+      if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
+      ready = QueryReadyRows();
+    }
+    ByteOffset column = 0;
+    const RowOutcome outcome = QueryHexMode()           ? MatchHexRow(row, &column)
+                               : searchRequest.useRegex ? MatchTextRegex(row, line, &column)
+                                                        : MatchTextPieces(row, pieces, &column);
+    if (Stopped()) return;
+    if (outcome == RowOutcome::hit) {
+      searchResult.foundRow = row;
+      searchResult.foundColumn = column;
+      Report(hwndDialog, TRUE, row, column);
       return;
     }
-    line[std::min(length, SEARCH_LINE_LENGTH)] = '\0';
-    if (const char* at = Match(line)) {
-      searchResult.foundRow = static_cast<USHORT>(row);
-      searchResult.foundColumn = static_cast<USHORT>(at - line);
-      Report(hwndDialog, TRUE, row, searchResult.foundColumn);
-      return;
-    }
-    // Forward, rows still being read are waited for: the pass ends at the file's last row (whose
-    // successor fails above) or the last row that can be numbered; it never wraps round to the top.
-    if (reverse ? row == 0 : row >= kLastRow) {
+    // Forward, rows still being read are waited for: the pass ends after the file's last row (whose
+    // successor is gone); it never wraps round to the top.
+    if (outcome == RowOutcome::gone || (reverse && row == 0)) {
       Report(hwndDialog, FALSE, 0, 0);
       return;
     }

@@ -1,4 +1,5 @@
 // The open sequence that every way of opening a file runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,9 +13,11 @@
 
 namespace {
 
-BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
+BOOL ResetViewAfterOpen(APIRET rc, RowNumber linesKnown, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
+  // The view counts at most the rows its 16-bit row numbers reach.
+  const ULONG lines = static_cast<ULONG>(std::min<RowNumber>(linesKnown, 65536));
   viewer.extent.rowCount = lines;
   viewer.extent.loadFinished = 0;
   viewer.viewport.leftOffset = 0;
@@ -28,15 +31,15 @@ BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
 }  // namespace
 
 BOOL OpenFileAndResetView(const char* fileName, LONG requestedTop, APIRET* error) {
-  ULONG wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<ULONG>(requestedTop) + LINES_BEYOND_TOP;
-  ULONG lines = 0;
+  RowNumber wanted = requestedTop < 0 ? LINES_BEYOND_TOP : static_cast<RowNumber>(requestedTop) + LINES_BEYOND_TOP;
+  RowNumber lines = 0;
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
 }
 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
-  ULONG lines = 0;
+  RowNumber lines = 0;
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';

@@ -85,7 +85,8 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
 
-  const ULONG ready = extent.loadFinished ? ULONG(65536) : QueryReadyRows();
+  const ULONG ready =
+      extent.loadFinished ? ULONG(65536) : static_cast<ULONG>(std::min<RowNumber>(QueryReadyRows(), 65536));
 
   PaintedRows painted;
   LONG first = viewport.topRow + (viewport.clientHeight - update.yTop) / rowHeight;
@@ -100,10 +101,11 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   }
   for (LONG row = first; row < last; ++row) {
     y -= rowHeight;
-    USHORT length = 0;
+    ULONG fetched = 0;
     if (static_cast<ULONG>(row) >= ready ||
-        GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK)
-      length = 0;
+        GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched) != DOCUMENT_OK)
+      fetched = 0;
+    USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
     ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
     DrawRow(hps, x, y, rowBuffer, length);

@@ -34,7 +34,12 @@ void SyncScrollBars(View& view) {
                &viewport.leftOffset, &viewport.maxLeftOffset);
 }
 
-void QueryViewExtent(Extent& extent) { QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished); }
+void QueryViewExtent(Extent& extent) {
+  RowNumber rows = 0;
+  if (QueryExtent(&rows, &extent.longestLine, &extent.loadFinished) != DOCUMENT_OK) return;
+  // The view's row numbers are 16-bit for now: it counts no row it could not reach.
+  extent.rowCount = static_cast<ULONG>(std::min<RowNumber>(rows, 65536));
+}
 
 LONG VisibleRows(const View& view) {
   return view.cell.lineHeight > 0 ? view.viewport.clientHeight / view.cell.lineHeight : 0;
