@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -102,30 +103,55 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
   }
 }
 
+// A whole line for a regular expression: grown as long lines need, never shrunk or cleared, so
+// that a row costs no allocation and no filling.
+struct LineBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t capacity = 0;
+  size_t size = 0;
+
+  // Room for `more` bytes after `size`, and for a NUL after them.
+  bool Reserve(size_t more) {
+    if (size + more + 1 <= capacity) return true;
+    const size_t wanted = std::max(size + more + 1, 2 * capacity);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[wanted]);
+    if (!grown) return false;
+    if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+    bytes = std::move(grown);
+    capacity = wanted;
+    return true;
+  }
+};
+
 // A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory. The expression
 // sees a NUL-terminated text, so a line holding NUL bytes is tried part by part between them.
-RowOutcome MatchTextRegex(RowNumber row, std::string& line, ByteOffset* column) {
-  line.clear();
+RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
+  line.size = 0;
+  ULONG step = SEARCH_PIECE_LENGTH;  // most lines are read whole in one step
   for (;;) {
-    const ULONG step = std::min<ULONG>(kRegexReadStep, REGEX_LINE_CAP - static_cast<ULONG>(line.size()));
-    const size_t had = line.size();
-    line.resize(had + step);
+    step = std::min<ULONG>(step, REGEX_LINE_CAP - static_cast<ULONG>(line.size));
+    if (!line.Reserve(step)) break;  // the line is tried as far as memory allowed
     ULONG length = 0;
     BOOL ends = FALSE;
-    if (ReadLinePiece(row, had, line.data() + had, step, &length, &ends) != DOCUMENT_OK) return RowOutcome::gone;
-    line.resize(had + length);
-    if (ends || length == 0 || line.size() >= REGEX_LINE_CAP || Stopped()) break;
+    if (ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) {
+      return RowOutcome::gone;
+    }
+    line.size += length;
+    if (ends || length == 0 || line.size >= REGEX_LINE_CAP || Stopped()) break;
+    step = std::max(step, kRegexReadStep);
   }
   Regex* regex = searchRequest.compiledRegex;
-  if (regex == nullptr) return RowOutcome::none;
-  for (size_t part = 0; part <= line.size();) {
-    const char* start = line.c_str() + part;
-    if (RegexExecute(regex, start, nullptr, nullptr)) {
-      *column = static_cast<ByteOffset>(regex->matchStart - line.c_str());
+  if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
+  char* const text = line.bytes.get();
+  text[line.size] = '\0';
+  const char* const end = text + line.size;
+  for (const char* part = text; part <= end;) {
+    if (RegexExecute(regex, part, nullptr, nullptr)) {
+      *column = static_cast<ByteOffset>(regex->matchStart - text);
       return RowOutcome::hit;
     }
-    const size_t nul = line.find('\0', part);
-    if (nul == std::string::npos) break;
+    const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(end - part)));
+    if (nul == nullptr) break;
     part = nul + 1;
   }
   return RowOutcome::none;
@@ -175,7 +201,7 @@ void SearchThread(HWND hwndDialog) {
   }
   const bool reverse = searchRequest.reverse;
   std::vector<char> pieces;
-  std::string line;
+  LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   for (;;) {
     if (Stopped()) return;
