@@ -110,6 +110,24 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
     }
     Require(whole == std::string(reinterpret_cast<const char*>(data) + start, end - start), "pieces differ");
   }
+  // Whole lines in blocks of the buffer's size: each block ends where a line starts (or the file
+  // ends), and the blocks and single long lines cover the file.
+  for (RowNumber row = 0; row < rows;) {
+    ULONG got = 0;
+    RowNumber whole = 0;
+    Require(ReadLines(row, buffer.data(), maxLength, &got, &whole) == DOCUMENT_OK, "lines failed");
+    Require(whole <= rows - row && got <= maxLength, "more lines than asked for");
+    if (whole == 0) {
+      const ULONG next = row + 1 < rows ? starts[row + 1] : static_cast<ULONG>(size);
+      Require(next - starts[row] > maxLength, "a line that fits was not taken");
+      ++row;
+      continue;
+    }
+    const ULONG end = row + whole < rows ? starts[row + whole] : static_cast<ULONG>(size);
+    Require(got == end - starts[row], "lines end elsewhere");
+    Require(std::memcmp(buffer.data(), data + starts[row], got) == 0, "line bytes differ");
+    row += whole;
+  }
   ULONG length = 0;
   Require(GetDisplayLine(rows, buffer.data(), maxLength, &length) == DOCUMENT_FAILED,
           "a row past the end was answered");

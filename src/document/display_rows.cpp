@@ -372,6 +372,48 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
   return DOCUMENT_OK;
 }
 
+USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines) {
+  if (!LoaderMutexCreated() || length == nullptr || lines == nullptr || (buffer == nullptr && maxLength > 0)) {
+    return DOCUMENT_FAILED;
+  }
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  const ByteOffset start = LocateLine(view, row, 0).start;
+  const ULONG wanted =
+      static_cast<ULONG>(std::min<ByteOffset>(maxLength, view.bytesRead - std::min(start, view.bytesRead)));
+  const ULONG got = ReadAt(*view.data, start, reinterpret_cast<BYTE*>(buffer), wanted);
+  // Whole lines of what was read, by the index's own rules, and no more lines than it knows.
+  const BYTE* const first = reinterpret_cast<const BYTE*>(buffer);
+  const BYTE* const end = first + got;
+  const bool allRead = got == wanted && start + got == view.bytesRead;
+  const RowNumber known = view.lineCount - row;
+  const BYTE* kept = first;
+  RowNumber count = 0;
+  while (count < known) {
+    const BYTE* lineEnd = FindLineBreak(kept, end);
+    if (lineEnd == end) {
+      // No line end: whole only as the last line known, its bytes ending the readable ones.
+      if (allRead && count + 1 == known && kept < end) {
+        kept = end;
+        ++count;
+      }
+      break;
+    }
+    bool crLf = *lineEnd == CR && lineEnd + 1 < end && lineEnd[1] == LF;
+    if (*lineEnd == CR && lineEnd + 1 == end && !allRead) {
+      // The byte after the buffer tells whether the CR's line ends here or with an LF after it.
+      BYTE after = 0;
+      if (ReadAt(*view.data, start + got, &after, 1) != 1 || start + got >= view.bytesRead) break;
+      if (after == LF) break;
+    }
+    kept = lineEnd + (crLf ? 2 : 1);
+    ++count;
+  }
+  *length = static_cast<ULONG>(kept - first);
+  *lines = count;
+  return DOCUMENT_OK;
+}
+
 bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
   if (!LoaderMutexCreated()) return false;
   ReaderView view;

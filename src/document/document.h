@@ -82,6 +82,14 @@ USHORT GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* lengt
 USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
                      BOOL* lineEnds);
 
+// Copies whole text lines from `row` on, each with its line end as the file has it, into `buffer`
+// (at most `maxLength` bytes), and writes how many bytes and how many lines. A line that does not
+// fit whole ends the copy (*lines is 0 when the first does not: read it with ReadLinePiece); the
+// last line known counts as whole where the readable bytes end. Lets the search look through many
+// short lines at once. Text lines whatever the mode. Returns as GetDisplayLine does. Safe on any
+// thread.
+USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines);
+
 // The length of text line `row` without its line end (a file that shrank: what it still holds);
 // 0 for a row past the end. Reads the whole line. Safe on any thread.
 ByteOffset QueryLineLength(RowNumber row);

@@ -34,6 +34,9 @@ inline constexpr ULONG SEARCH_TEXT_SIZE = 1024;
 // Plain text is looked for in pieces of a line this long (each after the last one's final
 // characters, so that a hit across two pieces is found): a line of any length is searched whole.
 inline constexpr ULONG SEARCH_PIECE_LENGTH = 64 * 1024;
+// Forward, plain text without line ends is looked for in blocks of whole lines this long at a time
+// (a longer line by pieces, as above).
+inline constexpr ULONG SEARCH_BLOCK_LENGTH = 1024 * 1024;
 // A regular expression is tried on a whole line held in memory, up to this many bytes: a longer
 // line is searched in its first REGEX_LINE_CAP bytes.
 inline constexpr ULONG REGEX_LINE_CAP = 64 * 1024 * 1024;

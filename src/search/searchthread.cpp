@@ -103,6 +103,37 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
   }
 }
 
+// Plain text forward through many short lines at once: a block of whole lines is read and searched
+// in one pass, and a hit is placed by counting the line ends before it. The text holds no CR or LF,
+// so no hit spans two lines. `rows` is how many rows the block held (0 when the first line alone
+// does not fit: it is searched by pieces).
+RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
+                          ByteOffset* column) {
+  block.resize(SEARCH_BLOCK_LENGTH);
+  ULONG length = 0;
+  if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
+  const char* text = searchRequest.searchText;
+  const size_t textLength = std::strlen(text);
+  const char* bytes = block.data();
+  const char* at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
+                                               : FindTextNoCase(bytes, length, text, textLength);
+  if (at == nullptr) return RowOutcome::none;
+  const char* lineStart = bytes;
+  RowNumber before = 0;
+  for (;;) {
+    const size_t left = static_cast<size_t>(at - lineStart);
+    const char* lineEnd = static_cast<const char*>(std::memchr(lineStart, '\n', left));
+    const char* cr = static_cast<const char*>(std::memchr(lineStart, '\r', left));
+    if (lineEnd == nullptr || (cr != nullptr && cr < lineEnd)) lineEnd = cr;
+    if (lineEnd == nullptr) break;
+    lineStart = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < at && lineEnd[1] == '\n' ? 2 : 1);
+    ++before;
+  }
+  *hitRow = row + before;
+  *column = static_cast<ByteOffset>(at - lineStart);
+  return RowOutcome::hit;
+}
+
 // A whole line for a regular expression: grown as long lines need, never shrunk or cleared, so
 // that a row costs no allocation and no filling.
 struct LineBuffer {
@@ -203,6 +234,9 @@ void SearchThread(HWND hwndDialog) {
   std::vector<char> pieces;
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
+  // Forward through text for a text without line ends: many lines at a time.
+  const bool blocks = !reverse && !searchRequest.useRegex && !QueryHexMode() && searchRequest.searchText[0] != '\0' &&
+                      std::strpbrk(searchRequest.searchText, "\r\n") == nullptr;
   for (;;) {
     if (Stopped()) return;
     if (row >= ready) {
@@ -211,6 +245,23 @@ void SearchThread(HWND hwndDialog) {
       ready = QueryReadyRows();
     }
     ByteOffset column = 0;
+    if (blocks) {
+      RowNumber rows = 0;
+      RowNumber hitRow = row;
+      const RowOutcome found = MatchTextBlock(row, pieces, &rows, &hitRow, &column);
+      if (Stopped()) return;
+      if (found == RowOutcome::hit) {
+        searchResult.foundRow = hitRow;
+        searchResult.foundColumn = column;
+        Report(hwndDialog, TRUE, hitRow, column);
+        return;
+      }
+      if (found == RowOutcome::none && rows > 0) {
+        row += rows;
+        continue;
+      }
+      // The row is gone, or its line alone is longer than a block: row by row below.
+    }
     const RowOutcome outcome = QueryHexMode()           ? MatchHexRow(row, &column)
                                : searchRequest.useRegex ? MatchTextRegex(row, line, &column)
                                                         : MatchTextPieces(row, pieces, &column);

@@ -203,12 +203,16 @@ TEST_F(SearchEngine, EveryByteOfARowIsSearched) {
   // Row 0: a hit that ends exactly at character 1,024. Row 1: one that ends past it. Row 2: the
   // text behind a NUL byte. Row 3: the text in mixed case. Row 4: a hit at byte 5,000 of a line of
   // 20,000. Row 5: a hit across the boundary of two pieces the line is read in. Row 6: a hit at
-  // the very end of a line longer than two pieces.
+  // the very end of a line longer than two pieces. Row 7: a line longer than a block, with hits
+  // across a boundary of its pieces. Row 8: a short line after it.
+  std::string longer(SEARCH_BLOCK_LENGTH + 1000, 'q');
+  longer.replace(5 * SEARCH_PIECE_LENGTH - 3, 9, "straddle2");
+  longer.replace(SEARCH_BLOCK_LENGTH - 2, 5, "Block");
   const std::string straddling = std::string(SEARCH_PIECE_LENGTH - 3, 's') + "straddle" + std::string(100, 's');
   const std::string longLast = std::string(2 * SEARCH_PIECE_LENGTH + 17, 'l') + "endmark";
   Open(std::string(1018, 'x') + "target\n" + std::string(1019, 'y') + "target\nabc" + std::string(1, '\0') +
        "target\nTaRgEt\n" + std::string(5000, 'w') + "five" + std::string(15000 - 4, 'w') + "\n" + straddling + "\n" +
-       longLast + "\n");
+       longLast + "\n" + longer + "\r\nafter\r\n");
   struct Case {
     USHORT topRow;
     const char* text;
@@ -229,6 +233,11 @@ TEST_F(SearchEngine, EveryByteOfARowIsSearched) {
       {0, "straddle", TRUE, "5," + std::to_string(SEARCH_PIECE_LENGTH - 3)},
       {0, "STRADDLE", FALSE, "5," + std::to_string(SEARCH_PIECE_LENGTH - 3)},
       {0, "lendmark", TRUE, "6," + std::to_string(2 * SEARCH_PIECE_LENGTH + 16)},
+      {0, "straddle2", TRUE, "7," + std::to_string(5 * SEARCH_PIECE_LENGTH - 3)},
+      {0, "STRADDLE2", FALSE, "7," + std::to_string(5 * SEARCH_PIECE_LENGTH - 3)},
+      {0, "qBlockq", TRUE, "7," + std::to_string(SEARCH_BLOCK_LENGTH - 3)},
+      {0, "after", TRUE, "8,0"},
+      {7, "after", FALSE, "8,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.topRow) + " " + c.text);
