@@ -44,10 +44,10 @@ APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* line
 // /tmp), not in memory, so a stream of any length is held. Reads at once only what has already
 // arrived, never waiting, until `wantedLines` lines are known or FIRST_SCREEN_BUDGET bytes were
 // read; a background loader reads the rest as it arrives, until the stream ends or fails, or the
-// temporary file cannot take more (what has arrived stays). The size and the extent grow with what
-// has arrived. Writes the lines known to *linesAvailable (which may be null). Returns NO_ERROR,
-// ERROR_OPEN_FAILED for a negative `fd`, or ERROR_NOT_ENOUGH_MEMORY when no temporary file could be
-// made; failures leave the store empty.
+// temporary file's file system is down to a tenth free (at most 1 GiB); what has arrived stays. The
+// size and the extent grow with what has arrived. Writes the lines known to *linesAvailable (which
+// may be null). Returns NO_ERROR, ERROR_OPEN_FAILED for a negative `fd`, or ERROR_NOT_ENOUGH_MEMORY
+// when no temporary file could be made; failures leave the store empty.
 APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable);
 
 // StopLoader, then ReleaseDocument.

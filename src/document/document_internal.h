@@ -114,7 +114,8 @@ enum class StreamStep : BYTE { read, idle, ended };
 
 // Waits at most `waitMs` for data on the stream and reads what has arrived, at most `maxBytes`,
 // writes it to the temporary file after what was read, and indexes it. `ended` at the end of the
-// stream, after an error, or when the temporary file takes no more (or streamCapacity is reached);
+// stream, after an error, when the temporary file takes no more, or when its file system's free
+// space falls to the reserve (checked every 64 MiB; or streamCapacity is reached);
 // the stream is then closed.
 StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs);
 
@@ -155,6 +156,8 @@ bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end);
 // loader starts fail as if no thread could be created.
 void SetReaderWaitLimit(std::chrono::milliseconds limit);
 void SimulateLoaderStartFailure(bool fail);
+// Test hook: the free space a stream's temporary file system keeps (0: a tenth of it, at most 1 GiB).
+void SetStreamReserve(ByteOffset bytes);
 // Test hooks for a loader that would otherwise finish before a test could look: the chunks of one
 // step (LOADER_STEP_CHUNKS by default), and holding the loader once it has read `stepsFirst` more
 // steps, until it is released (or stopped).

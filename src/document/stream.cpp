@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -27,6 +29,23 @@ int MakeStreamStore() {
   const int named = mkostemp(name.data(), O_CLOEXEC);
   if (named >= 0) unlink(name.c_str());
   return named;
+}
+
+// A stream that never ends (`yes | vidud`) must not fill the file system it is kept on: it ends
+// while a tenth of that file system, or 1 GiB where that is less, is still free.
+constexpr ByteOffset kMostReserve = ByteOffset{1} << 30;
+// How often the free space is looked at.
+constexpr ByteOffset kReserveCheckBytes = 64 << 20;
+std::atomic<ByteOffset> reserveOverride{0};  // test hook; 0: the rule above
+
+bool RoomLeft(int fd) {
+  struct statvfs space {};
+  if (fstatvfs(fd, &space) != 0) return true;  // nothing known: the write's own failure will tell
+  const ByteOffset total = static_cast<ByteOffset>(space.f_blocks) * space.f_frsize;
+  const ByteOffset free = static_cast<ByteOffset>(space.f_bavail) * space.f_frsize;
+  const ByteOffset set = reserveOverride.load(std::memory_order_relaxed);
+  const ByteOffset reserve = set != 0 ? set : std::min(kMostReserve, total / 10);
+  return free > reserve;
 }
 
 void EndStream(Document& doc) {
@@ -83,11 +102,15 @@ StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs) {
     return StreamStep::ended;
   }
   IndexChunk(doc, scratch, length, doc.bytesRead);
+  const bool checkRoom =
+      doc.bytesRead / kReserveCheckBytes != (doc.bytesRead + length) / kReserveCheckBytes || doc.bytesRead == 0;
   doc.bytesRead += length;
   doc.fileSize = doc.bytesRead;
-  if (doc.bytesRead == doc.streamCapacity) EndStream(doc);
+  if (doc.bytesRead == doc.streamCapacity || (checkRoom && !RoomLeft(doc.data->readHandle))) EndStream(doc);
   return StreamStep::read;
 }
+
+void SetStreamReserve(ByteOffset bytes) { reserveOverride.store(bytes, std::memory_order_relaxed); }
 
 APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable) {
   MarkStoreInUse();

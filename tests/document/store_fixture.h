@@ -178,6 +178,7 @@ class StoreTest : public ::testing::Test {
     SetLoaderStepChunks(LOADER_STEP_CHUNKS);
     SetHexMode(FALSE);
     SimulateLoaderStartFailure(false);
+    SetStreamReserve(0);
     SetReaderWaitLimit(std::chrono::milliseconds(20000));
   }
 

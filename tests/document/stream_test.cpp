@@ -241,6 +241,22 @@ TEST_F(StreamTest, WithoutALoaderThreadTheStreamEndsWithWhatArrived) {
   EXPECT_EQ(FetchRow(1).text, "late");
 }
 
+TEST_F(StreamTest, StreamEndsBeforeItFillsItsFileSystem) {
+  // A reserve no file system has stands for one that is nearly full: the stream ends with what it
+  // has taken, and the writer learns that nobody reads.
+  SetStreamReserve(~ByteOffset(0));
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Write("taken\nbefore the end\n"));
+  RowNumber available = 0;
+  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, &available), NO_ERROR);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(available, 2u);
+  EXPECT_EQ(FetchRow(1).text, "before the end");
+  errno = 0;
+  EXPECT_EQ(write(pipe.Writer(), "more", 4), -1);
+  EXPECT_EQ(errno, EPIPE);
+}
+
 TEST_F(StreamTest, StreamEndsAtItsCapacityWithItsBytesKept) {
   // A capacity far smaller than a full temporary file system stands for one.
   Pipe pipe;
