@@ -75,10 +75,11 @@ void ReleaseDocument();
 USHORT GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer = nullptr);
 
 // Copies up to `maxLength` bytes of text line `row`, from byte `fromInLine` of the line on, into
-// `buffer` (no terminator), writes how many to *length and whether the line ends within them (or
-// `fromInLine` is at or past its end) to *lineEnds. The search reads a line of any length this way,
-// piece after piece. Text lines whatever the mode. Returns as GetDisplayLine does. Safe on any
-// thread.
+// `buffer` (no terminator), writes how many to *length and whether the line ends within them to
+// *lineEnds. The search reads a line of any length this way, piece after piece: `fromInLine` is
+// taken to lie within the line, as the pieces before it tell (past the end of a line the reader has
+// already measured, nothing is copied and the line ends). Text lines whatever the mode. Returns as
+// GetDisplayLine does. Safe on any thread.
 USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
                      BOOL* lineEnds);
 

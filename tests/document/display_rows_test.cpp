@@ -197,6 +197,57 @@ TEST_F(DisplayRowsTest, AFileChangedWhileShownGivesWhatItHolds) {
   }
 }
 
+TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
+  // Every kind of line end, an empty line, a line much longer than a piece, and a last line
+  // without a line end.
+  const std::string text = "one\r\n\r\ntwo\rthree\n" + std::string(10000, 'L') + "\nx\n\nlast";
+  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
+  const Split expected = SplitLines(text);
+  const RowNumber rows = QueryExtentNow().rows;
+  ASSERT_EQ(rows, expected.lines.size());
+  for (ULONG piece : {1u, 3u, 4096u, 20000u}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    std::vector<char> buffer(piece);
+    // Backwards: each row found again from what the reader kept of the rows after it.
+    for (RowNumber row = rows; row-- > 0;) {
+      std::string whole;
+      for (BOOL ends = FALSE; !ends;) {
+        ULONG length = 0;
+        ASSERT_EQ(ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends), DOCUMENT_OK);
+        ASSERT_TRUE(length > 0 || ends) << "row " << row;
+        whole.append(buffer.data(), length);
+      }
+      EXPECT_EQ(whole, expected.lines[row]) << "row " << row;
+      EXPECT_EQ(QueryLineLength(row), expected.lines[row].size()) << "row " << row;
+    }
+    // Blocks of whole lines, line ends included, cover the file; a line longer than a block is
+    // left to the pieces.
+    std::string covered;
+    for (RowNumber row = 0; row < rows;) {
+      ULONG length = 0;
+      RowNumber lines = 0;
+      ASSERT_EQ(ReadLines(row, buffer.data(), piece, &length, &lines), DOCUMENT_OK);
+      if (lines == 0) {
+        const ByteOffset next = row + 1 < rows ? expected.starts[row + 1] : text.size();
+        EXPECT_GT(next - expected.starts[row], piece) << "a line that fits was left, row " << row;
+        covered += text.substr(expected.starts[row], next - expected.starts[row]);
+        ++row;
+        continue;
+      }
+      covered.append(buffer.data(), length);
+      row += lines;
+      if (row < rows) {
+        EXPECT_EQ(covered.size(), expected.starts[row]) << "a block ends inside a line";
+      }
+    }
+    EXPECT_EQ(covered, text);
+  }
+  EXPECT_EQ(ReadLinePiece(rows, 0, nullptr, 0, nullptr, nullptr), DOCUMENT_FAILED);
+  ULONG length = 0;
+  BOOL ends = FALSE;
+  EXPECT_EQ(ReadLinePiece(rows, 0, nullptr, 0, &length, &ends), DOCUMENT_FAILED) << "past the end";
+}
+
 // A unix socket bound at `path`; opening it fails rather than connecting.
 void BindSocket(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
