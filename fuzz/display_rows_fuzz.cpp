@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,10 @@
 
 namespace {
 
-// Files with fewer bytes than MAX_LINES are read whole at open, so no loader thread is started.
-constexpr size_t kMaxFileSize = MAX_LINES - 2;
+// Files this small are read whole at open (well within its first-screen budget), so no loader
+// thread is started.
+constexpr size_t kMaxFileSize = 65534;
+constexpr RowNumber kAllLines = ~RowNumber(0);
 
 void Require(bool condition, const char* what) {
   if (!condition) {
@@ -33,7 +36,7 @@ void Require(bool condition, const char* what) {
 // file starts no further line.
 std::vector<ULONG> ReferenceLineStarts(const BYTE* data, size_t size) {
   std::vector<ULONG> starts{0};
-  for (size_t i = 0; i < size && starts.size() < MAX_LINES; ++i) {
+  for (size_t i = 0; i < size; ++i) {
     if (data[i] != CR && data[i] != LF) continue;
     if (data[i] == CR && i + 1 < size && data[i + 1] == LF) ++i;
     if (i + 1 < size) starts.push_back(static_cast<ULONG>(i + 1));
@@ -70,46 +73,77 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   Require(fd >= 0 && ftruncate(fd, 0) == 0, "memfd");
   Require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memfd write");
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  ULONG available = 0;
-  Require(OpenDocument(name.c_str(), MAX_LINES, &available) == NO_ERROR, "OpenDocument failed");
+  RowNumber available = 0;
+  Require(OpenDocument(name.c_str(), kAllLines, &available) == NO_ERROR, "OpenDocument failed");
 
-  ULONG rows = 0, width = 0, loaded = 0;
+  RowNumber rows = 0;
+  ULONG width = 0, loaded = 0;
   SetHexMode(FALSE);
   Require(QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
   Require(loaded == 1, "a short file is not loaded at once");
   Require(rows == starts.size() && available == rows, "text row count differs from the reference");
 
   std::vector<char> buffer(maxLength + 1);
-  for (ULONG row = 0; row < rows; ++row) {
-    USHORT length = 0xFFFF;
-    Require(GetDisplayLine(static_cast<USHORT>(row), buffer.data(), maxLength, &length) == DOCUMENT_OK,
-            "text row failed");
+  // Rows in an order that leaves and comes back to checkpoints' blocks: from the end, then forward.
+  std::vector<RowNumber> order;
+  for (RowNumber row = rows; row-- > 0;) order.push_back(row);
+  for (RowNumber row = 0; row < rows; ++row) order.push_back(row);
+  for (RowNumber row : order) {
+    ULONG length = 0xFFFF;
+    BOOL longer = 7;
+    Require(GetDisplayLine(row, buffer.data(), maxLength, &length, &longer) == DOCUMENT_OK, "text row failed");
     const ULONG start = starts[row];
     ULONG end = start;
     while (end < size && data[end] != CR && data[end] != LF) ++end;
     const ULONG expected = std::min<ULONG>(end - start, maxLength);
     Require(length == expected, "text row length differs");
     Require(std::memcmp(buffer.data(), data + start, expected) == 0, "text row bytes differ");
+    Require(longer == (end - start > maxLength ? TRUE : FALSE), "the cut is not told");
+    Require(QueryLineLength(row) == end - start, "line length differs");
+    // The whole line in pieces of the buffer's size (at least one byte).
+    const ULONG piece = std::max<ULONG>(maxLength, 1);
+    std::string whole;
+    for (BOOL ends = FALSE; !ends;) {
+      Require(ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends) == DOCUMENT_OK, "piece failed");
+      Require(length <= piece && (length > 0 || ends), "a piece makes no progress");
+      whole.append(buffer.data(), length);
+    }
+    Require(whole == std::string(reinterpret_cast<const char*>(data) + start, end - start), "pieces differ");
   }
-  USHORT length = 0;
-  if (rows < MAX_LINES) {
-    Require(GetDisplayLine(static_cast<USHORT>(rows), buffer.data(), maxLength, &length) == DOCUMENT_FAILED,
-            "a row past the end was answered");
+  // Whole lines in blocks of the buffer's size: each block ends where a line starts (or the file
+  // ends), and the blocks and single long lines cover the file.
+  for (RowNumber row = 0; row < rows;) {
+    ULONG got = 0;
+    RowNumber whole = 0;
+    Require(ReadLines(row, buffer.data(), maxLength, &got, &whole) == DOCUMENT_OK, "lines failed");
+    Require(whole <= rows - row && got <= maxLength, "more lines than asked for");
+    if (whole == 0) {
+      const ULONG next = row + 1 < rows ? starts[row + 1] : static_cast<ULONG>(size);
+      Require(next - starts[row] > maxLength, "a line that fits was not taken");
+      ++row;
+      continue;
+    }
+    const ULONG end = row + whole < rows ? starts[row + whole] : static_cast<ULONG>(size);
+    Require(got == end - starts[row], "lines end elsewhere");
+    Require(std::memcmp(buffer.data(), data + starts[row], got) == 0, "line bytes differ");
+    row += whole;
   }
+  ULONG length = 0;
+  Require(GetDisplayLine(rows, buffer.data(), maxLength, &length) == DOCUMENT_FAILED,
+          "a row past the end was answered");
 
   SetHexMode(TRUE);
   Require(QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
   Require(rows == (size + 15) / 16 && width == HEX_ROW_LENGTH, "hex extent differs");
   char hex[HEX_ROW_LENGTH + 1];
   char expected[HEX_ROW_LENGTH];
-  for (ULONG row = 0; row < rows; ++row) {
-    Require(GetDisplayLine(static_cast<USHORT>(row), hex, sizeof hex, &length) == DOCUMENT_OK, "hex row failed");
+  for (RowNumber row = 0; row < rows; ++row) {
+    Require(GetDisplayLine(row, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_OK, "hex row failed");
     Require(length == HEX_ROW_LENGTH && hex[HEX_ROW_LENGTH] == '\0', "hex row length");
     ReferenceHexRow(data, size, row, expected);
     Require(std::memcmp(expected, hex, HEX_ROW_LENGTH) == 0, "hex row differs");
   }
-  Require(GetDisplayLine(static_cast<USHORT>(rows), hex, sizeof hex, &length) == DOCUMENT_FAILED &&
-              length == HEX_ROW_LENGTH,
+  Require(GetDisplayLine(rows, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_FAILED && length == HEX_ROW_LENGTH,
           "a hex row past the end was answered");
   Require(GetDisplayLine(0, hex, HEX_ROW_LENGTH - 1, &length) == DOCUMENT_FAILED, "a short hex buffer was taken");
   SetHexMode(FALSE);
@@ -118,19 +152,22 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
 void CheckChunkSplits(const BYTE* data, size_t size, const std::vector<ULONG>& starts,
                       const std::vector<ULONG>& splits) {
   Document doc;
-  doc.fileSize = static_cast<ULONG>(size);
-  doc.data = AllocateDocumentData((size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE);
+  doc.fileSize = size;
+  doc.data = AllocateDocumentData(1);  // a checkpoint at every line: the index holds every start
   Require(doc.data != nullptr, "allocation");
-  if (size > 0) std::memcpy(doc.data->buffer, data, size);
   doc.lineCount = 1;
   size_t position = 0;
   for (size_t i = 0; position < size; ++i) {
     const ULONG length = std::min<ULONG>(splits.empty() ? CHUNK_SIZE : splits[i % splits.size()], size - position);
-    IndexChunk(doc, doc.data->buffer + position, length, static_cast<ULONG>(position));
+    IndexChunk(doc, data + position, length, position);
     position += length;
   }
+  CommitCheckpoints(doc);
   Require(doc.lineCount == starts.size(), "line count of a chunk split differs");
-  for (size_t i = 0; i < starts.size(); ++i) Require((*doc.data->lineTable)[i] == starts[i], "line start differs");
+  Require(doc.data->checkpoints.size() == starts.size(), "checkpoint count differs");
+  for (size_t i = 0; i < starts.size(); ++i) {
+    Require(doc.data->checkpoints[i].row == i && doc.data->checkpoints[i].offset == starts[i], "line start differs");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The plain-text matchers of the search on any row and text. The input is the text, a NUL, then
-// the row (up to its own NUL, as rows reach the matchers).
+// the row (all the rest, NUL bytes included, as rows reach the matchers).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   const size_t textLength = strnlen(bytes, size);
   if (textLength == size) return 0;
   const std::string text(bytes, textLength);
-  const std::string row(bytes + textLength + 1, strnlen(bytes + textLength + 1, size - textLength - 1));
+  const std::string row(bytes + textLength + 1, size - textLength - 1);
 
-  const char* exact = FindTextExact(row.c_str(), text.c_str());
+  const char* exact = FindTextExact(row.data(), row.size(), text.data(), text.size());
   const size_t expected = row.find(text);
   Require(exact == (expected == std::string::npos ? nullptr : row.c_str() + expected),
           "exact match at the wrong place");
-  Require(FindTextNoCase(row.c_str(), text.c_str()) == ReferenceNoCase(row, text),
+  Require(FindTextNoCase(row.data(), row.size(), text.data(), text.size()) == ReferenceNoCase(row, text),
           "case-blind match at the wrong place");
   return 0;
 }

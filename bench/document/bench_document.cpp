@@ -1,6 +1,7 @@
 // The document store's figures: indexing throughput against a plain memchr scan, the cost of a
 // display row, the time to open a file, which must not grow with the file, loading a warm 1 GiB
-// file beside a plain read + memchr pass over it, and how long readers wait for the lock meanwhile.
+// file beside a plain read + memchr pass over it, how long readers wait for the lock meanwhile, and
+// the memory a file of three million lines costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "document_internal.h"
@@ -34,7 +36,6 @@ std::string MakeText(std::size_t size, std::size_t shortest, std::size_t longest
   return text;
 }
 
-// 1 MiB: short lines stay below the line table's 65,536 entries, so every line is recorded.
 constexpr std::size_t INDEX_BYTES = 1 << 20;
 
 const std::string& TextFor(int longLines) {
@@ -46,16 +47,19 @@ const std::string& TextFor(int longLines) {
 void BM_IndexChunk(benchmark::State& state) {
   const std::string& text = TextFor(static_cast<int>(state.range(0)));
   Document doc;
-  doc.data = AllocateDocumentData(text.size());
-  std::memcpy(doc.data->buffer, text.data(), text.size());
+  doc.data = AllocateDocumentData();
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(text.data());
   for (auto _ : state) {
     doc.lineCount = 1;
+    doc.lastLineStart = 0;
+    doc.lastCheckpoint = {0, 0};
+    doc.newCheckpoints.clear();
     doc.widestLine = 0;
     doc.pendingBreak = PendingBreak::none;
     // As the loader does it: one 4,096-byte chunk at a time.
     for (std::size_t at = 0; at < text.size(); at += CHUNK_SIZE) {
       ULONG length = static_cast<ULONG>(std::min<std::size_t>(CHUNK_SIZE, text.size() - at));
-      IndexChunk(doc, doc.data->buffer + at, length, static_cast<ULONG>(at));
+      IndexChunk(doc, bytes + at, length, at);
     }
     benchmark::DoNotOptimize(doc.lineCount);
   }
@@ -99,14 +103,14 @@ void BM_GetDisplayLine(benchmark::State& state) {
   const BOOL hex = static_cast<BOOL>(state.range(0));
   std::string text = MakeText(60000 * 41, 20, 60);  // about 60,000 lines, all read at open
   std::string path = WriteTempFile("rows", text, static_cast<off_t>(text.size()));
-  OpenDocument(path.c_str(), MAX_LINES, nullptr);
+  OpenDocument(path.c_str(), 65536, nullptr);
   unlink(path.c_str());
   SetHexMode(hex);
-  ULONG rows = 0;
+  RowNumber rows = 0;
   QueryExtent(&rows, nullptr, nullptr);
   char buffer[2048];
-  USHORT length = 0;
-  USHORT row = 0;
+  ULONG length = 0;
+  RowNumber row = 0;
   for (auto _ : state) {
     GetDisplayLine(row, buffer, sizeof buffer, &length);
     benchmark::DoNotOptimize(buffer);
@@ -139,15 +143,14 @@ void BM_OpenDocument(benchmark::State& state) {
 BENCHMARK(BM_OpenDocument)->ArgName("bytes")->Arg(1 << 10)->Arg(1 << 26)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 
 // A file without a line end: the open stops at its budget, so a sparse file of almost 4 GiB shows
-// its first screen about as soon as 1 KiB does.
+// its first screen about as soon as 1 KiB does (and so would a larger one).
 void BM_OpenWithoutLineEnds(benchmark::State& state) {
   const off_t size = static_cast<off_t>(state.range(0));
   TimeOpens(state, WriteTempFile("nolineends", std::string(std::min<off_t>(size, 1024), 'x'), size));
 }
 BENCHMARK(BM_OpenWithoutLineEnds)->ArgName("bytes")->Arg(1 << 10)->Arg(4000000000LL)->Unit(benchmark::kMicrosecond);
 
-// A 1 GiB text file, written once; the page cache keeps it warm. Its lines (10 to 26 KiB) are fewer
-// than the line table holds, so the loader indexes every byte of it.
+// A 1 GiB text file, written once; the page cache keeps it warm. Its lines are 10 to 26 KiB long.
 const std::string& LargeFile() {
   static const std::string path = [] {
     const std::string block = MakeText(16 << 20, 10 << 10, 26 << 10);
@@ -240,6 +243,85 @@ void BM_ReaderWaitWhileLoading(benchmark::State& state) {
   state.counters["mean_wait_us"] = calls ? total / static_cast<double>(calls) : 0;
 }
 BENCHMARK(BM_ReaderWaitWhileLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The resident memory of the process now and at its peak, in bytes, from /proc.
+std::pair<double, double> ResidentBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  double now = 0;
+  double peak = 0;
+  char line[256];
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned long kib = 0;
+    if (std::sscanf(line, "VmRSS: %lu kB", &kib) == 1) now = kib * 1024.0;
+    if (std::sscanf(line, "VmHWM: %lu kB", &kib) == 1) peak = kib * 1024.0;
+  }
+  if (status != nullptr) std::fclose(status);
+  return {now, peak};
+}
+
+// A 200 MB file of about three million lines (20 to 120 letters), written a block at a time so that
+// making it costs the process no memory of its own.
+const std::string& ManyLinesFile() {
+  static const std::string path = [] {
+    const std::string block = MakeText(8 << 20, 20, 120);
+    std::string file = WriteTempFile("manylines", block, static_cast<off_t>(block.size()));
+    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int i = 1; i < 25 && fd >= 0; ++i) {
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
+    }
+    if (fd >= 0) close(fd);
+    static char removeAtExit[256];
+    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", file.c_str());
+    std::atexit([] { unlink(removeAtExit); });
+    return file;
+  }();
+  return path;
+}
+
+// The memory the store takes for a file of many lines: the index's bytes a line, and how far the
+// process's peak resident memory grows from before the open to the end of loading (the file's
+// bytes are read, not kept); then how long the last row and a random row take to read.
+void BM_IndexManyLines(benchmark::State& state) {
+  const std::string& path = ManyLinesFile();
+  double indexBytesPerLine = 0;
+  double peakGrowth = 0;
+  double lastRowUs = 0;
+  double randomRowUs = 0;
+  RowNumber rows = 0;
+  for (auto _ : state) {
+    // Resets the peak to the present, where the kernel allows it.
+    if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", reset);
+      std::fclose(reset);
+    }
+    const double before = ResidentBytes().first;
+    OpenDocument(path.c_str(), 50, nullptr);
+    WaitUntilLoaded();
+    state.PauseTiming();
+    peakGrowth = ResidentBytes().second - before;
+    const Document doc = QueryDocument();
+    rows = doc.lineCount;
+    indexBytesPerLine =
+        static_cast<double>(doc.data->checkpoints.size() * sizeof(Checkpoint)) / static_cast<double>(rows);
+    char buffer[2048];
+    ULONG length = 0;
+    auto start = std::chrono::steady_clock::now();
+    GetDisplayLine(rows - 1, buffer, sizeof buffer, &length);
+    lastRowUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const RowNumber randomRow = std::mt19937_64(5)() % rows;
+    start = std::chrono::steady_clock::now();
+    GetDisplayLine(randomRow, buffer, sizeof buffer, &length);
+    randomRowUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    CloseDocument();
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(rows);
+  state.counters["index_bytes_per_line"] = indexBytesPerLine;
+  state.counters["peak_rss_growth_MB"] = peakGrowth / 1e6;
+  state.counters["last_row_us"] = lastRowUs;
+  state.counters["random_row_us"] = randomRowUs;
+}
+BENCHMARK(BM_IndexManyLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -44,10 +44,11 @@ void OpenText(const std::string& text) {
   if (fd < 0) std::abort();
   close(fd);
   std::ofstream(path, std::ios::binary) << text;
-  if (OpenDocument(path, MAX_LINES, nullptr) != NO_ERROR) std::abort();
+  if (OpenDocument(path, 65536, nullptr) != NO_ERROR) std::abort();
   ULONG loaded = 0;
   while (!loaded) {
-    QueryExtent(nullptr, nullptr, &loaded);
+    QueryViewExtent(viewer.extent);
+    loaded = viewer.extent.loadFinished;
     if (!loaded) DosSleep(10);
   }
   std::remove(path);

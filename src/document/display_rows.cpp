@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "document_internal.h"
 
@@ -12,6 +15,10 @@ namespace {
 
 constexpr ULONG BYTES_PER_HEX_ROW = 16;
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
+constexpr ByteOffset FOUR_GIB = ByteOffset{1} << 32;
+constexpr ByteOffset OFFSETS_OF_THREE_GROUPS = ByteOffset{1} << 48;
+constexpr ByteOffset NO_LIMIT = ~ByteOffset(0);
+constexpr RowNumber LAST_HEX_ROW = NO_LIMIT / BYTES_PER_HEX_ROW;
 
 std::atomic<bool> hexMode{false};
 std::atomic<long long> readerWaitLimitMs{20000};
@@ -25,81 +32,238 @@ bool LockForReader(std::unique_lock<std::timed_mutex>& lock) {
   return lock.try_lock_until(std::chrono::system_clock::now() + limit);
 }
 
-// What a reader notes under the lock. `data` pins the buffer and the line table for as long as the
-// reader copies from them.
+// Groups of four hex digits in a hex row's offset: two below 4 GiB, as ever; every offset of a larger
+// document shows in three (below 2^48) or four.
+int OffsetGroups(ByteOffset size) { return size < FOUR_GIB ? 2 : size <= OFFSETS_OF_THREE_GROUPS ? 3 : 4; }
+ULONG HexRowLength(ByteOffset size) { return HEX_ROW_LENGTH + 5 * static_cast<ULONG>(OffsetGroups(size) - 2); }
+
+constexpr Checkpoint NO_CHECKPOINT{NO_LIMIT, NO_LIMIT};
+
+// What a reader notes under the lock. `data` pins the file and the index for as long as the reader
+// reads from them; `block` is the last checkpoint at or before the text row asked for, `next` the
+// one after it (or NO_CHECKPOINT).
 struct ReaderView {
-  ULONG lineCount;
-  ULONG bytesRead;
+  RowNumber lineCount = 0;
+  ByteOffset bytesRead = 0;
+  ByteOffset fileSize = 0;
+  bool stream = false;
+  Checkpoint block{0, 0};
+  Checkpoint next = NO_CHECKPOINT;
   std::shared_ptr<const DocumentData> data;
 };
 
-// Rows that can be read now without waiting; under the lock. While a file loads, bytesRead is a
-// whole number of chunks, so hex rows below it are complete; a stream's last hex row, like the last
+// The bytes of a hex row that can be read: a file's are all there from the open (its size is known),
+// a stream's as they arrive.
+ByteOffset HexBytesReady(const Document& doc) { return doc.stream ? doc.bytesRead : doc.fileSize; }
+
+// Rows that can be read now without waiting; under the lock. A stream's last hex row, like the last
 // text line of anything still loading, may still grow.
-ULONG ReadyRows(const Document& doc) {
+RowNumber ReadyRows(const Document& doc) {
   if (!hexMode.load(std::memory_order_relaxed)) return doc.lineCount;
-  const ULONG rows = doc.bytesRead / BYTES_PER_HEX_ROW + (doc.bytesRead % BYTES_PER_HEX_ROW != 0);
-  return std::min(rows, MAX_HEX_ROWS);
+  const ByteOffset bytes = HexBytesReady(doc);
+  return bytes / BYTES_PER_HEX_ROW + (bytes % BYTES_PER_HEX_ROW != 0);
 }
 
 // Takes the lock with the reader's limit, waits (the lock released meanwhile) while `needsMore`
-// holds and the loader is still reading, and notes the counts. False when the lock could not be had.
+// holds and the loader is still reading, and notes the counts and the checkpoint of text row
+// `row`. False when the lock could not be had.
 template <typename NeedsMore>
-bool WaitForLoaded(NeedsMore needsMore, ReaderView& view) {
+bool WaitForLoaded(NeedsMore needsMore, RowNumber row, ReaderView& view) {
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return false;
   while (needsMore(theDocument) && theDocument.fileHandle != NO_FILE) {
     // The loader signals every step; the time limit only bounds a wake-up that was missed.
     LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
   }
-  view.lineCount = theDocument.lineCount;
-  view.bytesRead = theDocument.bytesRead;
-  view.data = theDocument.data;
+  const Document& doc = theDocument;
+  view.lineCount = doc.lineCount;
+  view.bytesRead = doc.bytesRead;
+  view.fileSize = doc.fileSize;
+  view.stream = doc.stream;
+  view.data = doc.data;
+  if (doc.data != nullptr && row < doc.lineCount) {
+    const auto& kept = doc.data->checkpoints;
+    const auto after = std::upper_bound(kept.begin(), kept.end(), row,
+                                        [](RowNumber wanted, const Checkpoint& c) { return wanted < c.row; });
+    view.block = *(after - 1);  // the first is line 0
+    view.next = after != kept.end() ? *after : NO_CHECKPOINT;
+  }
   return true;
 }
 
-// Copies the `length` bytes at `offset` into `place`: from the block's buffer, or read from its file.
-// Returns how many the file still holds (it may have shrunk since it was opened); the rest of
-// `place` is zero.
-ULONG CopyBytes(const DocumentData& data, ULONG offset, BYTE* place, ULONG length) {
-  if (data.buffer != nullptr) {
-    std::memcpy(place, data.buffer + offset, length);
-    return length;
-  }
+// Reads the `length` bytes at `offset` into `place`; returns how many the file still holds (it may
+// have shrunk since it was indexed).
+ULONG ReadAt(const DocumentData& data, ByteOffset offset, BYTE* place, ULONG length) {
   ULONG done = 0;
   while (done < length) {
-    const ssize_t n = pread(data.readHandle, place + done, length - done, static_cast<off_t>(offset) + done);
+    const ssize_t n = pread(data.readHandle, place + done, length - done, static_cast<off_t>(offset + done));
     if (n > 0) {
       done += static_cast<ULONG>(n);
     } else if (n == 0 || errno != EINTR) {
       break;
     }
   }
-  std::memset(place + done, 0, length - done);
   return done;
 }
 
-USHORT GetTextLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
-  ReaderView view;
-  if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, view)) return DOCUMENT_FAILED;
-  if (row >= view.lineCount) return DOCUMENT_FAILED;
+// A text line: where it starts and where its bytes end.
+struct LineSpan {
+  ByteOffset start;
+  ByteOffset end;
+};
 
-  ULONG start = (*view.data->lineTable)[row];
-  ULONG copied = 0;
-  if (start < view.bytesRead) {
-    // In pieces, so that nothing past the line's end is written to the caller's buffer.
-    const ULONG wanted = std::min<ULONG>(view.bytesRead - start, maxLength);
-    BYTE piece[4096];
-    while (copied < wanted) {
-      // A line the file no longer holds whole ends where the file now ends.
-      const ULONG length = CopyBytes(*view.data, start + copied, piece, std::min<ULONG>(wanted - copied, sizeof piece));
-      const ULONG kept = static_cast<ULONG>(FindLineBreak(piece, piece + length) - piece);
-      std::memcpy(buffer + copied, piece, kept);
-      copied += kept;
-      if (kept < length || length == 0) break;
-    }
+// Each reading thread's memory of its last look: the lines of one checkpoint's block found so far,
+// so that rows read one after another are each scanned once, and the bytes it read last, so that a
+// row after row costs a copy rather than a read. Keyed by the block's generation, never shared.
+struct ReaderCache {
+  std::uint64_t generation = 0;
+  RowNumber block = 0;
+  std::vector<LineSpan> lines;  // whole lines, from the block's first
+  ByteOffset nextStart = 0;     // where the line after them starts
+  std::uint64_t windowGeneration = 0;
+  ByteOffset windowStart = 0;
+  ULONG windowLength = 0;
+  std::unique_ptr<BYTE[]> window;
+};
+thread_local ReaderCache cache;
+
+// The bytes from `offset` on, below `limit`, as the window holds them (read anew when it does not);
+// *available is how many. Null when none can be read: past the limit or where the file now ends.
+const BYTE* WindowAt(const DocumentData& data, ByteOffset offset, ByteOffset limit, ULONG* available) {
+  if (offset >= limit) return nullptr;
+  ReaderCache& c = cache;
+  if (c.windowGeneration != data.generation || offset < c.windowStart || offset - c.windowStart >= c.windowLength) {
+    if (!c.window) c.window.reset(new (std::nothrow) BYTE[SCAN_WINDOW]);
+    if (!c.window) return nullptr;
+    c.windowGeneration = 0;
+    c.windowStart = offset;
+    c.windowLength =
+        ReadAt(data, offset, c.window.get(), static_cast<ULONG>(std::min<ByteOffset>(SCAN_WINDOW, limit - offset)));
+    if (c.windowLength == 0) return nullptr;
+    c.windowGeneration = data.generation;
   }
-  *length = static_cast<USHORT>(copied);
+  const ByteOffset inWindow = offset - c.windowStart;
+  *available = static_cast<ULONG>(std::min<ByteOffset>(c.windowLength - inWindow, limit - offset));
+  return c.window.get() + inWindow;
+}
+
+// The first line end at or after `from` below `limit`, looking at `most` bytes at most.
+struct BreakSearch {
+  ByteOffset at;    // the line end, or where the search stopped
+  bool found;       // a line end at `at`
+  bool dataEnded;   // stopped where the bytes that can be read end, rather than after `most`
+  ByteOffset next;  // after a line end: where the next line starts
+  bool nextKnown;   // false for a CR that is the last byte loaded: a LF may follow
+};
+
+BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most) {
+  BreakSearch result{from, false, false, 0, false};
+  if (from >= limit) {
+    result.dataEnded = true;
+    return result;
+  }
+  const ByteOffset stop = most >= limit - from ? limit : from + most;
+  for (ByteOffset p = from; p < stop;) {
+    ULONG available = 0;
+    const BYTE* bytes = WindowAt(data, p, stop, &available);
+    if (bytes == nullptr) {
+      result.at = p;
+      result.dataEnded = true;
+      return result;
+    }
+    const BYTE* hit = FindLineBreak(bytes, bytes + available);
+    if (hit == bytes + available) {
+      p += available;
+      continue;
+    }
+    result.at = p + static_cast<ByteOffset>(hit - bytes);
+    result.found = true;
+    result.nextKnown = true;
+    result.next = result.at + 1;
+    if (*hit == CR) {  // read before the window may move
+      ULONG more = 0;
+      const BYTE* after = WindowAt(data, result.at + 1, limit, &more);
+      if (after != nullptr && *after == LF) result.next += 1;
+      // The CR's successor not loaded yet, rather than gone with the file's end: not known.
+      if (after == nullptr && result.at + 1 >= limit) result.nextKnown = false;
+    }
+    return result;
+  }
+  result.at = stop;
+  result.dataEnded = stop == limit;
+  return result;
+}
+
+// Text line `row` (below view.lineCount): its start, and its end as far as `targetMost` bytes from
+// the start; `whole` is false when the line goes on past them. The lines before it in its block are
+// found from the block's checkpoint (each once per thread, while it stays in the block).
+struct Located {
+  ByteOffset start;
+  ByteOffset end;
+  bool whole;
+};
+
+// Where the line before the one at checkpoint `next` ends: before its CR LF, CR or LF.
+ByteOffset EndBefore(const DocumentData& data, const Checkpoint& next, ByteOffset start) {
+  BYTE ends[2] = {0, 0};
+  const ByteOffset from = std::max(start, next.offset - std::min<ByteOffset>(next.offset, 2));
+  const ULONG count = static_cast<ULONG>(next.offset - from);
+  if (ReadAt(data, from, ends, count) != count || count == 0) return next.offset;
+  const bool crLf = count == 2 && ends[0] == CR && ends[1] == LF;
+  return next.offset - (crLf ? 2 : 1);
+}
+
+Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost) {
+  const DocumentData& data = *view.data;
+  const RowNumber block = view.block.row;
+  const std::size_t index = static_cast<std::size_t>(row - block);
+  ReaderCache& c = cache;
+  if (c.generation != data.generation || c.block != block) {
+    c.generation = data.generation;
+    c.block = block;
+    c.lines.clear();
+    c.nextStart = view.block.offset;
+  }
+  const ByteOffset limit = view.bytesRead;
+  while (c.lines.size() <= index) {
+    const ByteOffset start = c.nextStart;
+    const bool target = c.lines.size() == index;
+    // The block's last line ends where the next block starts: found without reading it, however
+    // long it is.
+    if (block + c.lines.size() + 1 == view.next.row && start < view.next.offset) {
+      c.lines.push_back({start, EndBefore(data, view.next, start)});
+      c.nextStart = view.next.offset;
+      continue;
+    }
+    const BreakSearch found = FindBreakFrom(data, start, limit, target ? targetMost : NO_LIMIT);
+    // No line end: the line runs on to where the bytes end, or past what was looked at. Before the
+    // row asked for, that means the file has changed under the store: the row is no longer there.
+    if (!found.found) return target ? Located{start, found.at, found.dataEnded} : Located{found.at, found.at, true};
+    if (!found.nextKnown) return target ? Located{start, found.at, true} : Located{found.at, found.at, true};
+    c.lines.push_back({start, found.at});
+    c.nextStart = found.next;
+  }
+  return {c.lines[index].start, c.lines[index].end, true};
+}
+
+bool ViewTextRow(RowNumber row, ReaderView& view) {
+  if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, row, view)) return false;
+  return row < view.lineCount && view.data != nullptr;
+}
+
+USHORT GetTextLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) {
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  const Located line = LocateLine(view, row, ByteOffset{maxLength} + 1);
+  const ByteOffset bytes = line.end - line.start;
+  // Read afresh, not from the window: a paint shows what the file holds now.
+  const ULONG wanted = static_cast<ULONG>(std::min<ByteOffset>(bytes, maxLength));
+  ULONG copied = ReadAt(*view.data, line.start, reinterpret_cast<BYTE*>(buffer), wanted);
+  // A file changed since it was indexed may have a line end inside: the row ends there.
+  const BYTE* text = reinterpret_cast<const BYTE*>(buffer);
+  copied = static_cast<ULONG>(FindLineBreak(text, text + copied) - text);
+  *length = copied;
+  if (longer != nullptr) *longer = copied == wanted && (!line.whole || bytes > maxLength) ? TRUE : FALSE;
   return DOCUMENT_OK;
 }
 
@@ -110,38 +274,46 @@ void PutHex(char* at, ULONG value, int digits) {
   }
 }
 
-USHORT GetHexRow(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
-  if (maxLength < HEX_ROW_LENGTH) return DOCUMENT_FAILED;
-  const ULONG offset = static_cast<ULONG>(row) * BYTES_PER_HEX_ROW;
+USHORT GetHexRow(RowNumber row, char* buffer, ULONG maxLength, ULONG* length) {
+  const ByteOffset offset = row <= LAST_HEX_ROW ? row * BYTES_PER_HEX_ROW : NO_LIMIT;
   ReaderView view;
-  if (!WaitForLoaded([offset](const Document& doc) { return offset >= doc.bytesRead; }, view)) {
+  // Only a stream's rows are waited for: a file's are all there, or past its end for good.
+  if (!WaitForLoaded([offset](const Document& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
     return DOCUMENT_FAILED;
   }
-  if (offset >= view.bytesRead) {
-    *length = HEX_ROW_LENGTH;
+  const ULONG rowLength = HexRowLength(view.fileSize);
+  if (maxLength < rowLength) return DOCUMENT_FAILED;
+  const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;
+  if (offset >= ready || view.data == nullptr) {
+    *length = rowLength;
     return DOCUMENT_FAILED;
   }
 
-  // " hhhh:llll  " then the bytes as "xx " (with "-" after the eighth), then "*chars*".
-  std::memset(buffer, ' ', HEX_ROW_LENGTH);
-  buffer[HEX_ROW_LENGTH] = '\0';
-  PutHex(buffer + 1, offset >> 16, 4);
-  buffer[5] = ':';
-  PutHex(buffer + 6, offset & 0xFFFF, 4);
-  buffer[61] = '*';
-  buffer[78] = '*';
-  // A file's row never straddles a chunk, so once its first byte is read, all of its bytes up to the
-  // end of the file are; a stream's last row shows what has arrived.
-  const ULONG count = std::min(BYTES_PER_HEX_ROW, view.bytesRead - offset);
+  // " hhhh:hhhh  " (more groups for a large document) then the bytes as "xx " (with "-" after the
+  // eighth), then "*chars*".
+  std::memset(buffer, ' ', rowLength);
+  buffer[rowLength] = '\0';
+  const int groups = OffsetGroups(view.fileSize);
+  int at = 1;
+  for (int group = groups - 1; group >= 0; --group) {
+    PutHex(buffer + at, static_cast<ULONG>((offset >> (16 * group)) & 0xFFFF), 4);
+    at += 4;
+    if (group != 0) buffer[at++] = ':';
+  }
+  const int dump = at + 2;
+  buffer[dump + 49] = '*';
+  buffer[dump + 66] = '*';
+  // Only the bytes the file still holds: one that has shrunk shows a short row, or an empty one.
   BYTE bytes[BYTES_PER_HEX_ROW];
-  CopyBytes(*view.data, offset, bytes, count);
+  const ULONG wanted = static_cast<ULONG>(std::min<ByteOffset>(BYTES_PER_HEX_ROW, ready - offset));
+  const ULONG count = ReadAt(*view.data, offset, bytes, wanted);
   for (ULONG i = 0; i < count; ++i) {
     BYTE b = bytes[i];
-    PutHex(buffer + 12 + 3 * i, b, 2);
-    if (i == 7) buffer[14 + 3 * i] = '-';
-    buffer[62 + i] = (b < 0x20 || b == 0x80) ? '.' : static_cast<char>(b);
+    PutHex(buffer + dump + 3 * i, b, 2);
+    if (i == 7) buffer[dump + 2 + 3 * i] = '-';
+    buffer[dump + 50 + i] = (b < 0x20 || b == 0x80) ? '.' : static_cast<char>(b);
   }
-  *length = HEX_ROW_LENGTH;
+  *length = rowLength;
   return DOCUMENT_OK;
 }
 
@@ -153,27 +325,135 @@ void SetReaderWaitLimit(std::chrono::milliseconds limit) {
 
 void SetHexMode(BOOL flag) { hexMode.store(flag != FALSE, std::memory_order_relaxed); }
 
-USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length) {
+BOOL QueryHexMode() { return hexMode.load(std::memory_order_relaxed) ? TRUE : FALSE; }
+
+USHORT GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) {
   if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
+  if (longer != nullptr) *longer = FALSE;
   if (hexMode.load(std::memory_order_relaxed)) return GetHexRow(row, buffer, maxLength, length);
-  return GetTextLine(row, buffer, maxLength, length);
+  return GetTextLine(row, buffer, maxLength, length, longer);
 }
 
-ULONG QueryReadyRows() {
+USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
+                     BOOL* lineEnds) {
+  if (!LoaderMutexCreated() || length == nullptr || lineEnds == nullptr || (buffer == nullptr && maxLength > 0)) {
+    return DOCUMENT_FAILED;
+  }
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  // A first piece finds the line's end as it goes (and keeps it for the next row); a later one
+  // takes the bytes before it as the line's, as the pieces read before them were.
+  const Located line = LocateLine(view, row, fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
+  const ByteOffset limit = line.whole ? line.end : view.bytesRead;
+  ByteOffset p = line.start + std::min(fromInLine, NO_LIMIT - line.start);
+  ULONG copied = 0;
+  bool ends = false;
+  while (!ends && copied < maxLength) {
+    ULONG available = 0;
+    const BYTE* bytes = WindowAt(*view.data, p, limit, &available);
+    if (bytes == nullptr) {
+      ends = true;
+      break;
+    }
+    const ULONG take = std::min(available, maxLength - copied);
+    const ULONG kept = static_cast<ULONG>(FindLineBreak(bytes, bytes + take) - bytes);
+    std::memcpy(buffer + copied, bytes, kept);
+    copied += kept;
+    p += kept;
+    ends = kept < take;
+  }
+  if (!ends) {  // a full piece: the line ends here when no byte of it follows
+    ULONG available = 0;
+    const BYTE* next = WindowAt(*view.data, p, limit, &available);
+    ends = next == nullptr || *next == CR || *next == LF;
+  }
+  *length = copied;
+  *lineEnds = ends ? TRUE : FALSE;
+  return DOCUMENT_OK;
+}
+
+USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines) {
+  if (!LoaderMutexCreated() || length == nullptr || lines == nullptr || (buffer == nullptr && maxLength > 0)) {
+    return DOCUMENT_FAILED;
+  }
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  const ByteOffset start = LocateLine(view, row, 0).start;
+  const ULONG wanted =
+      static_cast<ULONG>(std::min<ByteOffset>(maxLength, view.bytesRead - std::min(start, view.bytesRead)));
+  const ULONG got = ReadAt(*view.data, start, reinterpret_cast<BYTE*>(buffer), wanted);
+  // Whole lines of what was read, by the index's own rules, and no more lines than it knows.
+  const BYTE* const first = reinterpret_cast<const BYTE*>(buffer);
+  const BYTE* const end = first + got;
+  const bool allRead = got == wanted && start + got == view.bytesRead;
+  const RowNumber known = view.lineCount - row;
+  const BYTE* kept = first;
+  RowNumber count = 0;
+  while (count < known) {
+    const BYTE* lineEnd = FindLineBreak(kept, end);
+    if (lineEnd == end) {
+      // No line end: whole only as the last line known, its bytes ending the readable ones.
+      if (allRead && count + 1 == known && kept < end) {
+        kept = end;
+        ++count;
+      }
+      break;
+    }
+    bool crLf = *lineEnd == CR && lineEnd + 1 < end && lineEnd[1] == LF;
+    if (*lineEnd == CR && lineEnd + 1 == end && !allRead) {
+      // The byte after the buffer tells whether the CR's line ends here or with an LF after it.
+      BYTE after = 0;
+      if (ReadAt(*view.data, start + got, &after, 1) != 1 || start + got >= view.bytesRead) break;
+      if (after == LF) break;
+    }
+    kept = lineEnd + (crLf ? 2 : 1);
+    ++count;
+  }
+  *length = static_cast<ULONG>(kept - first);
+  *lines = count;
+  return DOCUMENT_OK;
+}
+
+bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
+  if (!LoaderMutexCreated()) return false;
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return false;
+  const Located line = LocateLine(view, row, NO_LIMIT);
+  *start = line.start;
+  *end = line.end;
+  return true;
+}
+
+ByteOffset QueryLineLength(RowNumber row) {
+  ByteOffset start = 0;
+  ByteOffset end = 0;
+  return QueryLineSpan(row, &start, &end) ? end - start : 0;
+}
+
+RowNumber QueryReadyRows() {
   if (!LoaderMutexCreated()) return 0;
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return 0;
   return ReadyRows(theDocument);
 }
 
-ULONG QueryBytesRead() {
+ByteOffset QueryBytesRead() {
   if (!LoaderMutexCreated()) return 0;
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return 0;
   return theDocument.bytesRead;
 }
 
-BOOL WaitForReadyRows(ULONG rows, ULONG limitMs) {
+ByteOffset QueryDocumentSize() {
+  if (!LoaderMutexCreated()) return 0;
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return 0;
+  return theDocument.fileSize;
+}
+
+ULONG QueryHexRowLength() { return HexRowLength(QueryDocumentSize()); }
+
+BOOL WaitForReadyRows(RowNumber rows, ULONG limitMs) {
   if (!LoaderMutexCreated()) return TRUE;
   std::unique_lock lock(LoaderMutex(), std::defer_lock);
   if (!LockForReader(lock)) return FALSE;
@@ -184,9 +464,9 @@ BOOL WaitForReadyRows(ULONG rows, ULONG limitMs) {
   return ReadyRows(theDocument) >= rows || theDocument.fileHandle == NO_FILE ? TRUE : FALSE;
 }
 
-USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded) {
+USHORT QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) {
   const bool hex = hexMode.load(std::memory_order_relaxed);
-  ULONG rowCount = 0;
+  RowNumber rowCount = 0;
   ULONG widest = hex ? HEX_ROW_LENGTH : 0;
   ULONG done = 1;
   if (LoaderMutexCreated()) {
@@ -194,8 +474,8 @@ USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded) {
     if (!LockForReader(lock)) return DOCUMENT_FAILED;
     const Document& doc = theDocument;
     if (hex) {
-      ULONG hexRows = doc.fileSize / BYTES_PER_HEX_ROW + (doc.fileSize % BYTES_PER_HEX_ROW != 0);
-      rowCount = std::min(hexRows, MAX_HEX_ROWS);
+      rowCount = doc.fileSize / BYTES_PER_HEX_ROW + (doc.fileSize % BYTES_PER_HEX_ROW != 0);
+      widest = HexRowLength(doc.fileSize);
     } else {
       rowCount = doc.lineCount;
       widest = doc.widestLine;

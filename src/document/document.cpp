@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,7 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -59,10 +58,10 @@ void CloseFile(Document& doc) {
 // Fills [place, place + length) from the file at `offset`. A file that has shrunk since it was
 // opened ends early: the rest is zero and the chunk still counts as read, so loading neither spins
 // nor stops short of the size taken at open.
-bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
+bool ReadChunkAt(int fd, BYTE* place, ULONG length, ByteOffset offset) {
   ULONG done = 0;
   while (done < length) {
-    ssize_t n = pread(fd, place + done, length - done, offset + done);
+    ssize_t n = pread(fd, place + done, length - done, static_cast<off_t>(offset + done));
     if (n > 0) {
       done += static_cast<ULONG>(n);
     } else if (n == 0) {
@@ -75,16 +74,25 @@ bool ReadChunkAt(int fd, BYTE* place, ULONG length, off_t offset) {
   return true;
 }
 
-// Where a step of a file is read to be indexed: one for the process, kept for its life, since fresh
-// pages for every loader cost a fault each. The open reads only while no loader runs, and a loader
-// starts only once the open is done reading, so the two never use it at once. Null when memory is
-// short.
+std::atomic<std::uint64_t> lastGeneration{0};
+
+// Where the hole at `offset` ends (`offset` itself when no hole is there); a file that no longer
+// reaches `offset` is a hole to `size`, as its bytes read as zero.
+ByteOffset HoleEnd(int fd, ByteOffset offset, ByteOffset size) {
+  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data >= 0) return std::min(static_cast<ByteOffset>(data), size);
+  return errno == ENXIO ? size : offset;
+}
+
+}  // namespace
+
+// Kept for the process's life, since fresh pages for every loader cost a fault each. The open reads
+// only while no loader runs, and a loader starts only once the open is done reading, so the two
+// never use it at once.
 BYTE* StepScratch() {
   static BYTE* const scratch = new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE];
   return scratch;
 }
-
-}  // namespace
 
 bool StartLoader() {
   if (failLoaderStart.load(std::memory_order_relaxed)) return false;
@@ -133,56 +141,48 @@ void SimulateLoaderStartFailure(bool fail) { failLoaderStart.store(fail, std::me
 
 DocumentData::~DocumentData() {
   if (readHandle != NO_FILE) close(readHandle);
-  if (buffer != nullptr) munmap(buffer, bufferLength);
-  std::free(lineTable);
 }
 
-std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength) {
-  DocumentData* raw = new (std::nothrow) DocumentData;
-  if (raw == nullptr) return nullptr;
-  // Fresh anonymous pages are zero and cost nothing until touched.
-  raw->bufferLength = bufferLength;
-  if (bufferLength > 0) {
-    void* pages =
-        mmap(nullptr, bufferLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (pages != MAP_FAILED) raw->buffer = static_cast<BYTE*>(pages);
-  }
-  raw->lineTable = static_cast<LineTable*>(std::calloc(1, sizeof(LineTable)));
-  if ((bufferLength > 0 && raw->buffer == nullptr) || raw->lineTable == nullptr) {
-    delete raw;
-    return nullptr;
-  }
+std::shared_ptr<DocumentData> AllocateDocumentData(ULONG checkpointEvery) {
   try {
-    return std::shared_ptr<DocumentData>(raw);
-  } catch (const std::bad_alloc&) {  // the control block; the shared_ptr constructor deletes raw
+    auto data = std::make_shared<DocumentData>();
+    data->checkpointEvery = std::max<ULONG>(checkpointEvery, 1);
+    data->generation = ++lastGeneration;
+    data->checkpoints.push_back({0, 0});
+    return data;
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 bool ReadNextChunks(Document& doc, ULONG maxChunks) {
   if (doc.fileHandle == NO_FILE) return false;
-  const ULONG totalChunks = doc.fullChunks + (doc.tailBytes != 0 ? 1 : 0);
+  const ByteOffset totalChunks = doc.fullChunks + (doc.tailBytes != 0 ? 1 : 0);
   if (doc.chunksRead >= totalChunks) {
     CloseFile(doc);
     return false;
   }
-  const ULONG chunks = std::min(std::max<ULONG>(maxChunks, 1), totalChunks - doc.chunksRead);
-  const std::size_t offset = static_cast<std::size_t>(doc.chunksRead) * CHUNK_SIZE;
+  const ULONG chunks = static_cast<ULONG>(
+      std::min<ByteOffset>(std::clamp<ULONG>(maxChunks, 1, LOADER_STEP_CHUNKS), totalChunks - doc.chunksRead));
+  const ByteOffset offset = doc.chunksRead * CHUNK_SIZE;
   ULONG length = chunks * CHUNK_SIZE;
   if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
-  BYTE* place = doc.data->buffer != nullptr ? doc.data->buffer + offset : StepScratch();
-  if (place == nullptr) {
+  // A hole of a sparse file is zeros: no line starts there, and nothing in it need be read.
+  if (doc.pendingBreak == PendingBreak::none) {
+    const ByteOffset holeEnd = HoleEnd(doc.fileHandle, offset, doc.fileSize);
+    const ByteOffset holeChunks = holeEnd / CHUNK_SIZE - doc.chunksRead;
+    if (holeEnd > offset && holeChunks > 0) {
+      doc.chunksRead += holeChunks;
+      doc.bytesRead = std::min(doc.chunksRead * CHUNK_SIZE, doc.fileSize);
+      return true;
+    }
+  }
+  BYTE* place = StepScratch();
+  if (place == nullptr || !ReadChunkAt(doc.fileHandle, place, length, offset)) {
     CloseFile(doc);
     return false;
   }
-  // A full line table records nothing more: the bytes past it are read only when a row asks.
-  const bool indexing = doc.lineCount < MAX_LINES;
-  if ((indexing || doc.data->buffer != nullptr) &&
-      !ReadChunkAt(doc.fileHandle, place, length, static_cast<off_t>(offset))) {
-    CloseFile(doc);
-    return false;
-  }
-  if (indexing) IndexChunk(doc, place, length, static_cast<ULONG>(offset));
+  IndexChunk(doc, place, length, offset);
   doc.bytesRead += length;
   doc.chunksRead += chunks;
   return true;
@@ -190,13 +190,16 @@ bool ReadNextChunks(Document& doc, ULONG maxChunks) {
 
 namespace {
 
-// The counts a loader step changes, copied into the shared document under the lock.
-void Publish(const Document& from, Document& to) {
+// The counts a loader step changes, copied into the shared document under the lock, and the
+// checkpoints it found.
+void Publish(Document& from, Document& to) {
+  CommitCheckpoints(from);
   to.fileHandle = from.fileHandle;
   to.fileSize = from.fileSize;
   to.chunksRead = from.chunksRead;
   to.bytesRead = from.bytesRead;
   to.lineCount = from.lineCount;
+  to.lastLineStart = from.lastLineStart;
   to.widestLine = from.widestLine;
   to.pendingBreak = from.pendingBreak;
 }
@@ -248,7 +251,7 @@ void* LoaderThread(void*) {
   LowerLoaderPriority();
   std::unique_lock lock(LoaderMutex());
   WaitWhileHeld(lock);
-  // Bytes and line starts past the published counts are the loader's alone: it fills them without
+  // Bytes and checkpoints past the published counts are the loader's alone: it finds them without
   // the lock, and readers look only below the counts they read under it.
   Document work = theDocument;
   bool more = !theDocument.stopRequested;
@@ -310,7 +313,7 @@ void CloseDocument() {
   ReleaseDocument();
 }
 
-APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailable) {
+APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* linesAvailable) {
   MarkStoreInUse();
   CloseDocument();
   if (fileName == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -324,8 +327,8 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
     refused = ReturnCodeFromErrno(errno);
   } else if (S_ISDIR(status.st_mode)) {
     refused = ERROR_ACCESS_DENIED;
-  } else if (!S_ISREG(status.st_mode) || status.st_size > static_cast<off_t>(0xFFFFFFFFu)) {
-    refused = ERROR_OPEN_FAILED;  // sizes of 4 GiB and more do not fit the store's 32-bit offsets
+  } else if (!S_ISREG(status.st_mode)) {
+    refused = ERROR_OPEN_FAILED;
   }
   if (refused != NO_ERROR) {
     close(fd);
@@ -336,10 +339,10 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
   // Built privately, then published whole under the lock.
   Document fresh;
   fresh.fileHandle = fd;
-  fresh.fileSize = static_cast<ULONG>(status.st_size);
+  fresh.fileSize = static_cast<ByteOffset>(status.st_size);
   fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
-  fresh.tailBytes = fresh.fileSize % CHUNK_SIZE;
-  fresh.data = AllocateDocumentData(0);
+  fresh.tailBytes = static_cast<ULONG>(fresh.fileSize % CHUNK_SIZE);
+  fresh.data = AllocateDocumentData();
   // Rows are read through a descriptor of their own, which stays open after loading has ended.
   const int readHandle = fresh.data != nullptr ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : NO_FILE;
   if (readHandle == NO_FILE) {
@@ -350,14 +353,14 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
   fresh.lineCount = 1;
 
   if (wantedLines > 1) {
-    ULONG target = std::min(wantedLines, MAX_LINES);
     while (fresh.fileHandle != NO_FILE && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
       ReadNextChunk(fresh);
-      if (fresh.lineCount >= target) break;
+      if (fresh.lineCount >= wantedLines) break;
     }
   }
   // An empty file has nothing to load: close it now rather than start a loader only to do that.
   if (fresh.fileSize == 0) ReadNextChunk(fresh);
+  CommitCheckpoints(fresh);
   bool chunksRemain = fresh.fileHandle != NO_FILE;
   {
     std::lock_guard lock(LoaderMutex());
@@ -367,7 +370,9 @@ APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailab
     // With no loader the file would stay open for good: read the rest now, a step per lock.
     for (;;) {
       std::lock_guard lock(LoaderMutex());
-      if (!ReadNextChunks(theDocument, LOADER_STEP_CHUNKS)) break;
+      const bool more = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
+      CommitCheckpoints(theDocument);
+      if (!more) break;
     }
   }
   if (linesAvailable != nullptr) {

@@ -1,46 +1,54 @@
-// The document store: the one file being viewed, held whole in memory with a table of its line
-// starts, loaded in the background, and read one display row at a time (a text line or a hex row).
-// No window code: the store needs only the kernel part of the platform.
+// The document store: the one file being viewed, with a sparse index of its line starts, loaded in
+// the background, and read one display row at a time (a text line or a hex row) from the file when
+// asked for. No window code: the store needs only the kernel part of the platform.
 #pragma once
+
+#include <cstdint>
 
 #include "pmbase.h"
 #include "pmdos.h"
 
-// Results of the row operations (GetDisplayLine, QueryExtent).
+// A display row's number (a text line, or a hex row of 16 bytes) and a byte's place in the
+// document: wide enough for any file.
+using RowNumber = std::uint64_t;
+using ByteOffset = std::uint64_t;
+
+// Results of the row operations (GetDisplayLine, QueryExtent, ReadLinePiece).
 inline constexpr USHORT DOCUMENT_OK = 0;
 inline constexpr USHORT DOCUMENT_FAILED = 0xFFFF;
 
-// The most lines the store records; with row numbers of 16 bits every one of them is reachable.
-inline constexpr ULONG MAX_LINES = 65536;
-// The most rows QueryExtent reports in hex mode: rows past this cannot be addressed.
-inline constexpr ULONG MAX_HEX_ROWS = 65536;
-// A hex row: 79 characters, followed by a NUL that the length does not count.
-inline constexpr USHORT HEX_ROW_LENGTH = 79;
+// A hex row of a document below 4 GiB: " hhhh:hhhh  " then the dump, 79 characters, followed by a
+// NUL that the length does not count. A larger document's offsets take one more group of four digits
+// (below 2^48) or two (above), five characters each: QueryHexRowLength tells the open document's.
+inline constexpr ULONG HEX_ROW_LENGTH = 79;
+inline constexpr ULONG HEX_ROW_LENGTH_MAX = HEX_ROW_LENGTH + 2 * 5;
 
 // Opens `fileName` read-only as the one document, replacing the one open before (which is gone
-// whatever the outcome). Reads at once until `wantedLines` lines are known (the table holds at most
-// MAX_LINES, so a larger wish stops when it is full) or the first MiB has been read, whichever comes
-// first; a background loader at the lowest priority reads the rest as fast as the file system gives. On success writes
-// the number of lines known to *linesAvailable (which may be null) and returns NO_ERROR. Failures leave the store empty
-// and return:
+// whatever the outcome). Reads at once until `wantedLines` lines are known or the first MiB has been
+// read, whichever comes first; a background loader at the lowest priority reads the rest as fast as
+// the file system gives. Files of any size open, sparse ones included. On success writes the number
+// of lines known to *linesAvailable (which may be null) and returns NO_ERROR. Failures leave the
+// store empty and return:
 //   ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE
 //     as the system reports them for the name;
 //   ERROR_ACCESS_DENIED for a directory;
-//   ERROR_OPEN_FAILED for anything that is not a regular file (FIFO, socket, device), for a file of
-//     4 GiB or more, and for other system errors;
-//   ERROR_NOT_ENOUGH_MEMORY when the buffer or the line table cannot be allocated.
+//   ERROR_OPEN_FAILED for anything that is not a regular file (FIFO, socket, device) and for other
+//     system errors;
+//   ERROR_NOT_ENOUGH_MEMORY when the store's structures cannot be allocated.
 // Opening, closing, stopping and releasing are called from one thread (the window's).
-APIRET OpenDocument(const char* fileName, ULONG wantedLines, ULONG* linesAvailable);
+APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* linesAvailable);
 
 // Opens the stream `fd` (a pipe, a socket, standard input) as the one document, replacing the one
 // open before, and takes the descriptor over: it is closed at the stream's end, when the document is
-// closed, or at once on failure. Reads at once only what has already arrived, never waiting, until
-// `wantedLines` lines are known or FIRST_SCREEN_BUDGET bytes were read; a background loader reads the
-// rest as it arrives, until the stream ends, fails, or reaches 4 GiB less one byte (what has arrived
-// stays). The size and the extent grow with what has arrived. Writes the lines known to
-// *linesAvailable (which may be null). Returns NO_ERROR, ERROR_OPEN_FAILED for a negative `fd`, or
-// ERROR_NOT_ENOUGH_MEMORY when no buffer could be reserved; failures leave the store empty.
-APIRET OpenDocumentStream(int fd, ULONG wantedLines, ULONG* linesAvailable);
+// closed, or at once on failure. What arrives is kept in an unlinked temporary file (in TMPDIR, else
+// /tmp), not in memory, so a stream of any length is held. Reads at once only what has already
+// arrived, never waiting, until `wantedLines` lines are known or FIRST_SCREEN_BUDGET bytes were
+// read; a background loader reads the rest as it arrives, until the stream ends or fails, or the
+// temporary file's file system is down to a tenth free (at most 1 GiB); what has arrived stays. The
+// size and the extent grow with what has arrived. Writes the lines known to *linesAvailable (which
+// may be null). Returns NO_ERROR, ERROR_OPEN_FAILED for a negative `fd`, or ERROR_NOT_ENOUGH_MEMORY
+// when no temporary file could be made; failures leave the store empty.
+APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable);
 
 // StopLoader, then ReleaseDocument.
 void CloseDocument();
@@ -50,36 +58,67 @@ void CloseDocument();
 // runs.
 void StopLoader();
 
-// Closes the file if it is open and leaves the store empty. Memory a reader is still copying from is
-// freed only when that reader has finished.
+// Closes the file if it is open and leaves the store empty. What a reader is still copying from is
+// released only when that reader has finished.
 void ReleaseDocument();
 
 // Copies display row `row` into `buffer`, which takes at most `maxLength` characters, and writes its
 // length. Text mode: the line's bytes without its line end and without a terminator, cut at
-// maxLength. Hex mode: the HEX_ROW_LENGTH characters of the dump of bytes row × 16 to row × 16 + 15,
-// then a NUL; maxLength must be at least HEX_ROW_LENGTH. A row not loaded yet is waited for (a thread
-// that must not wait asks QueryReadyRows first). Returns DOCUMENT_OK, or DOCUMENT_FAILED for a row past the end (in hex
-// mode the length is then still set to HEX_ROW_LENGTH), a short hex buffer, no document, or a store whose lock cannot
-// be had within 20 seconds. Safe on any thread.
-USHORT GetDisplayLine(USHORT row, char* buffer, USHORT maxLength, USHORT* length);
-
-// The document's extent: rows (text lines found so far, at most MAX_LINES; or hex rows of the whole
-// file, at most MAX_HEX_ROWS), width in characters (widest line measured so far; HEX_ROW_LENGTH in hex
-// mode) and loaded (1 once loading has ended, else 0). Null places are skipped. Returns DOCUMENT_OK,
-// or DOCUMENT_FAILED without writing anything when the store's lock cannot be had within 20 seconds.
+// maxLength; *longer (when not null) tells whether the line goes on past the cut. Hex mode: the
+// QueryHexRowLength() characters of the dump of bytes row × 16 to row × 16 + 15, then a NUL;
+// maxLength must be at least that length; *longer is FALSE. A row not loaded yet is waited for (a
+// thread that must not wait asks QueryReadyRows first). A file that has shrunk since it was indexed
+// gives its rows as far as it still holds them: short, or empty. Returns DOCUMENT_OK, or
+// DOCUMENT_FAILED for a row past the end (in hex mode the length is then still set to the row
+// length), a short hex buffer, no document, or a store whose lock cannot be had within 20 seconds.
 // Safe on any thread.
-USHORT QueryExtent(ULONG* rows, ULONG* width, ULONG* loaded);
+USHORT GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer = nullptr);
+
+// Copies up to `maxLength` bytes of text line `row`, from byte `fromInLine` of the line on, into
+// `buffer` (no terminator), writes how many to *length and whether the line ends within them to
+// *lineEnds. The search reads a line of any length this way, piece after piece: `fromInLine` is
+// taken to lie within the line, as the pieces before it tell (past the end of a line the reader has
+// already measured, nothing is copied and the line ends). Text lines whatever the mode. Returns as
+// GetDisplayLine does. Safe on any thread.
+USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
+                     BOOL* lineEnds);
+
+// Copies whole text lines from `row` on, each with its line end as the file has it, into `buffer`
+// (at most `maxLength` bytes), and writes how many bytes and how many lines. A line that does not
+// fit whole ends the copy (*lines is 0 when the first does not: read it with ReadLinePiece); the
+// last line known counts as whole where the readable bytes end. Lets the search look through many
+// short lines at once. Text lines whatever the mode. Returns as GetDisplayLine does. Safe on any
+// thread.
+USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines);
+
+// The length of text line `row` without its line end (a file that shrank: what it still holds);
+// 0 for a row past the end. Reads the whole line. Safe on any thread.
+ByteOffset QueryLineLength(RowNumber row);
+
+// The document's extent: rows (text lines found so far; or hex rows of the whole document), width in
+// characters (widest line measured so far, at most 0xFFFFFFFF; QueryHexRowLength() in hex mode) and
+// loaded (1 once loading has ended, else 0). Null places are skipped. Returns DOCUMENT_OK, or
+// DOCUMENT_FAILED without writing anything when the store's lock cannot be had within 20 seconds.
+// Safe on any thread.
+USHORT QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded);
+
+// The length of a hex row of the open document (HEX_ROW_LENGTH below 4 GiB). Safe on any thread.
+ULONG QueryHexRowLength();
 
 // How many rows, from the first, GetDisplayLine gives now without waiting for the loader (in text
 // mode the last of them may still grow). 0 when the store's lock cannot be had. Safe on any thread.
-ULONG QueryReadyRows();
+RowNumber QueryReadyRows();
 // How many bytes of the document have been read (of a stream: have arrived so far). 0 when the
 // store's lock cannot be had. Safe on any thread.
-ULONG QueryBytesRead();
+ByteOffset QueryBytesRead();
+// The document's size in bytes as taken at open (a stream's: what has arrived so far); 0 without a
+// document or when the store's lock cannot be had. Safe on any thread.
+ByteOffset QueryDocumentSize();
 // Waits at most `limitMs` until the first `rows` rows can be read without waiting, or loading has
 // ended; TRUE when either holds. A thread that must stay responsive waits in such short steps.
-BOOL WaitForReadyRows(ULONG rows, ULONG limitMs);
+BOOL WaitForReadyRows(RowNumber rows, ULONG limitMs);
 
-// Chooses text lines (FALSE) or hex rows (TRUE) for the two operations above. Survives opening and
-// closing files.
+// Chooses text lines (FALSE) or hex rows (TRUE) for the operations above (ReadLinePiece and
+// QueryLineLength excepted). Survives opening and closing files.
 void SetHexMode(BOOL hexMode);
+BOOL QueryHexMode();

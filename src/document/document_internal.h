@@ -2,12 +2,14 @@
 // The rest of the program uses document.h only.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "document.h"
 
@@ -21,29 +23,39 @@ inline constexpr ULONG FIRST_SCREEN_BUDGET = 1024 * 1024;
 inline constexpr BYTE CR = 13;
 inline constexpr BYTE LF = 10;
 inline constexpr int NO_FILE = -1;  // descriptors start at 0, so 0 cannot mean "none"
-// The most a stream can hold: its offsets are 32-bit like a file's. A longer stream ends there.
-inline constexpr ULONG MAX_STREAM_BYTES = 0xFFFFFFFFu;
 // How long the stream loader waits for data at a time before it looks for a request to stop.
 inline constexpr int STREAM_POLL_MS = 100;
+// The index keeps the start of every this many lines, and of any line that starts more than
+// CHECKPOINT_SPAN bytes after the last one kept (16 bytes each: a quarter of a byte a line for lines
+// of usual length); a row between two is found again by scanning from the one before it, which
+// never reads more than CHECKPOINT_SPAN bytes and the lines before it.
+inline constexpr ULONG CHECKPOINT_LINES = 64;
+inline constexpr ULONG CHECKPOINT_SPAN = 256 * 1024;
 
-// Byte offsets into the file of the first byte of each line.
-using LineTable = std::array<ULONG, MAX_LINES>;
+struct Checkpoint {
+  RowNumber row;
+  ByteOffset offset;  // where line `row` starts
+};
+// What a reader reads at a time while it looks for line ends, and keeps for the next row.
+inline constexpr ULONG SCAN_WINDOW = 64 * 1024;
 
 // The line end seen at the end of one chunk, to be finished at the start of the next.
 enum class PendingBreak : BYTE { none, afterLf, afterCr };
 
-// Where the bytes come from, and the line starts, in one reference-counted block. Readers copy the
-// shared pointer under the lock and keep it while they copy a row, so releasing the document closes
-// the file and frees the memory only after the last reader is done with them.
+// Where the bytes come from, and the index, in one reference-counted block. Readers copy the shared
+// pointer under the lock and keep it while they read a row, so releasing the document closes the
+// file only after the last reader is done with it.
 //
-// A file's bytes are not copied into the process: rows are read from `readHandle` when they are
-// asked for (from the page cache, as a pass of read would), so loading costs no more than reading
-// and the memory does not grow with the file. A `buffer` holds bytes that cannot be read again.
+// The bytes are not copied into the process: rows are read from `readHandle` when they are asked
+// for (from the page cache, as a pass of read would), so loading costs no more than reading and the
+// memory does not grow with the file. A stream's bytes go to an unlinked temporary file first.
 struct DocumentData {
-  int readHandle = NO_FILE;  // the file, open for as long as the block lives
-  BYTE* buffer = nullptr;    // zero-filled; bufferLength is a whole number of chunks
-  std::size_t bufferLength = 0;
-  LineTable* lineTable = nullptr;  // zero-filled
+  int readHandle = NO_FILE;  // the file (a stream's temporary file), open for as long as the block lives
+  ULONG checkpointEvery = CHECKPOINT_LINES;
+  std::uint64_t generation = 0;  // unique to the block: readers' caches of another block are stale
+  // Line starts kept, in order of rows; the first is line 0 at 0. The shared document's grow under
+  // LoaderMutex() only, and only up to the published line count.
+  std::deque<Checkpoint> checkpoints;
 
   DocumentData() = default;
   DocumentData(const DocumentData&) = delete;
@@ -51,27 +63,35 @@ struct DocumentData {
   ~DocumentData();
 };
 
-// Allocates the line table and a zero-filled buffer of `bufferLength` bytes (none for 0); null when
-// memory is short.
-std::shared_ptr<DocumentData> AllocateDocumentData(std::size_t bufferLength);
+// Allocates an empty index whose first checkpoint is 0; null when memory is short.
+std::shared_ptr<DocumentData> AllocateDocumentData(ULONG checkpointEvery = CHECKPOINT_LINES);
 
 // The store. The process-wide one is reached only under LoaderMutex(); OpenDocument fills a private
 // one first and publishes it whole, so a reader never sees a half-opened file.
 struct Document {
   int fileHandle = NO_FILE;  // open only while chunks remain to be read
-  ULONG fileSize = 0;        // taken once, at open; a stream's grows with what has arrived
+  ByteOffset fileSize = 0;   // taken once, at open; a stream's grows with what has arrived
   bool stream = false;       // read as it arrives, to its end, rather than to a size known at open
-  ULONG streamCapacity = 0;  // the bytes a stream's buffer can take
-  ULONG fullChunks = 0;
+  // The most a stream keeps (no bound but the temporary file's by default); a stream ends there.
+  ByteOffset streamCapacity = ~ByteOffset(0);
+  ByteOffset fullChunks = 0;
   ULONG tailBytes = 0;
-  ULONG chunksRead = 0;
-  ULONG bytesRead = 0;  // bytes indexed; rows below this offset can be read
+  ByteOffset chunksRead = 0;
+  ByteOffset bytesRead = 0;  // bytes indexed; rows below this offset can be read
   std::shared_ptr<DocumentData> data;
-  ULONG lineCount = 0;  // lineTable entries below this never change again
+  RowNumber lineCount = 0;       // lines whose start is known; they never change again
+  ByteOffset lastLineStart = 0;  // the start of line lineCount - 1
   ULONG widestLine = 0;
   bool stopRequested = false;
   PendingBreak pendingBreak = PendingBreak::none;
+  Checkpoint lastCheckpoint{0, 0};
+  // Checkpoints indexed but not yet added to data->checkpoints (CommitCheckpoints).
+  std::vector<Checkpoint> newCheckpoints;
 };
+
+// Adds the checkpoints indexed since the last call to the block's; under the lock for the shared
+// document.
+void CommitCheckpoints(Document& doc);
 
 // The first CR or LF in [from, end), or end.
 const BYTE* FindLineBreak(const BYTE* from, const BYTE* end);
@@ -80,9 +100,9 @@ const BYTE* FindLineBreak(const BYTE* from, const BYTE* end);
 // when no line starts there; carries a line end that a chunk's last byte leaves open in pendingBreak.
 const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining);
 
-// Records the line starts of one chunk, whose first byte is at `chunkOffset` in the file, and widens
-// widestLine.
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ULONG chunkOffset);
+// Counts the line starts of one chunk, whose first byte is at `chunkOffset` in the file, notes a
+// checkpoint every checkpointEvery lines, and widens widestLine.
+void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset);
 
 // Reads and indexes up to `maxChunks` chunks in one read; false when everything has been read or a
 // read failed, in which case the file is closed.
@@ -92,10 +112,16 @@ inline bool ReadNextChunk(Document& doc) { return ReadNextChunks(doc, 1); }
 // What one read of a stream brought.
 enum class StreamStep : BYTE { read, idle, ended };
 
-// Waits at most `waitMs` for data on the stream and reads what has arrived, at most `maxBytes`, into
-// the buffer after what was read, and indexes it. `ended` at the end of the stream, after an error,
-// or when the buffer is full; the stream is then closed.
+// Waits at most `waitMs` for data on the stream and reads what has arrived, at most `maxBytes`,
+// writes it to the temporary file after what was read, and indexes it. `ended` at the end of the
+// stream, after an error, when the temporary file takes no more, or when its file system's free
+// space falls to the reserve (checked every 64 MiB; or streamCapacity is reached);
+// the stream is then closed.
 StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs);
+
+// Where a step is read to be indexed: one for the process (LOADER_STEP_CHUNKS chunks), used by the
+// open while no loader runs and by the loader; null when memory is short.
+BYTE* StepScratch();
 
 // Starts the background loader on the process-wide document; false when no thread could be made.
 bool StartLoader();
@@ -122,10 +148,16 @@ extern Document& theDocument;
 // A copy of the process-wide document's state, taken under the lock (tests and benchmarks).
 Document QueryDocument();
 
+// Where text line `row` starts and where its bytes end (its line end, or where the bytes that can be
+// read end); false for a row past the end. Reads the whole line (tests and benchmarks).
+bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end);
+
 // Test hooks: how long the row operations wait for the lock (20 s by default), and making the next
 // loader starts fail as if no thread could be created.
 void SetReaderWaitLimit(std::chrono::milliseconds limit);
 void SimulateLoaderStartFailure(bool fail);
+// Test hook: the free space a stream's temporary file system keeps (0: a tenth of it, at most 1 GiB).
+void SetStreamReserve(ByteOffset bytes);
 // Test hooks for a loader that would otherwise finish before a test could look: the chunks of one
 // step (LOADER_STEP_CHUNKS by default), and holding the loader once it has read `stepsFirst` more
 // steps, until it is released (or stopped).

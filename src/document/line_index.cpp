@@ -93,28 +93,39 @@ const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) 
   return p + 1;
 }
 
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ULONG chunkOffset) {
-  ULONG lineCount = doc.lineCount;
-  if (lineCount >= MAX_LINES) return;
-  LineTable& table = *doc.data->lineTable;
+void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset) {
+  RowNumber lineCount = doc.lineCount;
+  ByteOffset lastStart = doc.lastLineStart;
   ULONG widest = doc.widestLine;
+  const ULONG every = doc.data != nullptr ? doc.data->checkpointEvery : CHECKPOINT_LINES;
 
   const BYTE* position = chunkStart;
   ULONG remaining = chunkLength;
   while (remaining > 0) {
     const BYTE* start = FindLineStart(doc, position, remaining);
     if (start == nullptr) break;
-    ULONG offset = chunkOffset + static_cast<ULONG>(start - chunkStart);
-    table[lineCount] = offset;
+    const ByteOffset offset = chunkOffset + static_cast<ByteOffset>(start - chunkStart);
     // The distance between starts, less the two bytes of a CR LF: exact for CR LF lines, one short
     // for single-byte line ends, and 1 for an empty line ended by one byte.
-    ULONG width = offset - table[lineCount - 1];
+    ByteOffset width = offset - lastStart;
     if (width > 1) width -= 2;
-    widest = std::max(widest, width);
-    if (++lineCount == MAX_LINES) break;
+    widest = static_cast<ULONG>(std::max<ByteOffset>(widest, std::min<ByteOffset>(width, 0xFFFFFFFFu)));
+    if (lineCount - doc.lastCheckpoint.row >= every || offset - doc.lastCheckpoint.offset > CHECKPOINT_SPAN) {
+      doc.lastCheckpoint = {lineCount, offset};
+      doc.newCheckpoints.push_back(doc.lastCheckpoint);
+    }
+    ++lineCount;
+    lastStart = offset;
     remaining = chunkLength - static_cast<ULONG>(start - chunkStart);
     position = start;
   }
   doc.lineCount = lineCount;
+  doc.lastLineStart = lastStart;
   doc.widestLine = widest;
+}
+
+void CommitCheckpoints(Document& doc) {
+  if (doc.newCheckpoints.empty() || doc.data == nullptr) return;
+  doc.data->checkpoints.insert(doc.data->checkpoints.end(), doc.newCheckpoints.begin(), doc.newCheckpoints.end());
+  doc.newCheckpoints.clear();
 }

@@ -1,26 +1,51 @@
 // A stream as the document: standard input or any descriptor whose length is known only at its end,
 // shown as it arrives.
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <string>
 
 #include "document_internal.h"
 
 namespace {
 
-// A stream's buffer is reserved whole at open, as address space only: pages cost memory once data
-// lands in them. Where the system will not reserve that much (a strict overcommit policy, an
-// address-space limit) a smaller reservation still shows a shorter stream.
-constexpr std::size_t STREAM_RESERVATION = std::size_t{MAX_STREAM_BYTES} + 1;
-constexpr std::size_t SMALLEST_STREAM_RESERVATION = std::size_t{64} * 1024 * 1024;
+// What arrives is kept in a file that no name reaches, so that it goes with the descriptor: the
+// stream costs disk (or the temporary file system's pages) rather than the process's memory, and
+// is read back like a file.
+int MakeStreamStore() {
+  const char* dir = getenv("TMPDIR");
+  if (dir == nullptr || *dir == '\0') dir = "/tmp";
+#if defined(O_TMPFILE)
+  const int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = std::string(dir) + "/vidud-stream-XXXXXX";
+  const int named = mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) unlink(name.c_str());
+  return named;
+}
 
-std::shared_ptr<DocumentData> AllocateStreamData() {
-  for (std::size_t length = STREAM_RESERVATION; length >= SMALLEST_STREAM_RESERVATION; length /= 2) {
-    if (std::shared_ptr<DocumentData> data = AllocateDocumentData(length)) return data;
-  }
-  return nullptr;
+// A stream that never ends (`yes | vidud`) must not fill the file system it is kept on: it ends
+// while a tenth of that file system, or 1 GiB where that is less, is still free.
+constexpr ByteOffset kMostReserve = ByteOffset{1} << 30;
+// How often the free space is looked at.
+constexpr ByteOffset kReserveCheckBytes = 64 << 20;
+std::atomic<ByteOffset> reserveOverride{0};  // test hook; 0: the rule above
+
+bool RoomLeft(int fd) {
+  struct statvfs space {};
+  if (fstatvfs(fd, &space) != 0) return true;  // nothing known: the write's own failure will tell
+  const ByteOffset total = static_cast<ByteOffset>(space.f_blocks) * space.f_frsize;
+  const ByteOffset free = static_cast<ByteOffset>(space.f_bavail) * space.f_frsize;
+  const ByteOffset set = reserveOverride.load(std::memory_order_relaxed);
+  const ByteOffset reserve = set != 0 ? set : std::min(kMostReserve, total / 10);
+  return free > reserve;
 }
 
 void EndStream(Document& doc) {
@@ -29,12 +54,26 @@ void EndStream(Document& doc) {
   doc.fileHandle = NO_FILE;
 }
 
+bool WriteAll(int fd, const BYTE* bytes, ULONG length, ByteOffset offset) {
+  ULONG done = 0;
+  while (done < length) {
+    const ssize_t n = pwrite(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (n > 0) {
+      done += static_cast<ULONG>(n);
+    } else if (n < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs) {
   if (doc.fileHandle == NO_FILE) return StreamStep::ended;
-  const ULONG room = doc.streamCapacity - doc.bytesRead;
-  if (room == 0) {
+  const ByteOffset room = doc.streamCapacity - doc.bytesRead;
+  BYTE* scratch = StepScratch();
+  if (room == 0 || scratch == nullptr) {
     EndStream(doc);
     return StreamStep::ended;
   }
@@ -48,25 +87,32 @@ StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs) {
     return StreamStep::ended;
   }
   // Readable, at its end, or failed: a read that cannot block tells which.
-  BYTE* place = doc.data->buffer + doc.bytesRead;
-  const ssize_t n = read(doc.fileHandle, place, std::min(std::max<ULONG>(maxBytes, 1), room));
+  const ULONG wanted =
+      static_cast<ULONG>(std::min<ByteOffset>(std::clamp<ULONG>(maxBytes, 1, LOADER_STEP_CHUNKS * CHUNK_SIZE), room));
+  const ssize_t n = read(doc.fileHandle, scratch, wanted);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return StreamStep::idle;
   if (n <= 0) {
     EndStream(doc);
     return StreamStep::ended;
   }
   const ULONG length = static_cast<ULONG>(n);
-  IndexChunk(doc, place, length, doc.bytesRead);
+  // A full temporary file system ends the stream with what it took.
+  if (!WriteAll(doc.data->readHandle, scratch, length, doc.bytesRead)) {
+    EndStream(doc);
+    return StreamStep::ended;
+  }
+  IndexChunk(doc, scratch, length, doc.bytesRead);
+  const bool checkRoom =
+      doc.bytesRead / kReserveCheckBytes != (doc.bytesRead + length) / kReserveCheckBytes || doc.bytesRead == 0;
   doc.bytesRead += length;
   doc.fileSize = doc.bytesRead;
-  // Past a full line table and the last hex row nothing more could be shown: the rest is left to
-  // the writer rather than kept in memory (`yes | vidud` stops taking memory there).
-  const bool nothingMoreShown = doc.lineCount >= MAX_LINES && doc.bytesRead >= MAX_HEX_ROWS * 16;
-  if (doc.bytesRead == doc.streamCapacity || nothingMoreShown) EndStream(doc);
+  if (doc.bytesRead == doc.streamCapacity || (checkRoom && !RoomLeft(doc.data->readHandle))) EndStream(doc);
   return StreamStep::read;
 }
 
-APIRET OpenDocumentStream(int fd, ULONG wantedLines, ULONG* linesAvailable) {
+void SetStreamReserve(ByteOffset bytes) { reserveOverride.store(bytes, std::memory_order_relaxed); }
+
+APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable) {
   MarkStoreInUse();
   CloseDocument();
   if (fd < 0) return ERROR_OPEN_FAILED;
@@ -74,21 +120,22 @@ APIRET OpenDocumentStream(int fd, ULONG wantedLines, ULONG* linesAvailable) {
   Document fresh;
   fresh.fileHandle = fd;
   fresh.stream = true;
-  fresh.data = AllocateStreamData();
-  if (fresh.data == nullptr) {
+  fresh.data = AllocateDocumentData();
+  if (fresh.data != nullptr) fresh.data->readHandle = MakeStreamStore();
+  if (fresh.data == nullptr || fresh.data->readHandle == NO_FILE) {
     close(fd);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  fresh.streamCapacity = static_cast<ULONG>(std::min<std::size_t>(fresh.data->bufferLength, MAX_STREAM_BYTES));
   fresh.lineCount = 1;
 
   // Only what has already arrived: the first screen must not wait for a writer that may be slow.
   if (wantedLines > 1) {
-    const ULONG target = std::min(wantedLines, MAX_LINES);
-    while (fresh.lineCount < target && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
-      if (ReadStreamStep(fresh, FIRST_SCREEN_BUDGET - fresh.bytesRead, 0) != StreamStep::read) break;
+    while (fresh.lineCount < wantedLines && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
+      const ULONG budget = static_cast<ULONG>(FIRST_SCREEN_BUDGET - fresh.bytesRead);
+      if (ReadStreamStep(fresh, budget, 0) != StreamStep::read) break;
     }
   }
+  CommitCheckpoints(fresh);
   const bool open = fresh.fileHandle != NO_FILE;
   {
     std::lock_guard lock(LoaderMutex());

@@ -1,6 +1,6 @@
-// The plain-text matchers of the search: simple scans over one NUL-terminated row, nothing prepared
+// The plain-text matchers of the search: simple scans over the bytes of a row, nothing prepared
 // beforehand and nothing allocated.
-#include <cstring>
+#include <string.h>
 
 #include "search/search.h"
 
@@ -12,19 +12,35 @@ inline unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? stat
 
 }  // namespace
 
-const char* FindTextExact(const char* line, const char* text) { return std::strstr(line, text); }
+const char* FindTextExact(const char* line, size_t length, const char* text, size_t textLength) {
+  if (textLength == 0) return line;
+  return static_cast<const char*>(memmem(line, length, text, textLength));
+}
 
-const char* FindTextNoCase(const char* line, const char* text) {
-  const size_t m = std::strlen(text);
-  if (m == 0) return nullptr;
+const char* FindTextNoCase(const char* line, size_t length, const char* text, size_t textLength) {
+  if (textLength == 0 || textLength > length) return nullptr;
   const auto* t = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char first = Lower(t[0]);
-  for (const auto* p = reinterpret_cast<const unsigned char*>(line); *p != 0; ++p) {
-    if (Lower(*p) != first) continue;
+  const auto* row = reinterpret_cast<const unsigned char*>(line);
+  const unsigned char* const end = row + (length - textLength) + 1;  // past the last possible start
+  // The next place each case of the first letter occurs, found with memchr and kept until passed.
+  const unsigned char first[2] = {
+      Lower(t[0]),
+      static_cast<unsigned char>(Lower(t[0]) >= 'a' && Lower(t[0]) <= 'z' ? Lower(t[0]) - 32 : Lower(t[0]))};
+  const int cases = first[0] == first[1] ? 1 : 2;
+  const unsigned char* next[2] = {nullptr, nullptr};
+  auto find = [end](const unsigned char* from, unsigned char c) {
+    return from < end ? static_cast<const unsigned char*>(memchr(from, c, static_cast<size_t>(end - from))) : nullptr;
+  };
+  for (int k = 0; k < cases; ++k) next[k] = find(row, first[k]);
+  for (;;) {
+    const unsigned char* p = next[0];
+    if (cases == 2 && next[1] != nullptr && (p == nullptr || next[1] < p)) p = next[1];
+    if (p == nullptr) return nullptr;
     size_t i = 1;
-    // A NUL in the row differs from every byte of the text, so the row's end stops the comparison.
-    while (i < m && Lower(p[i]) == Lower(t[i])) ++i;
-    if (i == m) return reinterpret_cast<const char*>(p);
+    while (i < textLength && Lower(p[i]) == Lower(t[i])) ++i;
+    if (i == textLength) return reinterpret_cast<const char*>(p);
+    for (int k = 0; k < cases; ++k) {
+      if (next[k] == p) next[k] = find(p + 1, first[k]);
+    }
   }
-  return nullptr;
 }

@@ -1,8 +1,17 @@
 // The window's side of searching: the two commands, centring the hit, and the "Search Result" dialog.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "resources/resources.h"
 #include "search/search.h"
 
 namespace {
+
+// Rows and columns are shown counting from 1, whole.
+void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
+  WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
+}
 
 // The dialogs of a search command are modal, but a command queued before the first of them opened
 // (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
@@ -46,9 +55,8 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG: {
       const auto* rowHeight = static_cast<const SHORT*>(PVOIDFROMMP(mp2));
       PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
-      // Rows and columns are shown counting from 1.
-      WinSetDlgItemShort(hwnd, IDC_FOUNDROW, static_cast<USHORT>(searchResult.foundRow + 1), FALSE);
-      WinSetDlgItemShort(hwnd, IDC_FOUNDCOLUMN, static_cast<USHORT>(searchResult.foundColumn + 1), FALSE);
+      SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
+      SetNumber(hwnd, IDC_FOUNDCOLUMN, searchResult.foundColumn);
       searchResult.continueSearch = FALSE;
       return MRFROMLONG(FALSE);
     }

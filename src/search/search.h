@@ -7,7 +7,9 @@
 #include <regexput.h>
 
 #include <atomic>
+#include <cstddef>
 
+#include "document.h"
 #include "view/view.h"
 
 // Posted by the search thread to the progress dialog with its answer.
@@ -27,9 +29,17 @@ inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
 inline constexpr USHORT IDC_FOUNDROW = 5061;
 inline constexpr USHORT IDC_FOUNDCOLUMN = 5062;
 
-// The longest search text with its NUL, and the most characters of a row that are searched.
+// The longest search text with its NUL.
 inline constexpr ULONG SEARCH_TEXT_SIZE = 1024;
-inline constexpr USHORT SEARCH_LINE_LENGTH = 1024;
+// Plain text is looked for in pieces of a line this long (each after the last one's final
+// characters, so that a hit across two pieces is found): a line of any length is searched whole.
+inline constexpr ULONG SEARCH_PIECE_LENGTH = 64 * 1024;
+// Forward, plain text without line ends is looked for in blocks of whole lines this long at a time
+// (a longer line by pieces, as above).
+inline constexpr ULONG SEARCH_BLOCK_LENGTH = 1024 * 1024;
+// A regular expression is tried on a whole line held in memory, up to this many bytes: a longer
+// line is searched in its first REGEX_LINE_CAP bytes.
+inline constexpr ULONG REGEX_LINE_CAP = 64 * 1024 * 1024;
 
 // What to look for; one for the whole run, filled in by the search dialog and reused by find-next.
 // Only the main thread writes it, and never while a search thread runs.
@@ -47,8 +57,8 @@ struct SearchRequest {
 // search thread and read by the window only after that thread has been joined; the two flags cross
 // threads while it runs and are therefore atomic.
 struct SearchResult {
-  USHORT foundRow = 0;
-  USHORT foundColumn = 0;  // offset in the row as fetched, tabs not expanded
+  RowNumber foundRow = 0;
+  ByteOffset foundColumn = 0;  // offset in the row as fetched, tabs not expanded
   std::atomic<BOOL> searchCancelled{FALSE};
   std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction
 };
@@ -65,17 +75,19 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Makes RegexCompile's complaints about an expression appear over the search dialog; idempotent.
 void InstallRegexErrorReport();
 
-// Plain matchers on NUL-terminated rows: the first occurrence of `text`, or nullptr. The exact one
-// finds an empty text at the row's start; the other compares ASCII letters without regard to case,
-// leaves every other byte as it is, and finds an empty text nowhere.
-const char* FindTextExact(const char* line, const char* text);
-const char* FindTextNoCase(const char* line, const char* text);
+// Plain matchers on the `length` bytes of a row (any bytes, NUL included): the first occurrence of
+// the `textLength` bytes of `text`, or nullptr. The exact one finds an empty text at the row's
+// start; the other compares ASCII letters without regard to case, leaves every other byte as it is,
+// and finds an empty text nowhere.
+const char* FindTextExact(const char* line, size_t length, const char* text, size_t textLength);
+const char* FindTextNoCase(const char* line, size_t length, const char* text, size_t textLength);
 
 // Takes the row a search that is no continuation starts at, and clears any stop request; run before
 // each pass starts its thread.
 void PublishSearchView(RowNumber topRow);
-// Searches row after row as the request says and posts UM_SEARCHDONE to `hwndDialog` (mp1 1 and
-// mp2 row low / column high on a hit, 0 when nothing is found); posts nothing once cancelled.
+// Searches row after row, every byte of each, as the request says and posts UM_SEARCHDONE to
+// `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a hit; 0 when
+// nothing is found); posts nothing once cancelled. The full row and column are in searchResult.
 void SearchThread(HWND hwndDialog);
 
 // One search pass: clears the shown hit, runs the progress dialog with its thread, and joins the

@@ -1,7 +1,12 @@
 // One search pass: the "Searching ..." dialog, the thread it starts, and the join that ends the pass.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "document.h"
 #include "resources/resources.h"
@@ -9,9 +14,9 @@
 
 namespace {
 
-// The store numbers rows in 16 bits: nothing past this row can be asked for.
-constexpr ULONG kLastRow = 65535;
 constexpr ULONG kRowWaitStepMs = 50;
+// Regular expressions read their line in steps of this size, up to REGEX_LINE_CAP.
+constexpr ULONG kRegexReadStep = 1024 * 1024;
 
 // The top row when the pass began, as the thread may see it while the window scrolls.
 std::atomic<RowNumber> startTopRow{0};
@@ -23,34 +28,164 @@ std::thread searchThread;
 
 bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
 
-void Report(HWND hwndDialog, BOOL found, ULONG row, USHORT column) {
+USHORT Clamp16(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
+
+void Report(HWND hwndDialog, BOOL found, RowNumber row, ByteOffset column) {
   reported = TRUE;
-  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(static_cast<USHORT>(row), column));
+  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(Clamp16(row), Clamp16(column)));
 }
 
-// The first row to examine; false when a continuation would start past either end.
-bool StartRow(ULONG* row) {
+// The first row to examine; false when a continuation would start before the first row.
+bool StartRow(RowNumber* row) {
   if (searchRequest.fromTop) {
     *row = 0;
   } else if (searchResult.continueSearch) {
-    const ULONG found = searchResult.foundRow;
-    if (searchRequest.reverse ? found == 0 : found >= kLastRow) return false;
+    const RowNumber found = searchResult.foundRow;
+    if (searchRequest.reverse && found == 0) return false;
     *row = searchRequest.reverse ? found - 1 : found + 1;
   } else {
-    *row = static_cast<ULONG>(std::min<RowNumber>(startTopRow, kLastRow));
+    *row = startTopRow;
   }
   return true;
 }
 
-// The match start in `line`, or nullptr. A regular-expression search whose expression failed to
-// compile finds nothing.
-const char* Match(const char* line) {
+// What a row looks like to a matcher, and where in it the hit is.
+enum class RowOutcome { hit, none, gone };
+
+// A hex row: its text as shown.
+RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
+  char text[HEX_ROW_LENGTH_MAX + 1];
+  ULONG length = 0;
+  if (GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK) return RowOutcome::gone;
+  length = std::min(length, HEX_ROW_LENGTH_MAX);
+  text[length] = '\0';
+  const char* at = nullptr;
   if (searchRequest.useRegex) {
     Regex* regex = searchRequest.compiledRegex;
-    return regex != nullptr && RegexExecute(regex, line, nullptr, nullptr) ? regex->matchStart : nullptr;
+    at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
+  } else {
+    const size_t textLength = std::strlen(searchRequest.searchText);
+    at = searchRequest.caseSensitive ? FindTextExact(text, length, searchRequest.searchText, textLength)
+                                     : FindTextNoCase(text, length, searchRequest.searchText, textLength);
   }
-  return searchRequest.caseSensitive ? FindTextExact(line, searchRequest.searchText)
-                                     : FindTextNoCase(line, searchRequest.searchText);
+  if (at == nullptr) return RowOutcome::none;
+  *column = static_cast<ByteOffset>(at - text);
+  return RowOutcome::hit;
+}
+
+// A text line, plain text: piece after piece, each starting with the last textLength - 1 bytes of
+// the one before, so that a hit across two pieces is whole in the second.
+RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
+  const char* text = searchRequest.searchText;
+  const size_t textLength = std::strlen(text);
+  const size_t overlap = textLength > 0 ? textLength - 1 : 0;
+  buffer.resize(SEARCH_PIECE_LENGTH + overlap);
+  size_t carried = 0;
+  ByteOffset from = 0;  // the line's byte at buffer[carried]
+  for (;;) {
+    ULONG length = 0;
+    BOOL ends = FALSE;
+    if (ReadLinePiece(row, from, buffer.data() + carried, SEARCH_PIECE_LENGTH, &length, &ends) != DOCUMENT_OK) {
+      return RowOutcome::gone;
+    }
+    const size_t total = carried + length;
+    const char* at = searchRequest.caseSensitive ? FindTextExact(buffer.data(), total, text, textLength)
+                                                 : FindTextNoCase(buffer.data(), total, text, textLength);
+    if (at != nullptr) {
+      *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
+      return RowOutcome::hit;
+    }
+    if (ends || length == 0 || Stopped()) return RowOutcome::none;
+    const size_t keep = std::min(overlap, total);
+    std::memmove(buffer.data(), buffer.data() + total - keep, keep);
+    carried = keep;
+    from += length;
+  }
+}
+
+// Plain text forward through many short lines at once: a block of whole lines is read and searched
+// in one pass, and a hit is placed by counting the line ends before it. The text holds no CR or LF,
+// so no hit spans two lines. `rows` is how many rows the block held (0 when the first line alone
+// does not fit: it is searched by pieces).
+RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
+                          ByteOffset* column) {
+  block.resize(SEARCH_BLOCK_LENGTH);
+  ULONG length = 0;
+  if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
+  const char* text = searchRequest.searchText;
+  const size_t textLength = std::strlen(text);
+  const char* bytes = block.data();
+  const char* at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
+                                               : FindTextNoCase(bytes, length, text, textLength);
+  if (at == nullptr) return RowOutcome::none;
+  const char* lineStart = bytes;
+  RowNumber before = 0;
+  for (;;) {
+    const size_t left = static_cast<size_t>(at - lineStart);
+    const char* lineEnd = static_cast<const char*>(std::memchr(lineStart, '\n', left));
+    const char* cr = static_cast<const char*>(std::memchr(lineStart, '\r', left));
+    if (lineEnd == nullptr || (cr != nullptr && cr < lineEnd)) lineEnd = cr;
+    if (lineEnd == nullptr) break;
+    lineStart = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < at && lineEnd[1] == '\n' ? 2 : 1);
+    ++before;
+  }
+  *hitRow = row + before;
+  *column = static_cast<ByteOffset>(at - lineStart);
+  return RowOutcome::hit;
+}
+
+// A whole line for a regular expression: grown as long lines need, never shrunk or cleared, so
+// that a row costs no allocation and no filling.
+struct LineBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t capacity = 0;
+  size_t size = 0;
+
+  // Room for `more` bytes after `size`, and for a NUL after them.
+  bool Reserve(size_t more) {
+    if (size + more + 1 <= capacity) return true;
+    const size_t wanted = std::max(size + more + 1, 2 * capacity);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[wanted]);
+    if (!grown) return false;
+    if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+    bytes = std::move(grown);
+    capacity = wanted;
+    return true;
+  }
+};
+
+// A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory. The expression
+// sees a NUL-terminated text, so a line holding NUL bytes is tried part by part between them.
+RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
+  line.size = 0;
+  ULONG step = SEARCH_PIECE_LENGTH;  // most lines are read whole in one step
+  for (;;) {
+    step = std::min<ULONG>(step, REGEX_LINE_CAP - static_cast<ULONG>(line.size));
+    if (!line.Reserve(step)) break;  // the line is tried as far as memory allowed
+    ULONG length = 0;
+    BOOL ends = FALSE;
+    if (ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) {
+      return RowOutcome::gone;
+    }
+    line.size += length;
+    if (ends || length == 0 || line.size >= REGEX_LINE_CAP || Stopped()) break;
+    step = std::max(step, kRegexReadStep);
+  }
+  Regex* regex = searchRequest.compiledRegex;
+  if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
+  char* const text = line.bytes.get();
+  text[line.size] = '\0';
+  const char* const end = text + line.size;
+  for (const char* part = text; part <= end;) {
+    if (RegexExecute(regex, part, nullptr, nullptr)) {
+      *column = static_cast<ByteOffset>(regex->matchStart - text);
+      return RowOutcome::hit;
+    }
+    const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(end - part)));
+    if (nul == nullptr) break;
+    part = nul + 1;
+  }
+  return RowOutcome::none;
 }
 
 void StartSearchThread(HWND hwndDialog) {
@@ -90,32 +225,56 @@ void PublishSearchView(RowNumber topRow) {
 }
 
 void SearchThread(HWND hwndDialog) {
-  ULONG row = 0;
+  RowNumber row = 0;
   if (!StartRow(&row)) {
     Report(hwndDialog, FALSE, 0, 0);
     return;
   }
   const bool reverse = searchRequest.reverse;
-  char line[SEARCH_LINE_LENGTH + 1];
+  std::vector<char> pieces;
+  LineBuffer line;
+  RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
+  // Forward through text for a text without line ends: many lines at a time.
+  const bool blocks = !reverse && !searchRequest.useRegex && !QueryHexMode() && searchRequest.searchText[0] != '\0' &&
+                      std::strpbrk(searchRequest.searchText, "\r\n") == nullptr;
   for (;;) {
     if (Stopped()) return;
-    // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
-    if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
-    USHORT length = 0;
-    if (GetDisplayLine(static_cast<USHORT>(row), line, SEARCH_LINE_LENGTH, &length) != DOCUMENT_OK) {
-      Report(hwndDialog, FALSE, 0, 0);
+    if (row >= ready) {
+      // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
+      if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
+      ready = QueryReadyRows();
+    }
+    ByteOffset column = 0;
+    if (blocks) {
+      RowNumber rows = 0;
+      RowNumber hitRow = row;
+      const RowOutcome found = MatchTextBlock(row, pieces, &rows, &hitRow, &column);
+      if (Stopped()) return;
+      if (found == RowOutcome::hit) {
+        searchResult.foundRow = hitRow;
+        searchResult.foundColumn = column;
+        Report(hwndDialog, TRUE, hitRow, column);
+        return;
+      }
+      if (found == RowOutcome::none && rows > 0) {
+        row += rows;
+        continue;
+      }
+      // The row is gone, or its line alone is longer than a block: row by row below.
+    }
+    const RowOutcome outcome = QueryHexMode()           ? MatchHexRow(row, &column)
+                               : searchRequest.useRegex ? MatchTextRegex(row, line, &column)
+                                                        : MatchTextPieces(row, pieces, &column);
+    if (Stopped()) return;
+    if (outcome == RowOutcome::hit) {
+      searchResult.foundRow = row;
+      searchResult.foundColumn = column;
+      Report(hwndDialog, TRUE, row, column);
       return;
     }
-    line[std::min(length, SEARCH_LINE_LENGTH)] = '\0';
-    if (const char* at = Match(line)) {
-      searchResult.foundRow = static_cast<USHORT>(row);
-      searchResult.foundColumn = static_cast<USHORT>(at - line);
-      Report(hwndDialog, TRUE, row, searchResult.foundColumn);
-      return;
-    }
-    // Forward, rows still being read are waited for: the pass ends at the file's last row (whose
-    // successor fails above) or the last row that can be numbered; it never wraps round to the top.
-    if (reverse ? row == 0 : row >= kLastRow) {
+    // Forward, rows still being read are waited for: the pass ends after the file's last row (whose
+    // successor is gone); it never wraps round to the top.
+    if (outcome == RowOutcome::gone || (reverse && row == 0)) {
       Report(hwndDialog, FALSE, 0, 0);
       return;
     }

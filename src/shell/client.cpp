@@ -44,7 +44,7 @@ void OnSize(MPARAM mp2) {
 // and any after it) can be on screen.
 void ShowArrivedData(HWND hwnd) {
   ShownFile& shown = viewer.shown;
-  const ULONG bytes = QueryBytesRead();
+  const ByteOffset bytes = QueryBytesRead();
   if (bytes == shown.streamBytesSeen) return;
   const ULONG lastSeen = shown.streamRowsSeen == 0 ? 0 : shown.streamRowsSeen - 1;
   shown.streamBytesSeen = bytes;

@@ -63,7 +63,6 @@ std::string Reason(const char* name, APIRET rc) {
   if (fd < 0) return ErrnoWords(errno);
   close(fd);
   if (rc == ERROR_NOT_ENOUGH_MEMORY) return ErrnoWords(ENOMEM);
-  if (status.st_size > static_cast<off_t>(0xFFFFFFFFu)) return "File too large (4 GiB or more)";
   char code[64];
   std::snprintf(code, sizeof code, "Cannot be read (error 0x%04x)", static_cast<unsigned>(rc));
   return code;

@@ -13,7 +13,7 @@
 
 namespace {
 
-BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
+BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
   viewer.extent.rowCount = lines;
@@ -30,15 +30,15 @@ BOOL ResetViewAfterOpen(APIRET rc, ULONG lines, APIRET* error) {
 
 BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error) {
   // The store reads this much before the open returns; beyond it the loader follows.
-  const ULONG wanted = static_cast<ULONG>(std::min<RowNumber>(requestedTop + LINES_BEYOND_TOP, 0xFFFFFFFFu));
-  ULONG lines = 0;
+  const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
+  RowNumber lines = 0;
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
 }
 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
-  ULONG lines = 0;
+  RowNumber lines = 0;
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';

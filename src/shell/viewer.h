@@ -5,6 +5,7 @@
 
 #include <platform.h>
 
+#include "document.h"
 #include "view/view.h"
 
 // What the main window opens while it is created.
@@ -16,7 +17,7 @@ struct FirstDocument {
 struct ShownFile {
   char path[CCHMAXPATH] = {};  // empty while nothing, or a stream, is shown
   BOOL loaded = FALSE;
-  ULONG streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
+  ByteOffset streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
   RowNumber streamRowsSeen = 0;
 };
 

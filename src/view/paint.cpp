@@ -102,10 +102,11 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   }
   for (long long row = first; row < last; ++row) {
     y -= rowHeight;
-    USHORT length = 0;
+    ULONG fetched = 0;
     if (static_cast<RowNumber>(row) >= ready ||
-        GetDisplayLine(static_cast<USHORT>(row), rowBuffer, ROW_BUFFER_SIZE, &length) != DOCUMENT_OK)
-      length = 0;
+        GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched) != DOCUMENT_OK)
+      fetched = 0;
+    USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
     ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
     DrawRow(hps, x, y, rowBuffer, length);

@@ -56,10 +56,7 @@ void SyncScrollBars(View& view) {
   viewport.maxLeftOffset = static_cast<LONG>(std::min<std::uint64_t>(maxLeft, 0x7FFFFFFF));
 }
 
-void QueryViewExtent(Extent& extent) {
-  ULONG rows = 0;
-  if (QueryExtent(&rows, &extent.longestLine, &extent.loadFinished) == DOCUMENT_OK) extent.rowCount = rows;
-}
+void QueryViewExtent(Extent& extent) { QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished); }
 
 LONG VisibleRows(const View& view) {
   return view.cell.lineHeight > 0 ? view.viewport.clientHeight / view.cell.lineHeight : 0;

@@ -11,7 +11,7 @@ using LineTableTest = StoreTest;
 struct LineCase {
   const char* name;
   std::string bytes;
-  std::vector<ULONG> starts;
+  std::vector<ByteOffset> starts;
   ULONG widest;
 };
 
@@ -36,8 +36,8 @@ TEST_F(LineTableTest, LineStartRules) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ULONG available = 0;
-    ASSERT_EQ(OpenDocument(dir.Write("f", c.bytes).c_str(), MAX_LINES, &available), NO_ERROR);
+    RowNumber available = 0;
+    ASSERT_EQ(OpenDocument(dir.Write("f", c.bytes).c_str(), ALL_LINES, &available), NO_ERROR);
     EXPECT_EQ(available, c.starts.size());
     EXPECT_EQ(RecordedStarts(), c.starts);
     Extent e = QueryExtentNow();
@@ -47,17 +47,17 @@ TEST_F(LineTableTest, LineStartRules) {
   }
 }
 
-// Builds a store over `bytes` directly and indexes it in the given chunk lengths.
+// Builds an index over `bytes` directly, with a checkpoint at every line, in the given chunk lengths.
 Document IndexInChunks(const std::string& bytes, const std::vector<ULONG>& chunkLengths) {
   Document doc;
-  doc.data = AllocateDocumentData(bytes.size());
-  if (!bytes.empty()) std::memcpy(doc.data->buffer, bytes.data(), bytes.size());
+  doc.data = AllocateDocumentData(1);
   doc.lineCount = 1;
   ULONG at = 0;
   for (ULONG length : chunkLengths) {
-    IndexChunk(doc, doc.data->buffer + at, length, at);
+    IndexChunk(doc, reinterpret_cast<const BYTE*>(bytes.data()) + at, length, at);
     at += length;
   }
+  CommitCheckpoints(doc);
   return doc;
 }
 
@@ -83,7 +83,12 @@ TEST_F(LineTableTest, AnyChunkSplitGivesTheReferenceTable) {
     }
     Document doc = IndexInChunks(text, chunks);
     Split expected = SplitLines(text);
-    std::vector<ULONG> starts(doc.data->lineTable->begin(), doc.data->lineTable->begin() + doc.lineCount);
+    std::vector<ByteOffset> starts;
+    for (const Checkpoint& kept : doc.data->checkpoints) {
+      ASSERT_EQ(kept.row, starts.size()) << "a checkpoint at every line";
+      starts.push_back(kept.offset);
+    }
+    ASSERT_EQ(starts.size(), doc.lineCount);
     ASSERT_EQ(starts, expected.starts) << "round " << round << ", " << ::testing::PrintToString(text) << " in chunks "
                                        << ::testing::PrintToString(chunks);
     ASSERT_EQ(doc.widestLine, expected.widest) << "round " << round;
@@ -101,14 +106,14 @@ TEST_F(LineTableTest, FilesReadInChunksGiveTheReferenceLines) {
       text[boundary] = "\r\nb"[random() % 3];
     }
     SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size));
-    ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
     Split expected = SplitLines(text);
     ASSERT_EQ(RecordedStarts(), expected.starts);
     Extent e = QueryExtentNow();
     EXPECT_EQ(e.width, expected.widest);
     ASSERT_EQ(e.rows, expected.lines.size());
-    for (ULONG row = 0; row < e.rows; ++row) {
-      Row got = FetchRow(static_cast<USHORT>(row));
+    for (RowNumber row = 0; row < e.rows; ++row) {
+      Row got = FetchRow(row);
       ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
       ASSERT_EQ(got.text, expected.lines[row]) << "row " << row;
     }
@@ -138,7 +143,6 @@ TEST_F(LineTableTest, WholeAndTailChunks) {
     EXPECT_EQ(doc.tailBytes, c.tailBytes);
     EXPECT_EQ(doc.chunksRead, c.chunksRead);
     EXPECT_EQ(doc.bytesRead, c.size);
-    EXPECT_EQ(doc.data->buffer, nullptr) << "the file's bytes are read when asked for, not kept";
     EXPECT_EQ(QueryExtentNow().loaded, 1u);
     EXPECT_EQ(FetchRow(0, 0xFFFF).text, bytes);
   }
@@ -149,7 +153,7 @@ TEST_F(LineTableTest, NoLineEndCarriesOverToTheNextFile) {
     const char* name;
     std::string first;
     std::string second;
-    std::vector<ULONG> secondStarts;
+    std::vector<ByteOffset> secondStarts;
   };
   std::string lfAtChunkEnd(CHUNK_SIZE, 'x');
   lfAtChunkEnd.back() = '\n';
@@ -161,8 +165,8 @@ TEST_F(LineTableTest, NoLineEndCarriesOverToTheNextFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(OpenDocument(dir.Write("first", c.first).c_str(), MAX_LINES, nullptr), NO_ERROR);
-    ASSERT_EQ(OpenDocument(dir.Write("second", c.second).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(OpenDocument(dir.Write("first", c.first).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(OpenDocument(dir.Write("second", c.second).c_str(), ALL_LINES, nullptr), NO_ERROR);
     EXPECT_EQ(RecordedStarts(), c.secondStarts);
   }
 }

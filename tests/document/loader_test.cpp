@@ -47,14 +47,14 @@ TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
   };
   for (Case c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{50, 50, 373}, Case{1000, 1000, 1118}}) {
     SCOPED_TRACE("wanted " + std::to_string(c.wanted));
-    ULONG available = 0;
+    RowNumber available = 0;
     ASSERT_EQ(OpenDocument(path.c_str(), c.wanted, &available), NO_ERROR);
     EXPECT_GE(available, c.atLeast);
     EXPECT_LE(available, c.atMost);
     EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
   }
   // An empty file has nothing left to read, whatever was wanted.
-  ULONG available = 0;
+  RowNumber available = 0;
   ASSERT_EQ(OpenDocument(dir.Write("empty", "").c_str(), 0, &available), NO_ERROR);
   EXPECT_EQ(available, 1u);
   EXPECT_EQ(QueryExtentNow().loaded, 1u);
@@ -91,38 +91,40 @@ TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
   ASSERT_EQ(QueryExtentNow().loaded, 0u);
   EXPECT_EQ(QueryExtentNow().rows, (text.size() + 15) / 16) << "hex rows count the whole file at once";
   ASSERT_TRUE(WaitForChunks(3));
-  EXPECT_EQ(QueryReadyRows(), 3 * CHUNK_SIZE / 16) << "rows that can be read without waiting";
-  release = releaseSoon();
-  row = FetchRow(10240, 79);  // the first row of chunk 40
-  release.join();
+  // A file's size is known at open, and a hex row needs no index: every row is there at once.
+  EXPECT_EQ(QueryReadyRows(), (text.size() + 15) / 16) << "rows that can be read without waiting";
+  row = FetchRow(10240, 79);  // the first row of chunk 40, not read by the loader yet
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, HexRow(text, 10240));
+  HoldLoader(false);
 }
 
-TEST_F(LoaderTest, FullLineTableStillLoadsTheWholeFile) {
+TEST_F(LoaderTest, EveryLineOfALargeFileIsIndexedAndReachable) {
   std::string text;
   for (ULONG i = 0; i < 70000; ++i) text += std::to_string(i) + (i % 2 ? "\n" : "\r\n");
   text += "tail";
   Split expected = SplitLines(text);
-  ASSERT_EQ(expected.starts.size(), MAX_LINES);
+  ASSERT_EQ(expected.starts.size(), 70001u);
 
-  // The window asks for its top row plus 50, which can be more than the table holds.
-  ULONG available = 0;
+  RowNumber available = 0;
   ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 65535 + 50, &available), NO_ERROR);
-  EXPECT_EQ(available, MAX_LINES);
+  EXPECT_GE(available, 65535u + 50u);
   ASSERT_TRUE(WaitUntilLoaded());
   Document doc = QueryDocument();
   EXPECT_EQ(doc.bytesRead, text.size());
   EXPECT_EQ(RecordedStarts(), expected.starts);
   Extent e = QueryExtentNow();
-  EXPECT_EQ(e.rows, MAX_LINES);
+  EXPECT_EQ(e.rows, 70001u);
   EXPECT_EQ(e.width, expected.widest);
-  EXPECT_EQ(FetchRow(65535).text, "65535");
-  EXPECT_EQ(FetchRow(0).text, "0");
+  // Rows out of order, across checkpoints, and back: each as the plain splitter has it.
+  for (RowNumber row : {70000u, 0u, 65535u, 65536u, 63u, 64u, 127u, 128u, 69999u, 1u, 65537u}) {
+    EXPECT_EQ(FetchRow(row).text, expected.lines[row]) << "row " << row;
+  }
+  EXPECT_EQ(FetchRow(70001).rc, DOCUMENT_FAILED);
 
   SetHexMode(TRUE);
-  ULONG lastRow = static_cast<ULONG>((text.size() - 1) / 16);
-  EXPECT_EQ(FetchRow(static_cast<USHORT>(lastRow), 79).text, HexRow(text, lastRow));
+  RowNumber lastRow = (text.size() - 1) / 16;
+  EXPECT_EQ(FetchRow(lastRow, 79).text, HexRow(text, lastRow));
 }
 
 TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
@@ -151,7 +153,7 @@ TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
 TEST_F(LoaderTest, WithoutALoaderThreadTheRestIsReadAtOnce) {
   SimulateLoaderStartFailure(true);
   std::string text = NumberedLines(5000);
-  ULONG available = 0;
+  RowNumber available = 0;
   ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, &available), NO_ERROR);
   EXPECT_EQ(available, 5000u);
   EXPECT_EQ(QueryDocument().fileHandle, NO_FILE);
@@ -184,10 +186,9 @@ TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
     EXPECT_EQ(doc.chunksRead, 20u);
     SetHexMode(TRUE);
     EXPECT_EQ(QueryExtentNow().rows, text.size() / 16);
-    // Rows show what the file holds when they are asked for: bytes past its new end read as zero.
-    std::string seen = text;
-    for (std::size_t at = c.newSize; at < text.size(); ++at) seen[at] = '\0';
-    for (USHORT hexRow : {0, 256, 262, 263, 512, 1279}) {
+    // Rows show what the file holds when they are asked for: none of the bytes past its new end.
+    std::string seen = text.substr(0, c.newSize);
+    for (RowNumber hexRow : {0, 256, 262, 263, 512, 1279}) {
       EXPECT_EQ(FetchRow(hexRow, 79).text, HexRow(seen, hexRow)) << "hex row " << hexRow;
     }
   }
@@ -224,7 +225,7 @@ TEST_F(LoaderTest, LoaderAloneRunsAtTheLowestPriority) {
 }
 
 TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
-  ASSERT_EQ(OpenDocument(dir.Write("f", "one\ntwo\n").c_str(), MAX_LINES, nullptr), NO_ERROR);
+  ASSERT_EQ(OpenDocument(dir.Write("f", "one\ntwo\n").c_str(), ALL_LINES, nullptr), NO_ERROR);
   SetReaderWaitLimit(std::chrono::milliseconds(50));
 
   std::mutex m;
@@ -242,13 +243,14 @@ TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return held; });
   }
-  ULONG rows = 7, width = 7, loaded = 7;
+  RowNumber rows = 7;
+  ULONG width = 7, loaded = 7;
   EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_FAILED);
   EXPECT_EQ(rows + width + loaded, 21u) << "nothing is written";
   for (BOOL hex : {FALSE, TRUE}) {
     SetHexMode(hex);
     char buffer[80];
-    USHORT length = 0xBEEF;
+    ULONG length = 0xBEEF;
     EXPECT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
     EXPECT_EQ(length, 0xBEEF);
   }
@@ -261,24 +263,82 @@ TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
   EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
 }
 
-TEST_F(LoaderTest, SizeJustUnderFourGiBIsAccepted) {
-#if defined(__SANITIZE_THREAD__)
-  // The thread sanitizer's calloc writes all 4 GiB; the size is checked in the other builds.
-  GTEST_SKIP() << "needs 4 GiB of memory under the thread sanitizer";
-#endif
-  std::string path = dir.Write("f", "first line\nsecond line\n");
-  std::filesystem::resize_file(path, 0xFFFFFFFFull);  // sparse
-  HoldLoader(true, 1);  // the first step reaches the last hex row; 4 GiB of holes prove nothing more
-  ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);
-  Document doc = QueryDocument();
-  EXPECT_EQ(doc.fileSize, 0xFFFFFFFFu);
-  EXPECT_EQ(doc.tailBytes, 4095u);
-  EXPECT_EQ(doc.data->buffer, nullptr);
-  SetHexMode(TRUE);
-  EXPECT_EQ(QueryExtentNow().rows, MAX_HEX_ROWS);
-  EXPECT_EQ(FetchRow(65535, 79).text, HexRow(std::string(16, '\0'), 0).replace(1, 9, "000f:fff0"));
-  SetHexMode(FALSE);
-  EXPECT_EQ(FetchRow(1).text, "second line");
+TEST_F(LoaderTest, SparseFilesAroundFourGiBShowEveryHexRow) {
+  constexpr ByteOffset kFourGiB = ByteOffset{1} << 32;
+  const std::string head = "first line\nsecond line\n";
+  const std::string near = "0123456789abcdefGHIJKLMNOPQRSTUV";  // written across 4 GiB where it fits
+  struct Case {
+    ByteOffset size;
+    int groups;
+    ULONG rowLength;
+  } cases[] = {
+      {kFourGiB - 1, 2, 79},
+      {kFourGiB, 3, 84},
+      {kFourGiB + 16, 3, 84},
+      {6 * kFourGiB / 4, 3, 84},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    const std::string path = dir.Path("sparse");
+    const ByteOffset nearAt = std::min<ByteOffset>(kFourGiB - 16, c.size - near.size());
+    ASSERT_TRUE(WriteSparse(path, c.size, nearAt, near));
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), file), head.size());
+    std::fclose(file);
+    HoldLoader(true, 1);  // holes prove nothing more; hex rows do not wait for the loader
+    ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);
+    EXPECT_EQ(QueryDocumentSize(), c.size);
+    SetHexMode(TRUE);
+    EXPECT_EQ(QueryHexRowLength(), c.rowLength);
+    Extent e = QueryExtentNow();
+    EXPECT_EQ(e.rows, (c.size + 15) / 16);
+    EXPECT_EQ(e.width, c.rowLength);
+    const RowNumber nearRow = nearAt / 16;
+    for (RowNumber row : {RowNumber{0}, nearRow, nearRow + 1, nearRow + 2, e.rows - 1}) {
+      if (row >= e.rows) continue;
+      // The bytes of the row from the document: the head, the text near 4 GiB, or zero.
+      std::string bytes(16, '\0');
+      for (ByteOffset i = 0; i < 16; ++i) {
+        const ByteOffset at = row * 16 + i;
+        if (at < head.size()) bytes[i] = head[at];
+        if (at >= nearAt && at - nearAt < near.size()) bytes[i] = near[at - nearAt];
+      }
+      const ByteOffset inRow = std::min<ByteOffset>(16, c.size - row * 16);
+      Row got = FetchRow(row, c.rowLength);
+      ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
+      EXPECT_EQ(got.text, HexRow(bytes.substr(0, inRow), row, c.groups, row * 16)) << "row " << row;
+    }
+    EXPECT_EQ(FetchRow(e.rows, c.rowLength).rc, DOCUMENT_FAILED);
+    EXPECT_EQ(FetchRow(0, c.rowLength - 1).rc, DOCUMENT_FAILED) << "a buffer short of the wide row";
+    SetHexMode(FALSE);
+    EXPECT_EQ(FetchRow(1).text, "second line");
+    HoldLoader(false);
+    CloseDocument();
+  }
+}
+
+TEST_F(LoaderTest, LinesPastFourGiBAreIndexedAndRead) {
+  // Four GiB of holes make one line whose width no 32-bit count holds; the lines after it start past
+  // 4 GiB. The holes are skipped rather than read.
+  constexpr ByteOffset kFourGiB = ByteOffset{1} << 32;
+  const std::string path = dir.Path("sparse");
+  ASSERT_TRUE(WriteSparse(path, kFourGiB + 4096, kFourGiB + 100, "\nafter four\r\nlast"));
+  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_TRUE(WaitUntilLoaded(std::chrono::seconds(240)));
+  Extent e = QueryExtentNow();
+  EXPECT_EQ(e.rows, 3u);
+  EXPECT_EQ(e.width, 0xFFFFFFFFu) << "the widest line, clamped";
+  EXPECT_EQ(RecordedStarts(), (std::vector<ByteOffset>{0, kFourGiB + 101, kFourGiB + 113}));
+  EXPECT_EQ(FetchRow(1).text, "after four");
+  EXPECT_EQ(FetchRow(2, 8192).text, std::string("last") + std::string(4096 - 117, '\0'));
+  ULONG length = 0;
+  BOOL longer = FALSE;
+  char buffer[16];
+  ASSERT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length, &longer), DOCUMENT_OK);
+  EXPECT_EQ(length, 16u);
+  EXPECT_EQ(longer, TRUE);
+  EXPECT_EQ(QueryLineLength(1), 10u);
 }
 
 TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
@@ -294,17 +354,16 @@ TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
   EXPECT_EQ(QueryDocument().bytesRead, text.size());
   EXPECT_EQ(RecordedStarts(), SplitLines(text).starts);
   SetHexMode(TRUE);
-  const ULONG lastRow = static_cast<ULONG>((text.size() - 1) / 16);
-  EXPECT_EQ(FetchRow(static_cast<USHORT>(std::min<ULONG>(lastRow, 65535)), 79).text,
-            HexRow(text, std::min<ULONG>(lastRow, 65535)));
+  const RowNumber lastRow = (text.size() - 1) / 16;
+  EXPECT_EQ(FetchRow(lastRow, 79).text, HexRow(text, lastRow));
 }
 
 TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
   struct Case {
     const char* name;
     std::string text;
-    ULONG wanted;
-    ULONG linesAtLeast;
+    RowNumber wanted;
+    RowNumber linesAtLeast;
   };
   std::string shortLines;
   for (int i = 0; shortLines.size() < 3 * FIRST_SCREEN_BUDGET; ++i) shortLines += "line " + std::to_string(i) + "\n";
@@ -313,12 +372,12 @@ TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
       {"lines longer than the budget",
        std::string(FIRST_SCREEN_BUDGET + 7, 'y') + "\n" + std::string(FIRST_SCREEN_BUDGET, 'z') + "\n", 50, 1},
       {"short lines", shortLines, 50, 50},
-      {"a full table wanted", shortLines, MAX_LINES, 1000},
+      {"every line wanted", shortLines, ALL_LINES, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HoldLoader(true);
-    ULONG available = 0;
+    RowNumber available = 0;
     ASSERT_EQ(OpenDocument(dir.Write("f", c.text).c_str(), c.wanted, &available), NO_ERROR);
     const Document doc = QueryDocument();
     EXPECT_LE(doc.bytesRead, FIRST_SCREEN_BUDGET);
@@ -355,9 +414,10 @@ TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
     std::mt19937 random(3);
     char buffer[512];
     while (!stop.load()) {
-      USHORT row = static_cast<USHORT>(random() % 10000);
-      USHORT length = 0;
-      ULONG rows = 0, width = 0, loaded = 0;
+      RowNumber row = random() % 10000;
+      ULONG length = 0;
+      RowNumber rows = 0;
+      ULONG width = 0, loaded = 0;
       if (QueryExtent(&rows, &width, &loaded) != DOCUMENT_OK) mismatch = "extent failed";
       if (GetDisplayLine(row, buffer, hex ? 80 : sizeof buffer, &length) != DOCUMENT_OK) continue;
       std::string got(buffer, length);
@@ -376,12 +436,12 @@ TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
   std::mt19937 random(11);
   for (int i = 0; i < 80; ++i) {
     const std::string& path = i % 5 == 4 ? missing : (i % 2 ? pathA : pathB);
-    OpenDocument(path.c_str(), static_cast<ULONG>(random() % 300), nullptr);
+    OpenDocument(path.c_str(), random() % 300, nullptr);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     if (i % 7 == 3) CloseDocument();
   }
   // Let the reader finish rows of a fully loaded file too.
-  OpenDocument(pathA.c_str(), MAX_LINES, nullptr);
+  OpenDocument(pathA.c_str(), ALL_LINES, nullptr);
   while (good.load() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop.store(true);
   reader.join();

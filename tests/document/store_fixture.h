@@ -45,10 +45,13 @@ class ScratchDir {
   std::string path_;
 };
 
+// As many lines as a file has: an open reads its first MiB.
+inline constexpr RowNumber ALL_LINES = ~RowNumber(0);
+
 // Line starts and widest line by the plain rules: CR, LF and CR LF each end a line, a line end at
-// the very end of the file starts nothing, at most MAX_LINES starts.
+// the very end of the file starts nothing.
 struct Split {
-  std::vector<ULONG> starts{0};
+  std::vector<ByteOffset> starts{0};
   ULONG widest = 0;
   std::vector<std::string> lines;  // each line's text without its line end
 };
@@ -56,7 +59,7 @@ struct Split {
 inline Split SplitLines(const std::string& bytes) {
   Split split;
   std::size_t i = 0;
-  while (i < bytes.size() && split.starts.size() < MAX_LINES) {
+  while (i < bytes.size()) {
     if (bytes[i] != '\r' && bytes[i] != '\n') {
       ++i;
       continue;
@@ -66,27 +69,33 @@ inline Split SplitLines(const std::string& bytes) {
     if (next < bytes.size()) {
       ULONG distance = static_cast<ULONG>(next - split.starts.back());
       split.widest = std::max(split.widest, distance > 1 ? distance - 2 : distance);
-      split.starts.push_back(static_cast<ULONG>(next));
+      split.starts.push_back(next);
     }
     i = next;
   }
-  for (ULONG start : split.starts) {
+  for (ByteOffset start : split.starts) {
     std::size_t end = bytes.find_first_of("\r\n", start);
     split.lines.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
   }
   return split;
 }
 
-// Hex row `row` of `bytes`, written the straightforward way.
-inline std::string HexRow(const std::string& bytes, ULONG row) {
-  ULONG offset = row * 16;
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, " %04x:%04x  ", offset >> 16, offset & 0xFFFF);
+// Hex row `row` of a document whose bytes from `base` on are `bytes`, written the straightforward
+// way, with `groups` groups of four digits in its offset.
+inline std::string HexRow(const std::string& bytes, RowNumber row, int groups = 2, ByteOffset base = 0) {
+  const ByteOffset offset = row * 16;
+  std::string prefix = " ";
+  for (int group = groups - 1; group >= 0; --group) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>((offset >> (16 * group)) & 0xFFFF));
+    prefix += digits;
+    prefix += group != 0 ? ":" : "  ";
+  }
   std::string hex;
   std::string chars;
   for (ULONG i = 0; i < 16; ++i) {
-    if (offset + i < bytes.size()) {
-      unsigned char b = static_cast<unsigned char>(bytes[offset + i]);
+    if (offset + i >= base && offset + i - base < bytes.size()) {
+      unsigned char b = static_cast<unsigned char>(bytes[offset + i - base]);
       char digits[4];
       std::snprintf(digits, sizeof digits, "%02x", b);
       hex += digits;
@@ -105,15 +114,15 @@ struct Row {
   std::string text;
 };
 
-inline Row FetchRow(USHORT row, USHORT maxLength = 2048) {
+inline Row FetchRow(RowNumber row, ULONG maxLength = 2048) {
   std::vector<char> buffer(maxLength + 1u, '\x7f');
-  USHORT length = 0;
+  ULONG length = 0;
   USHORT rc = GetDisplayLine(row, buffer.data(), maxLength, &length);
   return {rc, rc == DOCUMENT_OK ? std::string(buffer.data(), length) : std::string()};
 }
 
 struct Extent {
-  ULONG rows = 0;
+  RowNumber rows = 0;
   ULONG width = 0;
   ULONG loaded = 0;
 };
@@ -134,11 +143,27 @@ inline bool WaitUntilLoaded(std::chrono::seconds limit = std::chrono::seconds(60
   return false;
 }
 
-inline std::vector<ULONG> RecordedStarts() {
-  Document doc = QueryDocument();
-  std::vector<ULONG> starts;
-  for (ULONG i = 0; i < doc.lineCount; ++i) starts.push_back((*doc.data->lineTable)[i]);
+// The start of every line the store knows, each found as a reader finds it.
+inline std::vector<ByteOffset> RecordedStarts() {
+  const RowNumber lines = QueryDocument().lineCount;
+  std::vector<ByteOffset> starts;
+  for (RowNumber row = 0; row < lines; ++row) {
+    ByteOffset start = 0;
+    ByteOffset end = 0;
+    if (!QueryLineSpan(row, &start, &end)) break;
+    starts.push_back(start);
+  }
   return starts;
+}
+
+// A file's bytes, written at `offset` of a sparse file of `size` bytes.
+inline bool WriteSparse(const std::string& path, ByteOffset size, ByteOffset offset, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const int fd = fileno(file);
+  bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+            pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+  return std::fclose(file) == 0 && ok;
 }
 
 // Every test starts and ends with an empty store in text mode, a free loader and the default limits.
@@ -153,6 +178,7 @@ class StoreTest : public ::testing::Test {
     SetLoaderStepChunks(LOADER_STEP_CHUNKS);
     SetHexMode(FALSE);
     SimulateLoaderStartFailure(false);
+    SetStreamReserve(0);
     SetReaderWaitLimit(std::chrono::milliseconds(20000));
   }
 

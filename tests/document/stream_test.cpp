@@ -1,7 +1,8 @@
 // A stream as the document: shown as it arrives, piece by piece, to its end; never waited for at
-// open; stopped promptly while it is silent; ended when its buffer is full.
+// open; stopped promptly while it is silent; kept in an unlinked file; ended at its capacity.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <future>
 #include <random>
@@ -101,13 +102,13 @@ TEST_F(StreamTest, PiecesShowAsTheyArrive) {
     EXPECT_EQ(text.rows, step.lines.size());
     EXPECT_EQ(QueryReadyRows(), step.lines.size());
     for (std::size_t row = 0; row < step.lines.size(); ++row) {
-      EXPECT_EQ(FetchRow(static_cast<USHORT>(row)).text, step.lines[row]) << "row " << row;
+      EXPECT_EQ(FetchRow(row).text, step.lines[row]) << "row " << row;
     }
     SetHexMode(TRUE);
     const ULONG hexRows = static_cast<ULONG>((sent.size() + 15) / 16);
     EXPECT_EQ(QueryExtentNow().rows, hexRows);
     EXPECT_EQ(QueryReadyRows(), hexRows);
-    for (ULONG row = 0; row < hexRows; ++row) EXPECT_EQ(FetchRow(static_cast<USHORT>(row), 79).text, HexRow(sent, row));
+    for (ULONG row = 0; row < hexRows; ++row) EXPECT_EQ(FetchRow(row, 79).text, HexRow(sent, row));
   }
   pipe.CloseWriter();
   ASSERT_TRUE(WaitUntilLoaded());
@@ -147,11 +148,21 @@ TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
   EXPECT_EQ(QueryExtentNow().width, expected.widest);
   for (std::size_t row :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, expected.lines.size() / 2, expected.lines.size() - 1}) {
-    EXPECT_EQ(FetchRow(static_cast<USHORT>(row)).text, expected.lines[row]) << "row " << row;
+    EXPECT_EQ(FetchRow(row).text, expected.lines[row]) << "row " << row;
   }
   SetHexMode(TRUE);
-  EXPECT_EQ(QueryExtentNow().rows, MAX_HEX_ROWS);
-  EXPECT_EQ(FetchRow(65535, 79).text, HexRow(text, 65535));
+  const RowNumber hexRows = (text.size() + 15) / 16;
+  EXPECT_EQ(QueryExtentNow().rows, hexRows);
+  for (RowNumber row : {RowNumber{65535}, RowNumber{65536}, hexRows - 1}) {
+    EXPECT_EQ(FetchRow(row, 79).text, HexRow(text, row)) << "hex row " << row;
+  }
+  EXPECT_EQ(FetchRow(hexRows, 79).rc, DOCUMENT_FAILED);
+  // What arrived is held in a file no name reaches, not in the process's memory.
+  struct stat kept {};
+  ASSERT_EQ(fstat(QueryDocument().data->readHandle, &kept), 0);
+  EXPECT_TRUE(S_ISREG(kept.st_mode));
+  EXPECT_EQ(kept.st_nlink, 0u);
+  EXPECT_EQ(static_cast<ByteOffset>(kept.st_size), text.size());
 }
 
 TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
@@ -159,9 +170,9 @@ TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
   struct Case {
     const char* name;
     std::string before;
-    ULONG wanted;
-    ULONG atLeast;
-    ULONG atMost;
+    RowNumber wanted;
+    RowNumber atLeast;
+    RowNumber atMost;
   } cases[] = {
       {"silent", "", 50, 1, 1},
       {"enough", std::string(200, '\n'), 50, 50, 200},  // a read takes what is there
@@ -172,7 +183,7 @@ TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
     SCOPED_TRACE(c.name);
     Pipe pipe;
     ASSERT_TRUE(pipe.Write(c.before));
-    ULONG available = 0;
+    RowNumber available = 0;
     const int reader = pipe.TakeReader();
     ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, c.wanted, &available); }));
     EXPECT_GE(available, c.atLeast);
@@ -184,7 +195,7 @@ TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
   Pipe ended;
   ASSERT_TRUE(ended.Write("one\ntwo\n"));
   ended.CloseWriter();
-  ULONG available = 0;
+  RowNumber available = 0;
   ASSERT_EQ(OpenDocumentStream(ended.TakeReader(), 50, &available), NO_ERROR);
   EXPECT_EQ(available, 2u);
   EXPECT_EQ(QueryExtentNow().loaded, 1u);
@@ -222,7 +233,7 @@ TEST_F(StreamTest, WithoutALoaderThreadTheStreamEndsWithWhatArrived) {
   SimulateLoaderStartFailure(true);
   Pipe pipe;
   ASSERT_TRUE(pipe.Write("early\nlate"));
-  ULONG available = 0;
+  RowNumber available = 0;
   const int reader = pipe.TakeReader();
   ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, 50, &available); }));
   EXPECT_EQ(available, 2u);
@@ -230,15 +241,33 @@ TEST_F(StreamTest, WithoutALoaderThreadTheStreamEndsWithWhatArrived) {
   EXPECT_EQ(FetchRow(1).text, "late");
 }
 
-TEST_F(StreamTest, FullBufferEndsTheStreamWithItsBytesKept) {
-  // A buffer far smaller than a real one stands for the 4 GiB limit.
+TEST_F(StreamTest, StreamEndsBeforeItFillsItsFileSystem) {
+  // A reserve no file system has stands for one that is nearly full: the stream ends with what it
+  // has taken, and the writer learns that nobody reads.
+  SetStreamReserve(~ByteOffset(0));
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Write("taken\nbefore the end\n"));
+  RowNumber available = 0;
+  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, &available), NO_ERROR);
+  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(available, 2u);
+  EXPECT_EQ(FetchRow(1).text, "before the end");
+  errno = 0;
+  EXPECT_EQ(write(pipe.Writer(), "more", 4), -1);
+  EXPECT_EQ(errno, EPIPE);
+}
+
+TEST_F(StreamTest, StreamEndsAtItsCapacityWithItsBytesKept) {
+  // A capacity far smaller than a full temporary file system stands for one.
   Pipe pipe;
   ASSERT_TRUE(pipe.Write("0123456789abcdefghij"));
   Document doc;
   doc.stream = true;
   doc.fileHandle = pipe.TakeReader();
-  doc.data = AllocateDocumentData(CHUNK_SIZE);
+  doc.data = AllocateDocumentData();
   ASSERT_NE(doc.data, nullptr);
+  doc.data->readHandle = open(dir.Path("kept").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_NE(doc.data->readHandle, NO_FILE);
   doc.streamCapacity = 12;
   doc.lineCount = 1;
   EXPECT_EQ(ReadStreamStep(doc, 5, 1000), StreamStep::read);
@@ -246,8 +275,10 @@ TEST_F(StreamTest, FullBufferEndsTheStreamWithItsBytesKept) {
   EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::read);
   EXPECT_EQ(doc.bytesRead, 12u);
   EXPECT_EQ(doc.fileSize, 12u);
-  EXPECT_EQ(doc.fileHandle, NO_FILE) << "the stream ends when the buffer is full";
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.data->buffer), 12), "0123456789ab");
+  EXPECT_EQ(doc.fileHandle, NO_FILE) << "the stream ends at its capacity";
+  char kept[16] = {};
+  EXPECT_EQ(pread(doc.data->readHandle, kept, sizeof kept, 0), 12);
+  EXPECT_EQ(std::string(kept, 12), "0123456789ab");
   EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::ended);
 }
 

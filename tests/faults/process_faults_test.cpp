@@ -87,7 +87,7 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
 
   std::string report = RunViewerChild([&](std::string& out) {
     auto state = [&] {
-      ULONG rows = 0;
+      RowNumber rows = 0;
       QueryExtent(&rows, nullptr, nullptr);
       // The title names the file shown, or is the product's name alone.
       char titled[600];

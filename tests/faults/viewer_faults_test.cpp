@@ -23,16 +23,17 @@ class LoadFaults : public ViewerTest {
     HoldLoader(true);
     StartViewer({path});
     SizeClient(400, 200);
-    ULONG rows = 0, loaded = 1;
+    RowNumber rows = 0;
+    ULONG loaded = 1;
     QueryExtent(&rows, nullptr, &loaded);
     EXPECT_EQ(loaded, 0u) << "the file was read whole at open; the fault would come too late";
     EXPECT_GT(rows, 0u);
     return path;
   }
 
-  static std::string Row(USHORT row) {
+  static std::string Row(RowNumber row) {
     char text[256];
-    USHORT length = 0;
+    ULONG length = 0;
     if (GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "<failed>";
     return std::string(text, length);
   }
@@ -62,7 +63,7 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
                                Change{"emptied", false, 0}, Change{"cut inside a line", false, 20003}}) {
     SCOPED_TRACE(change.name);
     const std::string path = StartOnBigFile();
-    ULONG rowsBefore = 0;
+    RowNumber rowsBefore = 0;
     QueryExtent(&rowsBefore, nullptr, nullptr);
     if (change.remove) {
       ASSERT_EQ(unlink(path.c_str()), 0);
@@ -72,7 +73,7 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
     }
 
     PumpUntilLoaded();
-    ULONG rows = 0;
+    RowNumber rows = 0;
     QueryExtent(&rows, nullptr, nullptr);
     EXPECT_GE(rows, rowsBefore) << "rows already counted were lost";
     // Rows show what the file holds now: the lines it kept whole, and nothing past its new end.

@@ -1,5 +1,7 @@
 // The search engine: the plain matchers, and the search thread's walk over the rows of a loaded
 // document (start rows, direction, bound, row cut, hex rows, regular expressions).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -27,22 +29,38 @@ TEST(Matchers, FoldOnlyAsciiLettersAndFindTheFirstOccurrence) {
       {"", "a", -1, -1},
       {"abc", "", -1, 0},  // an empty text: found at once, or never
       {"", "", -1, 0},
+      {"aaaaaaaaaA", "ab", -1, -1},
+      {"aaaaaaaaAb", "ab", 8, -1},
+      {"xyzxyZXYZ", "zxyz", 2, -1},
+      {"xyzxyZXYZ", "ZXYZ", 2, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + c.text);
-    const char* noCase = FindTextNoCase(c.line, c.text);
-    const char* exact = FindTextExact(c.line, c.text);
+    const size_t lineLength = std::strlen(c.line);
+    const size_t textLength = std::strlen(c.text);
+    const char* noCase = FindTextNoCase(c.line, lineLength, c.text, textLength);
+    const char* exact = FindTextExact(c.line, lineLength, c.text, textLength);
     EXPECT_EQ(noCase ? noCase - c.line : -1, c.noCase);
     EXPECT_EQ(exact ? exact - c.line : -1, c.exact);
   }
+  // Rows are bytes of a given length: a NUL is a byte like any other, and nothing past the length
+  // is looked at.
+  const std::string row("ab\0Needle needle", 17);
+  EXPECT_EQ(FindTextNoCase(row.data(), row.size(), "needle", 6), row.data() + 3);
+  EXPECT_EQ(FindTextExact(row.data(), row.size(), "needle", 6), row.data() + 10);
+  EXPECT_EQ(FindTextExact(row.data(), row.size(), "\0N", 2), row.data() + 2);
+  EXPECT_EQ(FindTextExact(row.data(), 15, "needle", 6), nullptr);
+  EXPECT_EQ(FindTextNoCase(row.data(), 8, "needle", 6), nullptr);
 }
 
-// What the search thread posted.
+// What the search thread posted (row and column clamped to 16 bits).
 struct Answer {
   ULONG found;
   USHORT row;
   USHORT column;
 };
+
+USHORT Clamped(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
 
 class SearchEngine : public SearchTest {
  protected:
@@ -54,10 +72,12 @@ class SearchEngine : public SearchTest {
 
   void Open(const std::string& content, BOOL hex = FALSE) {
     SetHexMode(hex);
-    ASSERT_EQ(OpenDocument(MakeFile("rows.txt", content).c_str(), MAX_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(OpenDocument(MakeFile("rows.txt", content).c_str(), 65536, nullptr), NO_ERROR);
     WaitForLoad();
-    QueryViewExtent(viewer.extent);
+    QueryExtent(&rows, nullptr, nullptr);
   }
+
+  RowNumber rows = 0;  // the document's
 
   // Runs the search thread's function here, on the test's thread, and returns what it posted.
   static std::optional<Answer> Search() {
@@ -93,9 +113,9 @@ std::string Outcome(const std::optional<Answer>& a) {
   if (!a) return "silent";
   if (a->found == 0) return "none";
   EXPECT_EQ(a->found, 1u);
-  EXPECT_EQ(a->row, searchResult.foundRow);
-  EXPECT_EQ(a->column, searchResult.foundColumn);
-  return std::to_string(a->row) + "," + std::to_string(a->column);
+  EXPECT_EQ(a->row, Clamped(searchResult.foundRow));
+  EXPECT_EQ(a->column, Clamped(searchResult.foundColumn));
+  return std::to_string(searchResult.foundRow) + "," + std::to_string(searchResult.foundColumn);
 }
 
 TEST_F(SearchEngine, StartRowAndDirection) {
@@ -140,8 +160,8 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   SetLoaderStepChunks(1);
   HoldLoader(true);
   ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
-  QueryViewExtent(viewer.extent);
-  ASSERT_LT(viewer.extent.rowCount, 1000u);
+  QueryExtent(&rows, nullptr, nullptr);
+  ASSERT_LT(rows, 1000u);
   std::thread release([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     HoldLoader(false);
@@ -153,36 +173,71 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   EXPECT_EQ(Outcome(Search()), "none");
 }
 
-TEST_F(SearchEngine, RowsTo65535AreSearchedAndTheRowNumberNeverWraps) {
+TEST_F(SearchEngine, RowsPast65535AreSearchedAndTheSearchEndsAtTheLastRow) {
   std::string text;
-  for (int i = 0; i < 65536; ++i) text += (i == 3 ? "needle" : i == 65535 ? "last needle" : "hay") + std::string("\n");
+  for (int i = 0; i < 65538; ++i) {
+    text += (i == 3 ? "needle" : i == 65535 ? "a needle" : i == 65537 ? "last needle" : "hay") + std::string("\n");
+  }
   Open(text);
-  ASSERT_EQ(viewer.extent.rowCount, 65536u);
+  ASSERT_EQ(rows, 65538u);
   Request("needle");
   viewer.viewport.topRow = 65530;
-  EXPECT_EQ(Outcome(Search()), "65535,5");
+  EXPECT_EQ(Outcome(Search()), "65535,2");
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), "65537,5");
   // Past the last row the search ends; it does not come round to row 3 again.
   searchResult.continueSearch = TRUE;
   EXPECT_EQ(Outcome(Search()), "none");
+  // In reverse from past 65,535 down to row 3.
+  searchRequest.reverse = TRUE;
+  searchResult.foundRow = 65535;
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), "3,0");
+  searchRequest.reverse = FALSE;
   Request("absent");
   viewer.viewport.topRow = 65500;
   EXPECT_EQ(Outcome(Search()), "none");
 }
 
-TEST_F(SearchEngine, RowContentLimits) {
+TEST_F(SearchEngine, EveryByteOfARowIsSearched) {
   // Row 0: a hit that ends exactly at character 1,024. Row 1: one that ends past it. Row 2: the
-  // text behind a NUL byte. Row 3: the text in mixed case.
+  // text behind a NUL byte. Row 3: the text in mixed case. Row 4: a hit at byte 5,000 of a line of
+  // 20,000. Row 5: a hit across the boundary of two pieces the line is read in. Row 6: a hit at
+  // the very end of a line longer than two pieces. Row 7: a line longer than a block, with hits
+  // across a boundary of its pieces. Row 8: a short line after it.
+  std::string longer(SEARCH_BLOCK_LENGTH + 1000, 'q');
+  longer.replace(5 * SEARCH_PIECE_LENGTH - 3, 9, "straddle2");
+  longer.replace(SEARCH_BLOCK_LENGTH - 2, 5, "Block");
+  const std::string straddling = std::string(SEARCH_PIECE_LENGTH - 3, 's') + "straddle" + std::string(100, 's');
+  const std::string longLast = std::string(2 * SEARCH_PIECE_LENGTH + 17, 'l') + "endmark";
   Open(std::string(1018, 'x') + "target\n" + std::string(1019, 'y') + "target\nabc" + std::string(1, '\0') +
-       "target\nTaRgEt\n");
+       "target\nTaRgEt\n" + std::string(5000, 'w') + "five" + std::string(15000 - 4, 'w') + "\n" + straddling + "\n" +
+       longLast + "\n" + longer + "\r\nafter\r\n");
   struct Case {
     USHORT topRow;
     const char* text;
     BOOL caseSensitive;
-    const char* expected;
+    std::string expected;
   } cases[] = {
-      {0, "target", TRUE, "0,1018"}, {0, "TARGET", FALSE, "0,1018"}, {1, "ytarg", TRUE, "1,1018"},
-      {1, "ytarget", TRUE, "none"},  {1, "ytarget", FALSE, "none"},  {2, "target", TRUE, "none"},
-      {2, "target", FALSE, "3,0"},
+      {0, "target", TRUE, "0,1018"},
+      {0, "TARGET", FALSE, "0,1018"},
+      {1, "ytarg", TRUE, "1,1018"},
+      {1, "ytarget", TRUE, "1,1018"},
+      {1, "YTARGET", FALSE, "1,1018"},
+      {2, "target", TRUE, "2,4"},
+      {2, "TARGET", FALSE, "2,4"},
+      {3, "target", TRUE, "none"},
+      {3, "target", FALSE, "3,0"},
+      {0, "five", TRUE, "4,5000"},
+      {0, "FIVE", FALSE, "4,5000"},
+      {0, "straddle", TRUE, "5," + std::to_string(SEARCH_PIECE_LENGTH - 3)},
+      {0, "STRADDLE", FALSE, "5," + std::to_string(SEARCH_PIECE_LENGTH - 3)},
+      {0, "lendmark", TRUE, "6," + std::to_string(2 * SEARCH_PIECE_LENGTH + 16)},
+      {0, "straddle2", TRUE, "7," + std::to_string(5 * SEARCH_PIECE_LENGTH - 3)},
+      {0, "STRADDLE2", FALSE, "7," + std::to_string(5 * SEARCH_PIECE_LENGTH - 3)},
+      {0, "qBlockq", TRUE, "7," + std::to_string(SEARCH_BLOCK_LENGTH - 3)},
+      {0, "after", TRUE, "8,0"},
+      {7, "after", FALSE, "8,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.topRow) + " " + c.text);
@@ -207,7 +262,7 @@ TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
       "0123456\r\n9abcdef"
       "xy\r\nzzzzzzzzzzzz";
   Open(bytes, TRUE);
-  ASSERT_EQ(viewer.extent.rowCount, 2u);
+  ASSERT_EQ(rows, 2u);
   Request("0d 0a");
   EXPECT_EQ(Outcome(Search()), "1,18");
   Request("0d-0a");
@@ -227,6 +282,42 @@ TEST_F(SearchEngine, RegularExpressionsGiveTheMatchStart) {
   searchRequest.compiledRegex = nullptr;
   Request("here");
   EXPECT_EQ(Outcome(Search()), "none");
+}
+
+TEST_F(SearchEngine, RegularExpressionsSeeTheWholeLine) {
+  // A match 100,000 bytes into a line, one behind a NUL byte, and one across the pieces a plain
+  // search would read.
+  Open(std::string(100000, 'a') + "key=42\n" + "nul" + std::string(1, '\0') + "key=7\n" +
+       std::string(SEARCH_PIECE_LENGTH - 2, 'b') + "key=99\n");
+  searchRequest.useRegex = TRUE;
+  searchRequest.compiledRegex = RegexCompile("key=[0-9]+");
+  ASSERT_NE(searchRequest.compiledRegex, nullptr);
+  EXPECT_EQ(Outcome(Search()), "0,100000");
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), "1,4");
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), "2," + std::to_string(SEARCH_PIECE_LENGTH - 2));
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+}
+
+TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
+  constexpr RowNumber kLines = 5000000;
+  std::string text;
+  text.reserve(kLines * 2 + 16);
+  for (RowNumber i = 0; i + 1 < kLines; ++i) text += i % 3 == 0 ? "a\n" : i % 3 == 1 ? "b\r\n" : "c\r";
+  text += "the end";
+  Open(text);
+  ASSERT_EQ(rows, kLines);
+  Request("END", FALSE);
+  searchRequest.fromTop = TRUE;
+  EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 1) + ",4");
+  // And back from there to the top in reverse.
+  Request("a", TRUE);
+  searchRequest.fromTop = FALSE;
+  searchRequest.reverse = TRUE;
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 2 - (kLines - 2) % 3) + ",0");
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {

@@ -171,7 +171,8 @@ TEST_F(ViewerOpen, FailedOpenSaysWhyAndIsRemembered) {
   EXPECT_FALSE(viewer.shown.loaded);
   EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
   EXPECT_EQ(std::string(viewer.shown.path), missing);
-  ULONG rows = 99, loaded = 0;
+  RowNumber rows = 99;
+  ULONG loaded = 0;
   QueryExtent(&rows, nullptr, &loaded);
   EXPECT_EQ(rows, 0u) << "the file shown before is released";
 }

@@ -68,24 +68,26 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
 
 TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
   StartHeld(30000);
-  SendCommand(IDM_HEXMODE);  // hex rows are counted at once, read only as the loader gets there
-  ASSERT_GT(viewer.extent.rowCount, 10000u);
-  ASSERT_LT(QueryReadyRows(), 1000u);
+  // Text rows are counted as the loader finds them: the bottom row at the end of the range is the
+  // last one found, and a paint there waits for the row after it.
+  const RowNumber known = QueryReadyRows();
+  ASSERT_LT(known, 1000u);
+  ASSERT_EQ(viewer.extent.rowCount, known);
   bool waitRunning = false;
-  ULONG readyWhenReleased = 0;
+  RowNumber readyWhenReleased = 0;
   Probe::Post([&] {
     waitRunning = DocumentWaitRunning();
     readyWhenReleased = QueryReadyRows();
     HoldLoader(false);
   });
   // The thumb dragged to the end: the rows to paint there have not been read.
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID,
-             MPFROM2SHORT(static_cast<USHORT>(viewer.viewport.maxTopRow), SB_SLIDERTRACK));
+  const LONG lastTop = viewer.viewport.maxTopRow;
+  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(static_cast<USHORT>(lastTop), SB_SLIDERTRACK));
   Pump();
 
   EXPECT_TRUE(waitRunning) << "the paint did not wait in a message loop";
-  EXPECT_LT(readyWhenReleased, 1000u);
-  EXPECT_EQ(viewer.viewport.topRow, viewer.viewport.maxTopRow);
+  EXPECT_EQ(readyWhenReleased, known);
+  EXPECT_EQ(viewer.viewport.topRow, lastTop) << "the view stays where the thumb put it";
   EXPECT_GE(QueryReadyRows(), static_cast<ULONG>(viewer.viewport.topRow + VisibleRows(viewer)))
       << "the rows shown can be read";
   EXPECT_FALSE(DocumentWaitRunning());
