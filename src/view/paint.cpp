@@ -41,6 +41,15 @@ void DrawRow(HPS hps, LONG x, LONG y, const char* row, LONG length) {
   }
 }
 
+// A line longer than a row shows is cut where the row ends: a bar in the text's colour after its
+// last character says so, and the horizontal range ends there.
+void MarkCut(HPS hps, LONG y, LONG rowHeight) {
+  POINTL end{};
+  if (!GpiQueryCurrentPosition(hps, &end)) return;
+  const RECTL bar{end.x + 1, y, end.x + 3, y + rowHeight};
+  WinFillRect(hps, &bar, GpiQueryColor(hps));
+}
+
 }  // namespace
 
 void ExpandTabs(char* row, USHORT* length, USHORT width) {
@@ -103,13 +112,15 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   for (long long row = first; row < last; ++row) {
     y -= rowHeight;
     ULONG fetched = 0;
+    BOOL longer = FALSE;
     if (static_cast<RowNumber>(row) >= ready ||
-        GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched) != DOCUMENT_OK)
+        GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched, &longer) != DOCUMENT_OK)
       fetched = 0;
     USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
     ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
     DrawRow(hps, x, y, rowBuffer, length);
+    if (longer && length > 0) MarkCut(hps, y, rowHeight);
   }
 
   GpiSetCp(hps, savedCp);

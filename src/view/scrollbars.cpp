@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "document.h"
+#include "view/paint.h"
 #include "view/view.h"
 
 namespace {
@@ -56,7 +57,11 @@ void SyncScrollBars(View& view) {
   viewport.maxLeftOffset = static_cast<LONG>(std::min<std::uint64_t>(maxLeft, 0x7FFFFFFF));
 }
 
-void QueryViewExtent(Extent& extent) { QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished); }
+void QueryViewExtent(Extent& extent) {
+  if (QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished) != DOCUMENT_OK) return;
+  // A row shows at most a row buffer of its line (the cut is marked), and the range ends there.
+  extent.longestLine = std::min<ULONG>(extent.longestLine, ROW_BUFFER_SIZE);
+}
 
 LONG VisibleRows(const View& view) {
   return view.cell.lineHeight > 0 ? view.viewport.clientHeight / view.cell.lineHeight : 0;

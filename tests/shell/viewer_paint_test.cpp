@@ -82,4 +82,30 @@ TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
   EXPECT_EQ(inked, expected);
 }
 
+// A line longer than a row shows is cut where the row buffer ends: the horizontal range ends there,
+// as for a line that ends there, and a bar after the last character marks the cut.
+TEST_F(ViewerTest, ALongLineIsCutWhereTheRowEndsAndTheCutIsMarked) {
+  struct Shown {
+    LONG maxLeftOffset;
+    QImage image;
+  };
+  const auto show = [this](const std::string& name, size_t length) {
+    StartViewer({MakeFile(name, std::string(length, 'x') + "\nshort\n")});
+    WaitForLoad();
+    SizeClient(300, 100);
+    WinSendMsg(viewer.windows.client, WM_HSCROLL, MPVOID,
+               MPFROM2SHORT(ScrollBarPosition(viewer.viewport.maxLeftOffset, viewer.viewport.maxLeftOffset),
+                            SB_SLIDERTRACK));
+    WinUpdateWindow(viewer.windows.client);
+    Shown shown{viewer.viewport.maxLeftOffset, WindowBackingStore(viewer.windows.client)};
+    CloseViewer();
+    return shown;
+  };
+  const Shown whole = show("whole.txt", ROW_BUFFER_SIZE);
+  const Shown cut = show("cut.txt", 5000);
+  EXPECT_GT(whole.maxLeftOffset, 0);
+  EXPECT_EQ(cut.maxLeftOffset, whole.maxLeftOffset) << "the range ends where the row does";
+  EXPECT_NE(cut.image, whole.image) << "the cut is marked";
+}
+
 }  // namespace
