@@ -53,19 +53,21 @@ MRESULT OnVScroll(HWND hwnd, View& view, MPARAM mp2) {
   Viewport& viewport = view.viewport;
   const LONG visible = VisibleRows(view);
   const long long page = std::max<LONG>(visible, 1);
+  // A place beyond the rows read so far (a file reopened where it was left) is no reason to go back.
+  const RowNumber limit = std::max(viewport.maxTopRow, viewport.topRow);
   RowNumber target = viewport.topRow;
   switch (SHORT2FROMMP(mp2)) {
     case SB_LINEUP:
-      target = MovedRow(target, -1, viewport.maxTopRow);
+      target = MovedRow(target, -1, limit);
       break;
     case SB_LINEDOWN:
-      target = MovedRow(target, 1, viewport.maxTopRow);
+      target = MovedRow(target, 1, limit);
       break;
     case SB_PAGEUP:
-      target = MovedRow(target, -page, viewport.maxTopRow);
+      target = MovedRow(target, -page, limit);
       break;
     case SB_PAGEDOWN:
-      target = MovedRow(target, page, viewport.maxTopRow);
+      target = MovedRow(target, page, limit);
       break;
     case SB_SLIDERTRACK:
       target = PositionFromScrollBar(SHORT1FROMMP(mp2), viewport.maxTopRow);
@@ -73,7 +75,7 @@ MRESULT OnVScroll(HWND hwnd, View& view, MPARAM mp2) {
     default:
       break;
   }
-  target = std::min(target, viewport.maxTopRow);
+  target = std::min(target, limit);
   if (target != viewport.topRow) {
     const RowNumber from = viewport.topRow;
     viewport.topRow = target;

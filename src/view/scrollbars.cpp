@@ -48,7 +48,11 @@ void SetScrollBar(HWND hwndScroll, std::uint64_t total, LONG unit, LONG visible,
 
 void SyncScrollBars(View& view) {
   Viewport& viewport = view.viewport;
-  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &viewport.topRow, &viewport.maxTopRow);
+  RowNumber top = viewport.topRow;
+  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &top, &viewport.maxTopRow);
+  // While a file loads, a place beyond the rows read so far (a file reopened where it was left)
+  // stays: its paint waits for the rows. A stream's rows may never come, so it keeps no such place.
+  if (view.extent.loadFinished || view.extent.stream || top >= viewport.topRow) viewport.topRow = top;
   std::uint64_t left = viewport.leftOffset > 0 ? static_cast<std::uint64_t>(viewport.leftOffset) : 0;
   std::uint64_t maxLeft = 0;
   SetScrollBar(view.bars.horizontal, view.extent.longestLine, view.cell.cellWidth, VisibleColumns(view), &left,

@@ -93,9 +93,9 @@ TEST_F(ViewerTest, ALongLineIsCutWhereTheRowEndsAndTheCutIsMarked) {
     StartViewer({MakeFile(name, std::string(length, 'x') + "\nshort\n")});
     WaitForLoad();
     SizeClient(300, 100);
-    WinSendMsg(viewer.windows.client, WM_HSCROLL, MPVOID,
-               MPFROM2SHORT(ScrollBarPosition(viewer.viewport.maxLeftOffset, viewer.viewport.maxLeftOffset),
-                            SB_SLIDERTRACK));
+    WinSendMsg(
+        viewer.windows.client, WM_HSCROLL, MPVOID,
+        MPFROM2SHORT(ScrollBarPosition(viewer.viewport.maxLeftOffset, viewer.viewport.maxLeftOffset), SB_SLIDERTRACK));
     WinUpdateWindow(viewer.windows.client);
     Shown shown{viewer.viewport.maxLeftOffset, WindowBackingStore(viewer.windows.client)};
     CloseViewer();

@@ -93,4 +93,19 @@ TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
   EXPECT_FALSE(DocumentWaitRunning());
 }
 
+// A file reopened where it was left, far beyond the rows the open reads at once: the view stays at
+// that place while the loader reaches it (the paint waits), rather than at the end of what was read.
+TEST_F(WaitTest, AFileReopensAtItsPlaceBeyondTheRowsReadAtOnce) {
+  const std::string file = MakeLines("long.txt", 300000);
+  PushHistory(file.c_str(), 250000, 0, 0);
+  HoldLoader(true);
+  Probe::Post([] { HoldLoader(false); });
+  StartViewer();
+  Pump();
+  ASSERT_EQ(viewer.shown.path, file);
+  EXPECT_EQ(viewer.viewport.topRow, 250000u);
+  EXPECT_GE(QueryReadyRows(), viewer.viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer)))
+      << "the rows shown can be read";
+}
+
 }  // namespace
