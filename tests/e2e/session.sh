@@ -180,10 +180,20 @@ end_with_f3() {
 }
 
 # shot NAME [WINDOW]: the image of WINDOW ($window by default; "root" is the whole screen) once the
-# view has settled, as $shots/NAME.png.
+# view has settled, as $shots/NAME.png: two images in a row the same. A loaded machine may paint, or
+# show what the loader has found, a good while after the keys; a blinking text cursor never
+# settles, so after 4 s the last image is taken as it is.
 shot() {
-  sleep 0.6
-  import -window "${2:-$window}" "$shots/$1.png"
+  local target="$shots/$1.png" before="$work/shot-before.png"
+  sleep 0.3
+  import -window "${2:-$window}" "$before"
+  for _ in $(seq 13); do
+    sleep 0.3
+    import -window "${2:-$window}" "$target"
+    [[ $(compare -metric AE "$before" "$target" null: 2>&1 || true) == 0 ]] && return 0
+    mv "$target" "$before"
+  done
+  mv "$before" "$target"
 }
 
 # differ A B: whether the shots A and B differ in any pixel.
