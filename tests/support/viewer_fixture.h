@@ -5,6 +5,7 @@
 #include <platform.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,10 +80,13 @@ class ViewerTest : public ::testing::Test {
     for (int i = 0; i < 10000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(hab, &qmsg);
   }
 
-  // Waits until the background loader has read the whole file.
+  // Waits until the background loader has read the whole file. The deadline only keeps a loader
+  // that never ends from hanging the test: a loaded machine, or a sanitizer build, reads a big file
+  // in many seconds.
   static void WaitForLoad() {
     ULONG loaded = 0;
-    for (int i = 0; i < 2000 && !loaded; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!loaded && std::chrono::steady_clock::now() < deadline) {
       QueryExtent(nullptr, nullptr, &loaded);
       if (!loaded) DosSleep(100);
     }
