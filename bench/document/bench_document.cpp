@@ -150,21 +150,27 @@ void BM_OpenWithoutLineEnds(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWithoutLineEnds)->ArgName("bytes")->Arg(1 << 10)->Arg(4000000000LL)->Unit(benchmark::kMicrosecond);
 
+// A temporary file of `block` written `times` times, a block at a time so that making it costs the
+// process no memory beyond the block; removed at exit.
+std::string RepeatedTextFile(const char* name, const std::string& block, int times) {
+  std::string file = WriteTempFile(name, block, static_cast<off_t>(block.size()));
+  int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  for (int i = 1; i < times && fd >= 0; ++i) {
+    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
+  }
+  if (fd >= 0) close(fd);
+  static std::vector<std::string> removeAtExit;
+  if (removeAtExit.empty())
+    std::atexit([] {
+      for (const std::string& path : removeAtExit) unlink(path.c_str());
+    });
+  removeAtExit.push_back(file);
+  return file;
+}
+
 // A 1 GiB text file, written once; the page cache keeps it warm. Its lines are 10 to 26 KiB long.
 const std::string& LargeFile() {
-  static const std::string path = [] {
-    const std::string block = MakeText(16 << 20, 10 << 10, 26 << 10);
-    std::string file = WriteTempFile("large", block, static_cast<off_t>(block.size()));
-    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    for (int i = 1; i < 64 && fd >= 0; ++i) {
-      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
-    }
-    if (fd >= 0) close(fd);
-    static char removeAtExit[256];
-    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", file.c_str());
-    std::atexit([] { unlink(removeAtExit); });
-    return file;
-  }();
+  static const std::string path = RepeatedTextFile("large", MakeText(16 << 20, 10 << 10, 26 << 10), 64);
   return path;
 }
 
@@ -259,22 +265,9 @@ std::pair<double, double> ResidentBytes() {
   return {now, peak};
 }
 
-// A 200 MB file of about three million lines (20 to 120 letters), written a block at a time so that
-// making it costs the process no memory of its own.
+// A 200 MB file of about three million lines (20 to 120 letters).
 const std::string& ManyLinesFile() {
-  static const std::string path = [] {
-    const std::string block = MakeText(8 << 20, 20, 120);
-    std::string file = WriteTempFile("manylines", block, static_cast<off_t>(block.size()));
-    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    for (int i = 1; i < 25 && fd >= 0; ++i) {
-      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror(file.c_str());
-    }
-    if (fd >= 0) close(fd);
-    static char removeAtExit[256];
-    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", file.c_str());
-    std::atexit([] { unlink(removeAtExit); });
-    return file;
-  }();
+  static const std::string path = RepeatedTextFile("manylines", MakeText(8 << 20, 20, 120), 25);
   return path;
 }
 
