@@ -34,7 +34,6 @@ BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
 void OnSize(MPARAM mp2) {
   viewer.viewport.clientWidth = SHORT1FROMMP(mp2);
   viewer.viewport.clientHeight = SHORT2FROMMP(mp2);
-  viewer.viewport.visibleRows = static_cast<USHORT>(VisibleRows(viewer));
   if (!viewer.extent.loadFinished) QueryViewExtent(viewer.extent);
   SyncScrollBars(viewer);
 }

@@ -138,7 +138,8 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
 void PaintHit(HPS hps, const View& view) {
   const Viewport& viewport = view.viewport;
   if (!view.hit.shown) return;
-  if (view.hit.row < viewport.topRow || view.hit.row - viewport.topRow >= viewport.visibleRows) return;
+  if (view.hit.row < viewport.topRow || view.hit.row - viewport.topRow >= static_cast<RowNumber>(VisibleRows(view)))
+    return;
   const LONG offset = static_cast<LONG>(view.hit.row - viewport.topRow);
   GpiSetColor(hps, view.settings.backColor);
   GpiSetBackColor(hps, view.settings.foreColor);
@@ -164,7 +165,6 @@ void OnPaint(HWND hwnd, View& view) {
   const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE);
   view.cell = painted.cell;
   view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
-  view.viewport.visibleRows = static_cast<USHORT>(VisibleRows(view));
   PaintHit(hps, view);
   WinEndPaint(hps);
   SyncScrollBars(view);

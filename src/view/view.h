@@ -49,7 +49,6 @@ struct Viewport {
   LONG maxLeftOffset = 0;
   LONG clientWidth = 0;
   LONG clientHeight = 0;
-  USHORT visibleRows = 0;
 };
 
 // The search's hit, lit while shown.
