@@ -9,6 +9,7 @@
 #ifndef REGEXPUT_H
 #define REGEXPUT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,6 +40,10 @@ Regex* RegexCompile(const char* expression);
  * each capped at 0xFFFF. On no match both places receive 0. Either place may be NULL.
  * A NULL regex or line, and a match abandoned at the module's limits, count as no match. */
 uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset);
+
+/* Tests the `length` bytes at `text` (no NUL needed; a NUL among them is a byte like any other)
+ * and returns nonzero when they match; sets matchStart and matchEnd as RegexExecute does. */
+uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length);
 
 /* Releases a compiled expression; NULL is ignored. */
 void RegexFree(Regex* regex);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -193,30 +194,37 @@ extern "C" {
 
 Regex* RegexCompile(const char* expression) { return regexput::CompileWith(expression, regexput::Engine::Jit); }
 
-uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset) {
-  if (startOffset) *startOffset = 0;
-  if (endOffset) *endOffset = 0;
+uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length) {
   if (!regex) return 0;
   regex->matchStart = nullptr;
   regex->matchEnd = nullptr;
-  if (!line) return 0;
+  if (!text) return 0;
 
   CompiledRegex* impl = Impl(regex);
   impl->stepsLeft = kInterpreterStepBudget;
-  int rc = pcre2_match(impl->code, reinterpret_cast<PCRE2_SPTR>(line), PCRE2_ZERO_TERMINATED, 0, impl->matchOptions,
-                       impl->matchData, impl->matchContext);
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+  // The JIT's own entry skips the checks the general one repeats for every row.
+  const int rc =
+      impl->matchOptions & PCRE2_NO_JIT
+          ? pcre2_match(impl->code, subject, length, 0, impl->matchOptions, impl->matchData, impl->matchContext)
+          : pcre2_jit_match(impl->code, subject, length, 0, 0, impl->matchData, impl->matchContext);
   // Any error, the limits above included, means this row does not match. A result of 0 is a match
   // whose captures did not fit the one offset pair kept; the whole match is still there.
   if (rc < 0) return 0;
 
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl->matchData);
-  PCRE2_SIZE start = ovector[0];
   // \K can move the reported start past the end; the public pair never runs backwards.
-  PCRE2_SIZE end = std::max(ovector[0], ovector[1]);
-  regex->matchStart = line + start;
-  regex->matchEnd = line + end;
-  if (startOffset) *startOffset = CapOffset(start);
-  if (endOffset) *endOffset = CapOffset(end);
+  regex->matchStart = text + ovector[0];
+  regex->matchEnd = text + std::max(ovector[0], ovector[1]);
+  return 1;
+}
+
+uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset) {
+  if (startOffset) *startOffset = 0;
+  if (endOffset) *endOffset = 0;
+  if (!RegexExecuteSpan(regex, line, line ? std::strlen(line) : 0)) return 0;
+  if (startOffset) *startOffset = CapOffset(static_cast<size_t>(regex->matchStart - line));
+  if (endOffset) *endOffset = CapOffset(static_cast<size_t>(regex->matchEnd - line));
   return 1;
 }
 

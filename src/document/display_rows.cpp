@@ -246,6 +246,18 @@ Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost)
   return {c.lines[index].start, c.lines[index].end, true};
 }
 
+// The last line start the index keeps at or before `end`, past row `after`; {0, 0} when there is
+// none (or the lock could not be had). The checkpoints grow under the lock, so they are read under it.
+Checkpoint LastCheckpointWithin(const DocumentData& data, RowNumber after, ByteOffset end) {
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return {0, 0};
+  const auto& kept = data.checkpoints;
+  const auto beyond = std::upper_bound(kept.begin(), kept.end(), end,
+                                       [](ByteOffset wanted, const Checkpoint& c) { return wanted < c.offset; });
+  if (beyond == kept.begin() || (beyond - 1)->row <= after) return {0, 0};
+  return *(beyond - 1);
+}
+
 bool ViewTextRow(RowNumber row, ReaderView& view) {
   if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, row, view)) return false;
   return row < view.lineCount && view.data != nullptr;
@@ -386,6 +398,17 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
   const BYTE* const first = reinterpret_cast<const BYTE*>(buffer);
   const BYTE* const end = first + got;
   const bool allRead = got == wanted && start + got == view.bytesRead;
+  // The index already knows where most of those lines start: the block ends at the last line start
+  // it keeps inside what was read, and only a block without one is counted line by line. A file that
+  // changed under the index is counted too, by what it holds now.
+  if (got == wanted && got > 0) {
+    const Checkpoint last = LastCheckpointWithin(*view.data, row, start + got);
+    if (last.row > row && last.offset > start) {
+      *length = static_cast<ULONG>(last.offset - start);
+      *lines = last.row - row;
+      return DOCUMENT_OK;
+    }
+  }
   const RowNumber known = view.lineCount - row;
   const BYTE* kept = first;
   RowNumber count = 0;

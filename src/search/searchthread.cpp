@@ -103,34 +103,108 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
   }
 }
 
-// Plain text forward through many short lines at once: a block of whole lines is read and searched
-// in one pass, and a hit is placed by counting the line ends before it. The text holds no CR or LF,
-// so no hit spans two lines. `rows` is how many rows the block held (0 when the first line alone
-// does not fit: it is searched by pieces).
+// The lines of a block of whole lines, in order: CR LF, CR or LF ends each. Each kind of line end
+// is looked for once per stretch of the block rather than once per line, so a block without CR
+// costs one look for it.
+class BlockLines {
+ public:
+  BlockLines(char* begin, char* end) : start_(begin), end_(end), lf_(Next(begin, '\n')), cr_(Next(begin, '\r')) {}
+
+  // The next line, [*line, *lineEnd) without its line end; false after the last. The last line may
+  // end where the block does.
+  bool Next(char** line, char** lineEnd) {
+    if (start_ >= end_) return false;
+    char* const stop = std::min(lf_, cr_);
+    *line = start_;
+    *lineEnd = stop;
+    start_ = stop == end_ ? end_ : stop + (stop == cr_ && stop + 1 == lf_ && lf_ < end_ ? 2 : 1);
+    if (lf_ < start_) lf_ = Next(start_, '\n');
+    if (cr_ < start_) cr_ = Next(start_, '\r');
+    return true;
+  }
+
+ private:
+  char* Next(char* from, char byte) const {
+    void* found = std::memchr(from, byte, static_cast<size_t>(end_ - from));
+    return found != nullptr ? static_cast<char*>(found) : end_;
+  }
+
+  char* start_;
+  char* end_;
+  char* lf_;
+  char* cr_;
+};
+
+// A regular expression on each line of a block. A line holding NUL bytes is tried part by part
+// between them, as a line read alone is.
+const char* MatchRegexLines(char* bytes, size_t length, char** hitLine, RowNumber* before) {
+  Regex* regex = searchRequest.compiledRegex;
+  if (regex == nullptr) return nullptr;
+  const char* const end = bytes + length;
+  const char* nul = static_cast<const char*>(std::memchr(bytes, '\0', length));
+  BlockLines lines(bytes, bytes + length);
+  char* line = nullptr;
+  char* lineEnd = nullptr;
+  for (RowNumber row = 0; lines.Next(&line, &lineEnd); ++row) {
+    const bool holdsNul = nul != nullptr && nul < lineEnd;
+    for (const char* part = line;;) {
+      const char* partEnd =
+          holdsNul ? static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(lineEnd - part))) : nullptr;
+      if (RegexExecuteSpan(regex, part, static_cast<size_t>((partEnd != nullptr ? partEnd : lineEnd) - part))) {
+        *hitLine = line;
+        *before = row;
+        return regex->matchStart;
+      }
+      if (partEnd == nullptr) break;
+      part = partEnd + 1;
+    }
+    if (holdsNul) {
+      nul = lineEnd < end
+                ? static_cast<const char*>(std::memchr(lineEnd + 1, '\0', static_cast<size_t>(end - lineEnd - 1)))
+                : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Forward through text, many short lines at once: a block of whole lines is read and searched in
+// one pass. Plain text is looked for in the whole block, and a hit is placed by counting the line
+// ends before it (the text holds no CR or LF, so no hit spans two lines); a regular expression is
+// tried line by line within the block. `rows` is how many rows the block held (0 when the first
+// line alone does not fit: it is searched on its own).
 RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
                           ByteOffset* column) {
   block.resize(SEARCH_BLOCK_LENGTH);
   ULONG length = 0;
   if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
-  const char* text = searchRequest.searchText;
-  const size_t textLength = std::strlen(text);
-  const char* bytes = block.data();
-  const char* at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
-                                               : FindTextNoCase(bytes, length, text, textLength);
-  if (at == nullptr) return RowOutcome::none;
-  const char* lineStart = bytes;
+  char* const bytes = block.data();
+  char* line = bytes;
   RowNumber before = 0;
-  for (;;) {
-    const size_t left = static_cast<size_t>(at - lineStart);
-    const char* lineEnd = static_cast<const char*>(std::memchr(lineStart, '\n', left));
-    const char* cr = static_cast<const char*>(std::memchr(lineStart, '\r', left));
-    if (lineEnd == nullptr || (cr != nullptr && cr < lineEnd)) lineEnd = cr;
-    if (lineEnd == nullptr) break;
-    lineStart = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < at && lineEnd[1] == '\n' ? 2 : 1);
-    ++before;
+  const char* at = nullptr;
+  if (searchRequest.useRegex) {
+    at = MatchRegexLines(bytes, length, &line, &before);
+  } else {
+    const char* text = searchRequest.searchText;
+    const size_t textLength = std::strlen(text);
+    at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
+                                     : FindTextNoCase(bytes, length, text, textLength);
+    if (at != nullptr) {
+      // The hit's line is the first that does not end before it (none: the hit starts a line).
+      char* const hit = bytes + (at - bytes);
+      BlockLines lines(bytes, hit);
+      line = hit;
+      char* lineEnd = nullptr;
+      for (char* next = nullptr; lines.Next(&next, &lineEnd); ++before) {
+        if (lineEnd == hit) {
+          line = next;
+          break;
+        }
+      }
+    }
   }
+  if (at == nullptr) return RowOutcome::none;
   *hitRow = row + before;
-  *column = static_cast<ByteOffset>(at - lineStart);
+  *column = static_cast<ByteOffset>(at - line);
   return RowOutcome::hit;
 }
 
@@ -234,9 +308,10 @@ void SearchThread(HWND hwndDialog) {
   std::vector<char> pieces;
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
-  // Forward through text for a text without line ends: many lines at a time.
-  const bool blocks = !reverse && !searchRequest.useRegex && !QueryHexMode() && searchRequest.searchText[0] != '\0' &&
-                      std::strpbrk(searchRequest.searchText, "\r\n") == nullptr;
+  // Forward through text, many lines at a time (plain text only when it holds no line end).
+  const bool blocks = !reverse && !QueryHexMode() &&
+                      (searchRequest.useRegex || (searchRequest.searchText[0] != '\0' &&
+                                                  std::strpbrk(searchRequest.searchText, "\r\n") == nullptr));
   for (;;) {
     if (Stopped()) return;
     if (row >= ready) {

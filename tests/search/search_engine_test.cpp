@@ -301,6 +301,33 @@ TEST_F(SearchEngine, RegularExpressionsSeeTheWholeLine) {
   searchRequest.compiledRegex = nullptr;
 }
 
+TEST_F(SearchEngine, HitsAreCountedToTheirLinesWhateverTheLineEnds) {
+  // Rows: "a", "b" (after a lone CR), "c" (after CR LF), "d\0needle", "needle2", "" (between CR LF
+  // and CR), "last needle". A regular expression tries the parts of a line between NUL bytes.
+  constexpr char kText[] = "a\rb\r\nc\nd\0needle\rneedle2\r\n\rlast needle";
+  Open(std::string(kText, sizeof kText - 1));
+  struct Case {
+    const char* text;
+    BOOL regex;
+    const char* expected;
+  } cases[] = {
+      {"b", FALSE, "1,0"},    {"c", FALSE, "2,0"},      {"needle", FALSE, "3,2"},   {"needle2", FALSE, "4,0"},
+      {"last", FALSE, "6,0"}, {"^needle", TRUE, "3,2"}, {"d.needle", TRUE, "none"}, {"needle2$", TRUE, "4,0"},
+      {"^$", TRUE, "5,0"},    {"t n", TRUE, "6,3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Request(c.text, TRUE);
+    searchRequest.useRegex = c.regex;
+    searchRequest.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
+    viewer.viewport.topRow = 0;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = nullptr;
+    searchRequest.useRegex = FALSE;
+  }
+}
+
 TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
   constexpr RowNumber kLines = 5000000;
   std::string text;
