@@ -85,7 +85,10 @@ TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
 // A hex row's offset, digits and separators are the viewer's own text: under an EBCDIC code page
 // they are drawn exactly as under UTF-8, and only the character column between the two "*" differs.
 TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
-  ASSERT_EQ(OpenDocument(MakeFile("host.bin", "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25" "ABCD").c_str(),
+  ASSERT_EQ(OpenDocument(MakeFile("host.bin",
+                                  "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25"
+                                  "ABCD")
+                             .c_str(),
                          100, nullptr),
             NO_ERROR);
   WaitForLoad();
