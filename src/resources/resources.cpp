@@ -114,5 +114,7 @@ BOOL IsCodePageCommand(USHORT id) {
   return FALSE;
 }
 
+BOOL IsEbcdicCodePage(USHORT cp) { return std::ranges::find(kEbcdicCodePages, cp) != std::end(kEbcdicCodePages); }
+
 static_assert(std::ranges::all_of(kAsciiCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }) &&
               std::ranges::all_of(kEbcdicCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }));

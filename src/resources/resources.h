@@ -48,6 +48,8 @@ inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 
 // Code pages are numbered below the first command of the menus.
 inline constexpr USHORT IDM_CODEPAGE_LAST = IDM_FILE - 1;
 BOOL IsCodePageCommand(USHORT id);
+// The EBCDIC code pages of the menus, whose lines end in NL and LF of their own.
+BOOL IsEbcdicCodePage(USHORT cp);
 
 // Registers the menus, accelerators, strings and icon with the platform; idempotent.
 void RegisterResourceTables();

@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "shell/rowformat.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -36,6 +37,7 @@ void ChangeCodePage(HWND hwnd, USHORT requested) {
   if (viewer.settings.fontInUse) viewer.settings.fontAttrs.usCodePage = viewer.settings.codePage;
   SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
+  ApplyRowFormat(hwnd);  // an EBCDIC page ends lines at its own NL and LF
 }
 
 // Runs the pick dialog and opens the chosen entry; when the dialog leaves the history empty, Pick

@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "shell/rowformat.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -32,6 +33,7 @@ BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* 
   // The store reads this much before the open returns; beyond it the loader follows.
   const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
   RowNumber lines = 0;
+  SetNextRowFormat(RowFormatOf(viewer.settings));
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
@@ -39,6 +41,7 @@ BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* 
 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
   RowNumber lines = 0;
+  SetNextRowFormat(RowFormatOf(viewer.settings));
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';

@@ -1,0 +1,14 @@
+// How the shown document is cut into rows: the code page's line ends and Options > Records.
+#pragma once
+
+#include <platform.h>
+
+#include "document.h"
+#include "view/view.h"
+
+// The row format the settings ask for: line ends of the code page (EBCDIC or the rest), records.
+RowFormat RowFormatOf(const ViewSettings& settings);
+// Cuts the shown document's rows as the settings now ask, indexing it again in the background when
+// they change; the top row stays on the byte it showed (waiting, messages flowing, until the index
+// has passed it), the hit is cleared and the window repainted.
+void ApplyRowFormat(HWND hwnd);
