@@ -22,8 +22,12 @@ constexpr USHORT kSeparator = 65535;
       {base + 3, 274, MIS_TEXT, 0, "274: ~Belgian"}, {base + 3, 277, MIS_TEXT, 0, "277: ~Danish-Norwegian"},         \
       {base + 3, 278, MIS_TEXT, 0, "278: ~Finnish-Swedish"}, {base + 3, 280, MIS_TEXT, 0, "280: ~Italian"},          \
       {base + 3, 282, MIS_TEXT, 0, "282: ~Portuguese"}, {base + 3, 284, MIS_TEXT, 0, "284: ~Spanish"},               \
-      {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"}, {base + 3, 297, MIS_TEXT, 0, "297: F~rench"}, {              \
-    base + 3, 500, MIS_TEXT, 0, "500: I~nternational"                                                                \
+      {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"}, {base + 3, 297, MIS_TEXT, 0, "297: F~rench"},                \
+      {base + 3, 500, MIS_TEXT, 0, "500: I~nternational"},                                                           \
+      {base + 1, IDM_RECORDS, MIS_SUBMENU | MIS_TEXT, 0, "~Records"},                                                \
+      {base + 2, IDM_RECORDS_LINEENDS, MIS_TEXT, 0, "~Line ends"},                                                   \
+      {base + 2, IDM_RECORDS_FIXED, MIS_TEXT, 0, "~Fixed length ..."}, {                                             \
+    base + 2, IDM_RECORDS_VARIABLE, MIS_TEXT, 0, "~Variable (RDW)"                                                   \
   }
 
 #define HELP_ITEMS(base)                                                                                           \
@@ -80,6 +84,9 @@ const STRINGTABLEENTRY kStrings[] = {
     {IDS_NOTFOUND, "Target not found!"},
     {IDS_PROFILEERROR, "Error writing profile data!"},
     {IDS_STANDARDINPUT, "(standard input)"},
+    {IDS_RECORDDAMAGE, "A damaged record descriptor at byte 0x%llx: the records end there."},
+    {IDS_TITLEFIXED, " (Fixed length %lu)"},
+    {IDS_TITLEVARIABLE, " (Variable records)"},
     {16, "Warning!"},
     {17, "ERROR 0x%04x: Getting country information."},
     {18, "Using default values."},

@@ -26,6 +26,10 @@ inline constexpr USHORT IDM_COLOR = 9203;
 inline constexpr USHORT IDM_TABS = 9204;
 inline constexpr USHORT IDM_CODEPAGE = 9205;
 inline constexpr USHORT IDM_SAVESTATE = 9206;
+inline constexpr USHORT IDM_RECORDS = 9215;  // the Records submenu of Options
+inline constexpr USHORT IDM_RECORDS_LINEENDS = 9216;
+inline constexpr USHORT IDM_RECORDS_FIXED = 9217;
+inline constexpr USHORT IDM_RECORDS_VARIABLE = 9218;
 inline constexpr USHORT IDM_HELPMENU = 9300;
 inline constexpr USHORT IDM_HELPUSING = 30001;
 inline constexpr USHORT IDM_HELPGENERAL = 30002;
@@ -39,7 +43,10 @@ inline constexpr ULONG IDS_OPENDIALOGTITLE = 3;
 inline constexpr ULONG IDS_SEARCHRESULT = 4;
 inline constexpr ULONG IDS_NOTFOUND = 5;
 inline constexpr ULONG IDS_PROFILEERROR = 6;
-inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
+inline constexpr ULONG IDS_STANDARDINPUT = 7;   // what the title names when standard input is shown
+inline constexpr ULONG IDS_RECORDDAMAGE = 60;   // a damaged record descriptor; its offset in hex
+inline constexpr ULONG IDS_TITLEFIXED = 61;     // what the title adds for fixed records
+inline constexpr ULONG IDS_TITLEVARIABLE = 62;  // and for variable records
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number, and these
 // are the only commands taken as code pages.
@@ -62,6 +69,9 @@ extern const char* searchResultCaption;
 extern const char* notFoundText;
 extern const char* profileErrorText;
 extern const char* standardInputName;
+extern const char* recordDamageFormat;
+extern const char* titleFixedFormat;
+extern const char* titleVariable;
 
 void LoadStrings();
 LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);

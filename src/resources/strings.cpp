@@ -1,6 +1,7 @@
 // The program's strings, and the window helpers its dialogs and commands share.
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "resources/resources.h"
 
@@ -11,6 +12,9 @@ const char* searchResultCaption = "";
 const char* notFoundText = "";
 const char* profileErrorText = "";
 const char* standardInputName = "";
+const char* recordDamageFormat = "";
+const char* titleFixedFormat = "";
+const char* titleVariable = "";
 
 namespace {
 constexpr LONG kLongestString = 256;
@@ -27,6 +31,16 @@ void LoadStrings() {
     LoadStringById(static_cast<USHORT>(id++), text, sizeof text);
     held[i] = text;
     *targets[i] = held[i].c_str();
+  }
+  const std::pair<const char**, ULONG> records[] = {{&recordDamageFormat, IDS_RECORDDAMAGE},
+                                                    {&titleFixedFormat, IDS_TITLEFIXED},
+                                                    {&titleVariable, IDS_TITLEVARIABLE}};
+  static std::string heldRecords[std::size(records)];
+  for (size_t i = 0; i < std::size(records); ++i) {
+    char text[kLongestString];
+    LoadStringById(static_cast<USHORT>(records[i].second), text, sizeof text);
+    heldRecords[i] = text;
+    *records[i].first = heldRecords[i].c_str();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "shell/recordsdialog.h"
 #include "shell/rowformat.h"
 #include "shell/viewer.h"
 
@@ -96,6 +97,11 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_PRODUCTINFO:
       ShowProductInformation(hwnd);
       break;
+    case IDM_RECORDS_LINEENDS:
+    case IDM_RECORDS_FIXED:
+    case IDM_RECORDS_VARIABLE:
+      RecordsCommand(hwnd, id);
+      break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:
     case IDM_HELPKEYS:
@@ -113,6 +119,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetRecordsMenuState(viewer.windows.menu);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
@@ -127,6 +134,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
+  SetRecordsMenuState(popup);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }

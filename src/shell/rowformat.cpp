@@ -1,5 +1,8 @@
 #include "shell/rowformat.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/viewer.h"
@@ -31,10 +34,18 @@ void ApplyRowFormat(HWND hwnd) {
     if (!running) return;
     viewer.viewport.topRow = QueryRowAt(top);
   }
+  viewer.shown.damageReported = FALSE;
   QueryViewExtent(viewer.extent);
-  if (!viewer.extent.loadFinished) {
-    WinStartTimer(viewer.windows.hab, hwnd, ID_LOADTIMER, viewer.extent.stream ? STREAM_TIMER_MS : LOAD_TIMER_MS);
-  }
   SyncScrollBars(viewer);
+  // The title names the new format, and the load timer follows the new index.
+  ShowDocument(hwnd, WinQueryWindow(hwnd, QW_PARENT));
   WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void AppendRowFormatToTitle(char* title, size_t size) {
+  const size_t used = std::strlen(title);
+  if (viewer.settings.records == RECORDS_FIXED)
+    std::snprintf(title + used, size - used, titleFixedFormat, static_cast<unsigned long>(viewer.settings.fixedLength));
+  else if (viewer.settings.records == RECORDS_VARIABLE)
+    std::snprintf(title + used, size - used, "%s", titleVariable);
 }

@@ -3,6 +3,8 @@
 
 #include <platform.h>
 
+#include <cstddef>
+
 #include "document.h"
 #include "view/view.h"
 
@@ -12,3 +14,5 @@ RowFormat RowFormatOf(const ViewSettings& settings);
 // they change; the top row stays on the byte it showed (waiting, messages flowing, until the index
 // has passed it), the hit is cleared and the window repainted.
 void ApplyRowFormat(HWND hwnd);
+// What the title adds for rows cut into records: " (Fixed length N)", " (Variable records)".
+void AppendRowFormatToTitle(char* title, size_t size);

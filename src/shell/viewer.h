@@ -19,6 +19,7 @@ struct ShownFile {
   BOOL loaded = FALSE;
   ByteOffset streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
   RowNumber streamRowsSeen = 0;
+  BOOL damageReported = FALSE;  // its damaged record descriptor has been told
 };
 
 struct ProgramWindows {

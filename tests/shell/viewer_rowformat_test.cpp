@@ -1,5 +1,8 @@
 // Rows follow the code page's line ends: choosing a code page indexes the file again, and the view
 // stays on the byte it showed.
+#include "box_reader.h"
+#include "open/drop.h"
+#include "shell/recordsdialog.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -9,7 +12,7 @@ using ViewerRowFormatTest = ViewerTest;
 std::vector<std::string> ShownRows() {
   std::vector<std::string> rows;
   for (RowNumber row = 0; row < viewer.extent.rowCount; ++row) {
-    char text[256] = {};
+    char text[1024] = {};
     ULONG length = 0;
     if (GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) break;
     rows.emplace_back(text, length);
@@ -68,6 +71,127 @@ TEST_F(ViewerRowFormatTest, ChangingTheLineEndsKeepsTheTopRowOnItsByte) {
   EXPECT_EQ(viewer.viewport.topRow, 1000u);
   EXPECT_LE(QueryRowOffset(viewer.viewport.topRow), inside);
   EXPECT_GT(QueryRowOffset(viewer.viewport.topRow + 1), inside);
+}
+
+void Command(USHORT id) { WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPVOID); }
+
+// Options > Records > Fixed length with `typed` entered and OK pressed (then Cancel, should the
+// dialog stay); what the field showed first, and whether the dialog was still open after OK.
+struct FixedAnswer {
+  std::string start;
+  bool stayed = false;
+};
+FixedAnswer ChooseFixed(const std::string& typed) {
+  FixedAnswer answer;
+  const bool ran = DialogScript::Run({{IDD_FIXEDLENGTH,
+                                       [&](HWND dialog) {
+                                         answer.start = ItemText(dialog, IDC_FIXEDLENGTH);
+                                         WinSetDlgItemText(dialog, IDC_FIXEDLENGTH, typed.c_str());
+                                         Press(dialog, DID_OK);
+                                       }},
+                                      {IDD_FIXEDLENGTH,
+                                       [&](HWND dialog) {
+                                         answer.stayed = true;
+                                         Press(dialog, DID_CANCEL);
+                                       },
+                                       DialogStep::Times::Optional}},
+                                     [] { Command(IDM_RECORDS_FIXED); });
+  EXPECT_TRUE(ran);
+  return answer;
+}
+
+TEST_F(ViewerRowFormatTest, FixedLengthRecordsFromTheDialog) {
+  std::string cards;
+  for (int i = 0; i < 5; ++i) cards += std::string(79, static_cast<char>('a' + i)) + "\n";  // a LF inside
+  StartViewer({MakeFile("cards.dat", cards)});
+  WaitForLoad();
+  EXPECT_EQ(viewer.extent.rowCount, 5u);
+  for (const char* refused : {"0", "32761", "", "99999999"}) {
+    SCOPED_TRACE(refused);
+    const FixedAnswer answer = ChooseFixed(refused);
+    EXPECT_EQ(answer.start, "80") << "the last length chosen, 80 at first";
+    EXPECT_TRUE(answer.stayed);
+    EXPECT_EQ(viewer.settings.records, RECORDS_LINE_ENDS);
+  }
+  const FixedAnswer answer = ChooseFixed("100");
+  EXPECT_FALSE(answer.stayed);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.extent.rowCount, 4u);
+  EXPECT_EQ(ShownRows().back(), cards.substr(300));
+  EXPECT_NE(Title().find("(Fixed length 100)"), std::string::npos) << Title();
+  EXPECT_EQ(ChooseFixed("32760").start, "100");
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(ShownRows(), std::vector<std::string>{cards});
+  OnInitMenu();
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_RECORDS_FIXED, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_RECORDS_LINEENDS, MIA_CHECKED), 0);
+  Command(IDM_RECORDS_LINEENDS);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.extent.rowCount, 5u);
+  EXPECT_EQ(Title().find("(Fixed"), std::string::npos) << Title();
+}
+
+TEST_F(ViewerRowFormatTest, ADamagedDescriptorEndsTheRecordsWithAMessage) {
+  const std::string records = std::string(
+                                  "\x00\x07\x00\x00"
+                                  "abc",
+                                  7) +
+                              std::string(
+                                  "\x00\x02\x00\x00"
+                                  "xyz",
+                                  7);
+  StartViewer({MakeFile("vb.dat", records)});
+  WaitForLoad();
+  BoxReader::Forget();
+  BoxReader::Arm();
+  Command(IDM_RECORDS_VARIABLE);
+  WaitForLoad();
+  // The load timer tells, once.
+  for (int tick = 0; tick < 2; ++tick) WinSendMsg(viewer.windows.client, WM_TIMER, MPFROMSHORT(ID_LOADTIMER), MPVOID);
+  EXPECT_TRUE(DialogScript::Finish());
+  EXPECT_EQ(BoxReader::Seen(), "#warning|A damaged record descriptor at byte 0x7: the records end there.");
+  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"abc", ""}));
+  EXPECT_NE(Title().find("(Variable records)"), std::string::npos) << Title();
+}
+
+TEST_F(ViewerRowFormatTest, EachFileKeepsItsRecordsAndANewFileTakesTheLastChoice) {
+  const std::string a = MakeFile("a.dat", std::string(160, 'a'));
+  const std::string b = MakeFile("b.dat", std::string(240, 'b'));
+  StartViewer({a});
+  WaitForLoad();
+  ChooseFixed("80");
+  WaitForLoad();
+  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.extent.rowCount, 3u) << "the last choice";
+  Command(IDM_RECORDS_LINEENDS);
+  WaitForLoad();
+  Command(IDM_PREVIOUS);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.shown.path, a);
+  EXPECT_EQ(viewer.settings.records, RECORDS_FIXED);
+  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  // Through the profile, into a new run.
+  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  CloseViewer();
+  StartViewer();
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.shown.path, a);
+  EXPECT_EQ(viewer.settings.records, RECORDS_FIXED);
+  EXPECT_EQ(viewer.settings.fixedLength, 80u);
+  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  Command(IDM_PREVIOUS);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.shown.path, b);
+  EXPECT_EQ(viewer.settings.records, RECORDS_LINE_ENDS);
+  EXPECT_EQ(viewer.extent.rowCount, 1u);
 }
 
 }  // namespace
