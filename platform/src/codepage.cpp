@@ -45,26 +45,21 @@ struct Page {
   Table table;
 };
 
-const std::array<Page, 16>& Pages() {
+const std::array<Page, 28>& Pages() {
   // The system's reference tables (iconv) have no table of their own for 282 and use the 037 one;
-  // so do we.
-  static const std::array<Page, 16> pages = {{
-      {437, MakePcTable(kCp437High)},
-      {850, MakePcTable(kCp850High)},
-      {860, MakePcTable(kCp860High)},
-      {863, MakePcTable(kCp863High)},
-      {865, MakePcTable(kCp865High)},
-      {37, MakeEbcdicTable(kCp037)},
-      {273, MakeEbcdicTable(kCp273)},
-      {274, MakeEbcdicTable(kCp274)},
-      {277, MakeEbcdicTable(kCp277)},
-      {278, MakeEbcdicTable(kCp278)},
-      {280, MakeEbcdicTable(kCp280)},
-      {282, MakeEbcdicTable(kCp037)},
-      {284, MakeEbcdicTable(kCp284)},
-      {285, MakeEbcdicTable(kCp285)},
-      {297, MakeEbcdicTable(kCp297)},
-      {500, MakeEbcdicTable(kCp500)},
+  // so do we. Latin-1 and Windows-1252 show their controls as the PC pages do; the positions 1252
+  // leaves unassigned and the C1 controls of Latin-1 show the EBCDIC pages' substitute.
+  static const std::array<Page, 28> pages = {{
+      {437, MakePcTable(kCp437High)},   {850, MakePcTable(kCp850High)},   {860, MakePcTable(kCp860High)},
+      {863, MakePcTable(kCp863High)},   {865, MakePcTable(kCp865High)},   {37, MakeEbcdicTable(kCp037)},
+      {273, MakeEbcdicTable(kCp273)},   {274, MakeEbcdicTable(kCp274)},   {277, MakeEbcdicTable(kCp277)},
+      {278, MakeEbcdicTable(kCp278)},   {280, MakeEbcdicTable(kCp280)},   {282, MakeEbcdicTable(kCp037)},
+      {284, MakeEbcdicTable(kCp284)},   {285, MakeEbcdicTable(kCp285)},   {297, MakeEbcdicTable(kCp297)},
+      {500, MakeEbcdicTable(kCp500)},   {819, MakePcTable(kCp819High)},   {1252, MakePcTable(kCp1252High)},
+      {1047, MakeEbcdicTable(kCp1047)}, {1140, MakeEbcdicTable(kCp1140)}, {1141, MakeEbcdicTable(kCp1141)},
+      {1142, MakeEbcdicTable(kCp1142)}, {1143, MakeEbcdicTable(kCp1143)}, {1144, MakeEbcdicTable(kCp1144)},
+      {1145, MakeEbcdicTable(kCp1145)}, {1146, MakeEbcdicTable(kCp1146)}, {1147, MakeEbcdicTable(kCp1147)},
+      {1148, MakeEbcdicTable(kCp1148)},
   }};
   return pages;
 }

@@ -8,7 +8,8 @@
 
 inline constexpr USHORT CP_UTF8 = 1208;
 
-// True for 437, 850, 860, 863, 865, 37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500 and 1208.
+// True for 437, 850, 860, 863, 865, 819, 1252, 37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500,
+// 1047, 1140 to 1148 and 1208.
 bool CpIsSupported(USHORT cp);
 
 // The character that a byte shows in a single-byte code page: every byte has a visible glyph (control

@@ -50,8 +50,9 @@ inline constexpr ULONG IDS_TITLEVARIABLE = 62;  // and for variable records
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number, and these
 // are the only commands taken as code pages.
-inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865};
-inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500};
+inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865, 819, 1252};
+inline constexpr USHORT kEbcdicCodePages[] = {37,   273,  274,  277,  278,  280,  282,  284,  285,  297, 500,
+                                              1047, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148};
 // Code pages are numbered below the first command of the menus.
 inline constexpr USHORT IDM_CODEPAGE_LAST = IDM_FILE - 1;
 BOOL IsCodePageCommand(USHORT id);
