@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageByte, testing::ValuesIn(AllBytes()),
 
 TEST(CodePage, AcceptsExactlyTheOfferedPages) {
   for (const PageRef& page : kPages) EXPECT_TRUE(CpIsSupported(page.cp)) << page.cp;
-  EXPECT_TRUE(CpIsSupported(1208));
-  for (USHORT refused : {0, 1, 367, 1200, 1201, 1139, 1149, 65535}) {
+  for (USHORT offered : {1208, 1200, 1202}) EXPECT_TRUE(CpIsSupported(offered)) << offered;
+  for (USHORT refused : {0, 1, 367, 1201, 1203, 1139, 1149, 65535}) {
     EXPECT_FALSE(CpIsSupported(refused)) << refused;
     EXPECT_TRUE(CpDecode(refused, "A", 1).isEmpty()) << refused;
   }
@@ -173,6 +173,43 @@ TEST(CodePage, Utf8ShowsCompleteSequencesAndOneReplacementPerBadByte) {
   for (const Utf8Case& c : cases) {
     const QString shown = CpDecode(1208, c.bytes.data(), static_cast<int>(c.bytes.size()));
     EXPECT_EQ(shown, QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()))) << c.what;
+  }
+}
+
+// UTF-16 both ways round: each case's bytes are written little-endian; the big-endian page gets
+// them with every pair of bytes swapped (an odd last byte stays where it is).
+TEST(CodePage, Utf16ShowsUnitsAndPairsAndOneReplacementPerBadUnit) {
+  const Utf8Case cases[] = {
+      {"ascii", std::string("a\0b\0", 4), u"ab"},
+      {"beyond Latin-1", std::string("\xE9\0\xAC\x20", 4), u"é€"},
+      {"a surrogate pair is one character", std::string("\x3D\xD8\x00\xDE", 4), u"😀"},
+      {"a high surrogate alone",
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       u"\uFFFDa"},
+      {"a low surrogate alone",
+       std::string("\x00\xDE"
+                   "a\0",
+                   4),
+       u"\uFFFDa"},
+      {"a high surrogate at the end", std::string("a\0\x3D\xD8", 4), u"a\uFFFD"},
+      {"an odd last byte", std::string("a\0b", 3), u"a\uFFFD"},
+      {"one byte", std::string("a", 1), u"\uFFFD"},
+      {"controls are visible", std::string("\0\0\x09\0\x0A\0\x85\0", 8), u" ○◙◦"},
+      {"a byte-order mark stays a character",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       u"\uFEFFa"},
+  };
+  for (const Utf8Case& c : cases) {
+    // Not fromUtf16, which would take the byte-order mark away.
+    const QString expected(reinterpret_cast<const QChar*>(c.shown.data()), static_cast<qsizetype>(c.shown.size()));
+    EXPECT_EQ(CpDecode(1202, c.bytes.data(), static_cast<int>(c.bytes.size())), expected) << c.what;
+    std::string swapped = c.bytes;
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    EXPECT_EQ(CpDecode(1200, swapped.data(), static_cast<int>(swapped.size())), expected) << c.what << ", big-endian";
   }
 }
 
