@@ -158,7 +158,63 @@ struct BreakSearch {
   bool nextKnown;   // false for a CR that is the last byte loaded: a LF may follow
 };
 
+// The UTF-16 unit at `at` (two bytes below `limit`), or -1 when it cannot be read whole.
+long Utf16UnitAt(const DocumentData& data, ByteOffset at, ByteOffset limit, bool bigEndian) {
+  BYTE bytes[2];
+  if (limit < 2 || at > limit - 2 || ReadAt(data, at, bytes, 2) != 2) return -1;
+  return bigEndian ? bytes[0] << 8 | bytes[1] : bytes[1] << 8 | bytes[0];
+}
+
+// FindBreakFrom for UTF-16: unit after unit from `from`, which starts a unit.
+BreakSearch FindUtf16BreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most,
+                               bool bigEndian) {
+  BreakSearch result{from, false, false, 0, false};
+  const ByteOffset stop = most >= limit - std::min(from, limit) ? limit : from + most;
+  const auto found = [&](ByteOffset at, long unit) {
+    result.at = at;
+    result.found = true;
+    result.nextKnown = true;
+    result.next = at + 2;
+    if (unit == 0x0D) {
+      const long after = Utf16UnitAt(data, at + 2, limit, bigEndian);
+      if (after == 0x0A) result.next += 2;
+      // The CR's successor not loaded yet, rather than gone with the file's end: not known.
+      if (after < 0 && at + 4 > limit) result.nextKnown = false;
+    }
+    return result;
+  };
+  ByteOffset p = from;
+  while (p < stop && limit - p >= 2) {
+    ULONG available = 0;
+    const BYTE* bytes = WindowAt(data, p, limit, &available);
+    if (bytes == nullptr) break;
+    ULONG i = 0;
+    for (; i + 1 < available && p + i < stop; i += 2) {
+      const long unit = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i];
+      if (unit == 0x0A || unit == 0x0D) return found(p + i, unit);
+    }
+    if (i + 1 == available && p + i < stop) {
+      // A unit the window cuts in two.
+      const long unit = Utf16UnitAt(data, p + i, limit, bigEndian);
+      if (unit < 0) break;
+      if (unit == 0x0A || unit == 0x0D) return found(p + i, unit);
+      i += 2;
+    }
+    p += i;
+  }
+  if (p >= stop) {
+    result.at = stop;
+    result.dataEnded = stop == limit;
+  } else {
+    // A last odd byte belongs to the line; a file that shrank ends it where it ends now.
+    result.at = limit - p < 2 ? stop : p;
+    result.dataEnded = true;
+  }
+  return result;
+}
+
 BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most, LineEnds ends) {
+  if (IsUtf16(ends)) return FindUtf16BreakFrom(data, from, limit, most, ends == LineEnds::utf16be);
   BreakSearch result{from, false, false, 0, false};
   if (from >= limit) {
     result.dataEnded = true;
@@ -207,6 +263,13 @@ struct Located {
 
 // Where the line before the one at checkpoint `next` ends: before its CR LF, CR or LF.
 ByteOffset EndBefore(const DocumentData& data, const Checkpoint& next, ByteOffset start, LineEnds ends) {
+  if (IsUtf16(ends)) {
+    // Before a CR LF pair of units, or one unit.
+    const bool bigEndian = ends == LineEnds::utf16be;
+    const bool pair = next.offset >= start + 4 && Utf16UnitAt(data, next.offset - 4, next.offset, bigEndian) == 0x0D &&
+                      Utf16UnitAt(data, next.offset - 2, next.offset, bigEndian) == 0x0A;
+    return next.offset - std::min<ByteOffset>(next.offset - start, pair ? 4 : 2);
+  }
   BYTE bytes[2] = {0, 0};
   const ByteOffset from = std::max(start, next.offset - std::min<ByteOffset>(next.offset, 2));
   const ULONG count = static_cast<ULONG>(next.offset - from);
@@ -307,7 +370,7 @@ USHORT GetTextLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, 
   // A file changed since it was indexed may have a line end inside: the row ends there. Records
   // show every byte.
   const BYTE* text = reinterpret_cast<const BYTE*>(buffer);
-  if (view.format.records == RecordFormat::lineEnds)
+  if (view.format.records == RecordFormat::lineEnds && !IsUtf16(view.format.ends))
     copied = static_cast<ULONG>(FindLineBreak(text, text + copied, view.format.ends) - text);
   *length = copied;
   if (longer != nullptr) *longer = copied == wanted && (!line.whole || bytes > maxLength) ? TRUE : FALSE;
@@ -389,9 +452,10 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
   ReaderView view;
   if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
   // A first piece finds the line's end as it goes (and keeps it for the next row); a later one
-  // takes the bytes before it as the line's, as the pieces read before them were.
-  const Located line = LocateLine(view, row, fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
-  const bool records = view.format.records != RecordFormat::lineEnds;
+  // takes the bytes before it as the line's, as the pieces read before them were. Rows whose ends
+  // are not single bytes (records, UTF-16) are found whole first.
+  const bool records = view.format.records != RecordFormat::lineEnds || IsUtf16(view.format.ends);
+  const Located line = LocateLine(view, row, records ? NO_LIMIT : fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
   const ByteOffset limit = line.whole || records ? line.end : view.bytesRead;
   ByteOffset p = line.start + std::min(fromInLine, NO_LIMIT - line.start);
   ULONG copied = 0;
@@ -477,6 +541,15 @@ bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
   *start = line.start;
   *end = line.end;
   return true;
+}
+
+ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length) {
+  if (!LoaderMutexCreated() || buffer == nullptr) return 0;
+  ReaderView view;
+  if (!WaitForLoaded([](const Document&) { return false; }, 0, view) || view.data == nullptr) return 0;
+  const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;
+  if (offset >= ready) return 0;
+  return ReadAt(*view.data, offset, buffer, static_cast<ULONG>(std::min<ByteOffset>(length, ready - offset)));
 }
 
 ByteOffset QueryRowOffset(RowNumber row) {

@@ -120,11 +120,13 @@ BOOL WaitForReadyRows(RowNumber rows, ULONG limitMs);
 
 // How text rows are cut from the bytes. Line ends follow the code page the bytes are shown in: the
 // PC pages and UTF-8 end lines at CR 0x0D, LF 0x0A and CR LF; the EBCDIC pages at CR 0x0D, NL 0x15
-// and LF 0x25, a CR followed by NL or LF ending one line. Records are cut without line ends: fixed,
+// and LF 0x25, a CR followed by NL or LF ending one line; UTF-16 (either byte order) at the units
+// CR, LF and CR LF, counted in units from the file's start. Records are cut without line ends: fixed,
 // `fixedLength` bytes each (the last may be shorter), or variable, each led by a 4-byte descriptor
 // (its length, descriptor included, in the first two bytes big-endian, then two zero bytes) that the
 // row does not show. Hex rows are the same in every format.
-enum class LineEnds : BYTE { pc, ebcdic };
+enum class LineEnds : BYTE { pc, ebcdic, utf16le, utf16be };
+inline bool IsUtf16(LineEnds ends) { return ends == LineEnds::utf16le || ends == LineEnds::utf16be; }
 enum class RecordFormat : BYTE { lineEnds, fixed, variable };
 inline constexpr ULONG FIXED_LENGTH_MIN = 1;
 inline constexpr ULONG FIXED_LENGTH_MAX = 32760;
@@ -144,6 +146,10 @@ BOOL SetRowFormat(const RowFormat& format);
 // be replaced).
 void SetNextRowFormat(const RowFormat& format);
 RowFormat QueryRowFormat();
+
+// Copies up to `length` bytes of the document from `offset` on, as far as they have been read, into
+// `buffer`; returns how many. Safe on any thread.
+ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length);
 
 // Where text row `row` starts in the file (a variable record: its descriptor); 0 past the end.
 // Safe on any thread.

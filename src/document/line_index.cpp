@@ -148,6 +148,54 @@ void NoteLineStart(Document& doc, RowNumber row, ByteOffset offset, ULONG every)
   }
 }
 
+void NoteLine(Document& doc, ByteOffset offset, ULONG every, ULONG endBytes) {
+  ByteOffset width = offset - doc.lastLineStart;
+  width = width > endBytes ? width - endBytes : width;
+  doc.widestLine = static_cast<ULONG>(std::max<ByteOffset>(doc.widestLine, std::min<ByteOffset>(width, 0xFFFFFFFFu)));
+  NoteLineStart(doc, doc.lineCount, offset, every);
+  ++doc.lineCount;
+  doc.lastLineStart = offset;
+}
+
+// UTF-16: unit after unit from the file's start (a unit a step cuts in two is finished with the next
+// step), CR, LF and CR LF units ending lines as the PC's bytes do. The width is counted in bytes, as
+// the rows are.
+void IndexUtf16Lines(Document& doc, const BYTE* chunk, ULONG length, ByteOffset offset) {
+  constexpr char16_t kCr = 0x000D;
+  constexpr char16_t kLf = 0x000A;
+  const bool bigEndian = doc.format.ends == LineEnds::utf16be;
+  const ULONG every = doc.data != nullptr ? doc.data->checkpointEvery : CHECKPOINT_LINES;
+  const ByteOffset end = offset + length;
+  ByteOffset at = offset - doc.pendingDescriptorBytes;
+  for (; at + 2 <= end; at += 2) {
+    const BYTE first = at < offset ? doc.pendingDescriptor[0] : chunk[at - offset];
+    const BYTE second = chunk[at + 1 - offset];
+    const char16_t unit = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    if (doc.pendingBreak == PendingBreak::afterCr && unit == kLf) {
+      doc.pendingBreak = PendingBreak::afterLf;
+      continue;
+    }
+    if (doc.pendingBreak != PendingBreak::none) {
+      // A unit after a line end: its line starts here.
+      NoteLine(doc, at, every, 4);
+      doc.pendingBreak = PendingBreak::none;
+    }
+    if (unit == kCr) doc.pendingBreak = PendingBreak::afterCr;
+    if (unit == kLf) doc.pendingBreak = PendingBreak::afterLf;
+  }
+  doc.pendingDescriptorBytes = static_cast<ULONG>(end - at);
+  if (doc.pendingDescriptorBytes == 0) return;
+  const BYTE half = chunk[at - offset];
+  doc.pendingDescriptor[0] = half;
+  // Half a unit after a line end starts a line (the last byte of an odd file), unless it may still
+  // become the LF of a CR LF.
+  const bool mayBeLf = bigEndian ? half == 0 : half == kLf;
+  if (doc.pendingBreak == PendingBreak::afterLf || (doc.pendingBreak == PendingBreak::afterCr && !mayBeLf)) {
+    NoteLine(doc, at, every, 4);
+    doc.pendingBreak = PendingBreak::none;
+  }
+}
+
 // Fixed records need no index: a row's start is its number times the length. Only the count and
 // the width follow what has been read.
 void IndexFixedRecords(Document& doc, ByteOffset readEnd) {
@@ -200,6 +248,7 @@ void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOf
   if (doc.format.records == RecordFormat::fixed) return IndexFixedRecords(doc, chunkOffset + chunkLength);
   if (doc.format.records == RecordFormat::variable)
     return IndexVariableRecords(doc, chunkStart, chunkLength, chunkOffset);
+  if (IsUtf16(doc.format.ends)) return IndexUtf16Lines(doc, chunkStart, chunkLength, chunkOffset);
   RowNumber lineCount = doc.lineCount;
   ByteOffset lastStart = doc.lastLineStart;
   ULONG widest = doc.widestLine;

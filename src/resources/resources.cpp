@@ -14,6 +14,8 @@ constexpr USHORT kSeparator = 65535;
       {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
       {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
       {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
+      {base + 3, CP_UTF16LE, MIS_TEXT, 0, "1202: UTF-16 ~LE"},                                                       \
+      {base + 3, CP_UTF16BE, MIS_TEXT, 0, "1200: UTF-16 ~BE"},                                                       \
       {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},                                                \
       {base + 3, 850, MIS_TEXT, 0, "850: ~Multilingual (PM standard)"},                                              \
       {base + 3, 860, MIS_TEXT, 0, "860: ~Portuguese"}, {base + 3, 863, MIS_TEXT, 0, "863: ~Canadian-French"},       \
@@ -95,6 +97,8 @@ const STRINGTABLEENTRY kStrings[] = {
     {IDS_RECORDDAMAGE, "A damaged record descriptor at byte 0x%llx: the records end there."},
     {IDS_TITLEFIXED, " (Fixed length %lu)"},
     {IDS_TITLEVARIABLE, " (Variable records)"},
+    {IDS_TITLEUTF16, " (%s)"},
+    {IDS_TITLEUTF16BOM, " (%s, byte-order mark)"},
     {16, "Warning!"},
     {17, "ERROR 0x%04x: Getting country information."},
     {18, "Using default values."},
@@ -126,8 +130,10 @@ BOOL IsCodePageCommand(USHORT id) {
     if (cp == id) return TRUE;
   for (USHORT cp : kEbcdicCodePages)
     if (cp == id) return TRUE;
-  return FALSE;
+  return IsUtf16CodePage(id);
 }
+
+BOOL IsUtf16CodePage(USHORT cp) { return cp == CP_UTF16LE || cp == CP_UTF16BE ? TRUE : FALSE; }
 
 BOOL IsEbcdicCodePage(USHORT cp) { return std::ranges::find(kEbcdicCodePages, cp) != std::end(kEbcdicCodePages); }
 

@@ -15,6 +15,8 @@ const char* standardInputName = "";
 const char* recordDamageFormat = "";
 const char* titleFixedFormat = "";
 const char* titleVariable = "";
+const char* titleUtf16Format = "";
+const char* titleUtf16BomFormat = "";
 
 namespace {
 constexpr LONG kLongestString = 256;
@@ -34,7 +36,9 @@ void LoadStrings() {
   }
   const std::pair<const char**, ULONG> records[] = {{&recordDamageFormat, IDS_RECORDDAMAGE},
                                                     {&titleFixedFormat, IDS_TITLEFIXED},
-                                                    {&titleVariable, IDS_TITLEVARIABLE}};
+                                                    {&titleVariable, IDS_TITLEVARIABLE},
+                                                    {&titleUtf16Format, IDS_TITLEUTF16},
+                                                    {&titleUtf16BomFormat, IDS_TITLEUTF16BOM}};
   static std::string heldRecords[std::size(records)];
   for (size_t i = 0; i < std::size(records); ++i) {
     char text[kLongestString];

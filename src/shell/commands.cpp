@@ -38,7 +38,9 @@ void ChangeCodePage(HWND hwnd, USHORT requested) {
   if (viewer.settings.fontInUse) viewer.settings.fontAttrs.usCodePage = viewer.settings.codePage;
   SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  ApplyRowFormat(hwnd);  // an EBCDIC page ends lines at its own NL and LF
+  viewer.shown.byteOrderMarkPage = 0;  // the user's choice from now on
+  ApplyRowFormat(hwnd);                // an EBCDIC page ends lines at its own NL and LF
+  ShowDocument(hwnd, WinQueryWindow(hwnd, QW_PARENT));
 }
 
 // Runs the pick dialog and opens the chosen entry; when the dialog leaves the history empty, Pick

@@ -25,6 +25,7 @@ BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
   viewer.shown.streamBytesSeen = 0;
   viewer.shown.streamRowsSeen = lines;
   viewer.shown.damageReported = FALSE;
+  FollowByteOrderMark();
   return TRUE;
 }
 

@@ -14,5 +14,10 @@ RowFormat RowFormatOf(const ViewSettings& settings);
 // they change; the top row stays on the byte it showed (waiting, messages flowing, until the index
 // has passed it), the hit is cleared and the window repainted.
 void ApplyRowFormat(HWND hwnd);
-// What the title adds for rows cut into records: " (Fixed length N)", " (Variable records)".
+// After an open: a document that starts with a UTF-16 byte-order mark is shown in UTF-16 of that
+// order (indexed again at once); the next one without a mark goes back to the code page chosen
+// before.
+void FollowByteOrderMark();
+// What the title adds for UTF-16 (" (UTF-16LE)", with ", byte-order mark" when it was found so)
+// and for rows cut into records: " (Fixed length N)", " (Variable records)".
 void AppendRowFormatToTitle(char* title, size_t size);

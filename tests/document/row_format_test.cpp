@@ -1,5 +1,7 @@
 // How rows are cut in each row format: the line ends of the PC and EBCDIC code pages, fixed and
 // variable records, in any split of the bytes into steps (no loader runs here).
+#include <initializer_list>
+#include <iterator>
 #include <random>
 
 #include "store_fixture.h"
@@ -31,6 +33,14 @@ constexpr RowFormat kPc{};
 constexpr RowFormat kEbcdic{RecordFormat::lineEnds, LineEnds::ebcdic};
 constexpr RowFormat Fixed(ULONG length) { return {RecordFormat::fixed, LineEnds::pc, length}; }
 constexpr RowFormat kVariable{RecordFormat::variable};
+constexpr RowFormat kUtf16Le{RecordFormat::lineEnds, LineEnds::utf16le};
+constexpr RowFormat kUtf16Be{RecordFormat::lineEnds, LineEnds::utf16be};
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
 
 // A variable record: its descriptor, then its bytes.
 std::string Record(const std::string& bytes) {
@@ -107,6 +117,20 @@ TEST_F(RowFormatTest, RowsOfEachFormat) {
        Record("xy") + std::string("\x00\x06\x01\x00zz", 6),
        {"xy", ""}},
       {"variable: a descriptor cut off by the end", kVariable, Record("z") + std::string(1, '\0'), {"z", ""}},
+      {"UTF-16LE: CR LF, LF and CR units", kUtf16Le, Bytes({'a', 0, 13, 0, 10, 0, 'b', 0, 10, 0, 'c', 0, 13, 0, 'd', 0}),
+       {Bytes({'a', 0}), Bytes({'b', 0}), Bytes({'c', 0}), Bytes({'d', 0})}},
+      {"UTF-16LE: a 0A or 0D byte in another unit ends nothing", kUtf16Le, Bytes({0x0A, 0x0D, 0x41, 0x0A, 0x0D, 0x0A}),
+       {Bytes({0x0A, 0x0D, 0x41, 0x0A, 0x0D, 0x0A})}},
+      {"UTF-16LE: an odd last byte belongs to the last row", kUtf16Le, Bytes({'a', 0, 10, 0, 'b'}),
+       {Bytes({'a', 0}), "b"}},
+      {"UTF-16LE: a byte-order mark is part of the first row", kUtf16Le, Bytes({0xFF, 0xFE, 'a', 0, 10, 0}),
+       {Bytes({0xFF, 0xFE, 'a', 0})}},
+      {"UTF-16LE: a surrogate pair is two units of a row", kUtf16Le, Bytes({0x3D, 0xD8, 0x00, 0xDE, 10, 0, 'x', 0}),
+       {Bytes({0x3D, 0xD8, 0x00, 0xDE}), Bytes({'x', 0})}},
+      {"UTF-16BE: the same units the other way round", kUtf16Be, Bytes({0, 'a', 0, 13, 0, 10, 0, 'b', 0, 13}),
+       {Bytes({0, 'a'}), Bytes({0, 'b'})}},
+      {"UTF-16BE: a little-endian LF is no line end", kUtf16Be, Bytes({'a', 0, 10, 0, 'b', 0}),
+       {Bytes({'a', 0, 10, 0, 'b', 0})}},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +247,21 @@ TEST_F(RowFormatTest, AnyStepSplitGivesTheSameRows) {
     for (char& c : asPc) c = c == '\x15' || c == '\x25' ? '\n' : c == '\n' ? 'x' : c;
     const Document ebcdic = IndexInSteps(text, kEbcdic, RandomSteps(random, text.size()));
     ASSERT_EQ(Starts(ebcdic), SplitLines(asPc).starts) << ::testing::PrintToString(text);
+
+    // UTF-16: the PC rules over units, with traps (0A and 0D bytes in other units) between them.
+    static constexpr char16_t units[] = {u'a', u'\r', u'\n', u'\u0A0D', u'\u0D0A', u'\u0A41'};
+    std::string asChars(std::uniform_int_distribution<std::size_t>(1, 30)(random), ' ');
+    std::string le;
+    for (char& c : asChars) {
+      const char16_t unit = units[random() % std::size(units)];
+      c = unit == u'\r' ? '\r' : unit == u'\n' ? '\n' : 'x';
+      le += static_cast<char>(unit & 0xFF);
+      le += static_cast<char>(unit >> 8);
+    }
+    std::vector<ByteOffset> unitStarts;
+    for (ByteOffset start : SplitLines(asChars).starts) unitStarts.push_back(2 * start);
+    const Document utf16 = IndexInSteps(le, kUtf16Le, RandomSteps(random, le.size()));
+    ASSERT_EQ(Starts(utf16), unitStarts) << ::testing::PrintToString(asChars);
 
     // Variable records: the descriptors' offsets, wherever the steps cut them.
     std::string records;

@@ -194,4 +194,55 @@ TEST_F(ViewerRowFormatTest, EachFileKeepsItsRecordsAndANewFileTakesTheLastChoice
   EXPECT_EQ(viewer.extent.rowCount, 1u);
 }
 
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
+TEST_F(ViewerRowFormatTest, AByteOrderMarkChoosesUtf16UntilAFileWithoutOne) {
+  const std::string le = MakeFile("le.txt", "\xFF\xFE" + Utf16Le(u"first\r\nsecond\r\n\U0001F600"));
+  std::string beBytes = "\xFE\xFF" + Utf16Le(u"one\ntwo");
+  for (std::size_t i = 2; i + 1 < beBytes.size(); i += 2) std::swap(beBytes[i], beBytes[i + 1]);
+  const std::string be = MakeFile("be.txt", beBytes);
+  const std::string plain = MakeFile("plain.txt", "a\nb\nc\n");
+  StartViewer({le});
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.settings.codePage, 1202);
+  EXPECT_NE(Title().find("(UTF-16LE, byte-order mark)"), std::string::npos) << Title();
+  EXPECT_EQ(ShownRows(),
+            (std::vector<std::string>{"\xFF\xFE" + Utf16Le(u"first"), Utf16Le(u"second"), Utf16Le(u"\U0001F600")}));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, 1202, MIA_CHECKED), MIA_CHECKED);
+  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(be.c_str()), MPVOID);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.settings.codePage, 1200);
+  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  EXPECT_NE(Title().find("(UTF-16BE, byte-order mark)"), std::string::npos) << Title();
+  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(plain.c_str()), MPVOID);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.settings.codePage, 1208) << "the page chosen before the marks";
+  EXPECT_EQ(viewer.extent.rowCount, 3u);
+  EXPECT_EQ(Title().find("UTF-16"), std::string::npos) << Title();
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, 1202, MIA_CHECKED), 0);
+}
+
+TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {
+  StartViewer({MakeFile("nomark.txt", Utf16Le(u"x\ny\nz"))});
+  WaitForLoad();
+  EXPECT_EQ(viewer.extent.rowCount, 3u) << "LF bytes end lines in UTF-8";
+  EXPECT_EQ(viewer.settings.codePage, 1208);
+  Command(1202);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(ShownRows(), (std::vector<std::string>{Utf16Le(u"x"), Utf16Le(u"y"), Utf16Le(u"z")}));
+  EXPECT_NE(Title().find("(UTF-16LE)"), std::string::npos) << Title();
+  Command(1200);
+  WaitForLoad();
+  Pump();
+  EXPECT_EQ(viewer.extent.rowCount, 1u) << "0A 00 is no big-endian line end";
+}
+
 }  // namespace
