@@ -196,7 +196,10 @@ BreakSearch FindUtf16BreakFrom(const DocumentData& data, ByteOffset from, ByteOf
     if (i + 1 == available && p + i < stop) {
       // A unit the window cuts in two.
       const long unit = Utf16UnitAt(data, p + i, limit, bigEndian);
-      if (unit < 0) break;
+      if (unit < 0) {  // half a unit, at the end of what can be read
+        p += i;
+        break;
+      }
       if (unit == 0x0A || unit == 0x0D) return found(p + i, unit);
       i += 2;
     }

@@ -14,7 +14,7 @@ constexpr USHORT kSeparator = 65535;
       {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
       {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
       {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
-      {base + 3, CP_UTF16LE, MIS_TEXT, 0, "1202: UTF-16 ~LE"},                                                       \
+      {base + 3, CP_UTF16LE, MIS_TEXT, 0, "1202: UTF-16 L~E"},                                                       \
       {base + 3, CP_UTF16BE, MIS_TEXT, 0, "1200: UTF-16 ~BE"},                                                       \
       {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},                                                \
       {base + 3, 850, MIS_TEXT, 0, "850: ~Multilingual (PM standard)"},                                              \

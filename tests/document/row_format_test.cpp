@@ -129,6 +129,7 @@ TEST_F(RowFormatTest, RowsOfEachFormat) {
        kUtf16Le,
        Bytes({'a', 0, 10, 0, 'b'}),
        {Bytes({'a', 0}), "b"}},
+      {"UTF-16LE: an odd last byte within the last row", kUtf16Le, Bytes({'a', 0, 'b'}), {Bytes({'a', 0, 'b'})}},
       {"UTF-16LE: a byte-order mark is part of the first row",
        kUtf16Le,
        Bytes({0xFF, 0xFE, 'a', 0, 10, 0}),
