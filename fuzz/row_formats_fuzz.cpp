@@ -6,8 +6,9 @@
 // formed UTF-16.
 //
 // Input: byte 0 the format (% 5: EBCDIC, fixed, variable, UTF-16LE, UTF-16BE), bytes 1-2 the fixed
-// length (% 300 + 1), byte 3 the number of steps (% 8), then that many 16-bit step sizes, then the
-// file's bytes.
+// length (% 300 + 1; byte 2 % 64 + 1 is also the length of the pieces read), byte 3 the number of
+// steps (% 8; the high four bits all set: open the file too), then that many 16-bit step sizes, then
+// the file's bytes.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -150,7 +151,8 @@ int MemoryFile() {
   return fd;
 }
 
-void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, const std::vector<Span>& rows) {
+void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, const std::vector<Span>& rows,
+                     ULONG pieceLength) {
   const int fd = MemoryFile();
   Require(fd >= 0 && ftruncate(fd, 0) == 0, "memfd");
   Require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memfd write");
@@ -162,7 +164,10 @@ void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, con
   Require(QueryExtent(&count, nullptr, &loaded) == DOCUMENT_OK && loaded == 1, "extent");
   Require(count == rows.size(), "open: row count differs from the reference");
   static std::vector<char> buffer(kMaxFileSize + 8);
-  for (RowNumber row = 0; row < count; ++row) {
+  // The rows near both ends, and every 16th between them: a file of a thousand one-byte records
+  // would otherwise cost more than all the rest of a run.
+  for (RowNumber row = 0; row < count;
+       row = row + 8 < count && row >= 8 ? std::max(row + 1, std::min(row + 16, count - 8)) : row + 1) {
     const Span& want = rows[row];
     const std::string expected =
         want.end > want.start ? std::string(reinterpret_cast<const char*>(data) + want.start, want.end - want.start)
@@ -172,9 +177,9 @@ void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, con
     Require(std::string(buffer.data(), length) == expected, "row text differs from the reference");
     std::string pieces;
     for (BOOL ends = FALSE; !ends;) {
-      char piece[7];
+      char piece[64];
       ULONG got = 0;
-      Require(ReadLinePiece(row, pieces.size(), piece, sizeof piece, &got, &ends) == DOCUMENT_OK, "piece");
+      Require(ReadLinePiece(row, pieces.size(), piece, pieceLength, &got, &ends) == DOCUMENT_OK, "piece");
       Require(got > 0 || ends, "a piece that neither reads nor ends");
       pieces.append(piece, got);
     }
@@ -236,7 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
 
   const std::vector<Span> rows = ReferenceRows(format, data, size);
   CheckSteps(format, data, size, steps, Starts(format, rows));
-  CheckOpenedFile(format, data, size, rows);
+  // The open file is checked row by row when the input asks for it (the high four bits of byte 3
+  // all set): it costs ten times the rest of a run.
+  if ((input[3] & 0xF0) == 0xF0) CheckOpenedFile(format, data, size, rows, input[2] % 64 + 1);
   CheckUtf16(data, size);
   return 0;
 }

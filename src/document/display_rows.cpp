@@ -178,8 +178,13 @@ BreakSearch FindUtf16BreakFrom(const DocumentData& data, ByteOffset from, ByteOf
     if (unit == 0x0D) {
       const long after = Utf16UnitAt(data, at + 2, limit, bigEndian);
       if (after == 0x0A) result.next += 2;
-      // The CR's successor not loaded yet, rather than gone with the file's end: not known.
-      if (after < 0 && at + 4 > limit) result.nextKnown = false;
+      // The CR's successor not loaded yet, rather than gone with the file's end: not known; so is
+      // half a unit that may still become an LF.
+      if (after < 0 && at + 4 > limit) {
+        BYTE half = 0;
+        const bool mayBeLf = at + 3 != limit || ReadAt(data, at + 2, &half, 1) != 1 || half == (bigEndian ? 0 : 0x0A);
+        if (mayBeLf) result.nextKnown = false;
+      }
     }
     return result;
   };
