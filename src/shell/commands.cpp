@@ -102,7 +102,9 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_RECORDS_LINEENDS:
     case IDM_RECORDS_FIXED:
     case IDM_RECORDS_VARIABLE:
-      RecordsCommand(hwnd, id);
+      // The rows must not change under a search (a command queued before it is dispatched by its
+      // modal loops).
+      if (!SearchInProgress()) RecordsCommand(hwnd, id);
       break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:
@@ -112,7 +114,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
     default:
       // Ids the menus do not have (a message made up elsewhere) do nothing.
-      if (IsCodePageCommand(id)) ChangeCodePage(hwnd, id);
+      if (IsCodePageCommand(id) && !SearchInProgress()) ChangeCodePage(hwnd, id);
       break;
   }
   return 0;
