@@ -45,26 +45,21 @@ struct Page {
   Table table;
 };
 
-const std::array<Page, 16>& Pages() {
+const std::array<Page, 28>& Pages() {
   // The system's reference tables (iconv) have no table of their own for 282 and use the 037 one;
-  // so do we.
-  static const std::array<Page, 16> pages = {{
-      {437, MakePcTable(kCp437High)},
-      {850, MakePcTable(kCp850High)},
-      {860, MakePcTable(kCp860High)},
-      {863, MakePcTable(kCp863High)},
-      {865, MakePcTable(kCp865High)},
-      {37, MakeEbcdicTable(kCp037)},
-      {273, MakeEbcdicTable(kCp273)},
-      {274, MakeEbcdicTable(kCp274)},
-      {277, MakeEbcdicTable(kCp277)},
-      {278, MakeEbcdicTable(kCp278)},
-      {280, MakeEbcdicTable(kCp280)},
-      {282, MakeEbcdicTable(kCp037)},
-      {284, MakeEbcdicTable(kCp284)},
-      {285, MakeEbcdicTable(kCp285)},
-      {297, MakeEbcdicTable(kCp297)},
-      {500, MakeEbcdicTable(kCp500)},
+  // so do we. Latin-1 and Windows-1252 show their controls as the PC pages do; the positions 1252
+  // leaves unassigned and the C1 controls of Latin-1 show the EBCDIC pages' substitute.
+  static const std::array<Page, 28> pages = {{
+      {437, MakePcTable(kCp437High)},   {850, MakePcTable(kCp850High)},   {860, MakePcTable(kCp860High)},
+      {863, MakePcTable(kCp863High)},   {865, MakePcTable(kCp865High)},   {37, MakeEbcdicTable(kCp037)},
+      {273, MakeEbcdicTable(kCp273)},   {274, MakeEbcdicTable(kCp274)},   {277, MakeEbcdicTable(kCp277)},
+      {278, MakeEbcdicTable(kCp278)},   {280, MakeEbcdicTable(kCp280)},   {282, MakeEbcdicTable(kCp037)},
+      {284, MakeEbcdicTable(kCp284)},   {285, MakeEbcdicTable(kCp285)},   {297, MakeEbcdicTable(kCp297)},
+      {500, MakeEbcdicTable(kCp500)},   {819, MakePcTable(kCp819High)},   {1252, MakePcTable(kCp1252High)},
+      {1047, MakeEbcdicTable(kCp1047)}, {1140, MakeEbcdicTable(kCp1140)}, {1141, MakeEbcdicTable(kCp1141)},
+      {1142, MakeEbcdicTable(kCp1142)}, {1143, MakeEbcdicTable(kCp1143)}, {1144, MakeEbcdicTable(kCp1144)},
+      {1145, MakeEbcdicTable(kCp1145)}, {1146, MakeEbcdicTable(kCp1146)}, {1147, MakeEbcdicTable(kCp1147)},
+      {1148, MakeEbcdicTable(kCp1148)},
   }};
   return pages;
 }
@@ -113,6 +108,23 @@ int DecodeUtf8(const unsigned char* s, int n, char32_t* out) {
   return len;
 }
 
+// What a character shows: controls as the PC's symbols or the substitute, as UTF-8 shows them.
+void AppendShown(QString& text, char32_t cp) {
+  if (cp < 0x20)
+    text.append(QChar(kPcSymbols[cp]));
+  else if (cp == 0x7F)
+    text.append(QChar(kPcSymbolDel));
+  else if (cp >= 0x80 && cp <= 0x9F)
+    text.append(QChar(kNoCharacter));
+  else if (cp > 0xFFFF) {
+    const char32_t v = cp - 0x10000;
+    text.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
+    text.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
+  } else {
+    text.append(QChar(static_cast<char16_t>(cp)));
+  }
+}
+
 void AppendUtf8(QString& text, const unsigned char* s, int n) {
   int i = 0;
   while (i < n) {
@@ -125,25 +137,33 @@ void AppendUtf8(QString& text, const unsigned char* s, int n) {
       continue;
     }
     i += len;
-    if (cp < 0x20)
-      text.append(QChar(kPcSymbols[cp]));
-    else if (cp == 0x7F)
-      text.append(QChar(kPcSymbolDel));
-    else if (cp >= 0x80 && cp <= 0x9F)
-      text.append(QChar(kNoCharacter));
-    else if (cp > 0xFFFF) {
-      const char32_t v = cp - 0x10000;
-      text.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
-      text.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
-    } else {
-      text.append(QChar(static_cast<char16_t>(cp)));
-    }
+    AppendShown(text, cp);
   }
+}
+
+void AppendUtf16(QString& text, const unsigned char* s, int n, bool bigEndian) {
+  const auto unitAt = [s, bigEndian](int i) {
+    return static_cast<char16_t>(bigEndian ? (s[i] << 8 | s[i + 1]) : (s[i] | s[i + 1] << 8));
+  };
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const char16_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < n) {
+      const char16_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendShown(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    AppendShown(text, unit >= 0xD800 && unit <= 0xDFFF ? char32_t(kReplacement) : char32_t(unit));
+  }
+  if (i < n) text.append(QChar(kReplacement));  // half a unit
 }
 
 }  // namespace
 
-bool CpIsSupported(USHORT cp) { return cp == CP_UTF8 || FindTable(cp) != nullptr; }
+bool CpIsSupported(USHORT cp) { return cp == CP_UTF8 || CpIsUtf16(cp) || FindTable(cp) != nullptr; }
 
 char16_t CpCharOf(USHORT cp, unsigned char byte) {
   const Table* table = FindTable(cp);
@@ -157,6 +177,11 @@ QString CpDecode(USHORT cp, const char* bytes, int length) {
   if (cp == CP_UTF8) {
     text.reserve(length);
     AppendUtf8(text, s, length);
+    return text;
+  }
+  if (CpIsUtf16(cp)) {
+    text.reserve(length / 2 + 1);
+    AppendUtf16(text, s, length, cp == CP_UTF16BE);
     return text;
   }
   const Table* table = FindTable(cp);

@@ -18,7 +18,8 @@ const GlyphTable& GlyphsFor(const RealizedFont& font, USHORT cp) {
   // In UTF-8 only the single bytes below 80 stand for one character each; they show what the PC
   // pages show there.
   const USHORT charsFrom = cp == CP_UTF8 ? USHORT{437} : cp;
-  const int singles = cp == CP_UTF8 ? 0x80 : 0x100;
+  // In UTF-16 no single byte is a character: such text always goes through the layout.
+  const int singles = cp == CP_UTF8 ? 0x80 : CpIsUtf16(cp) ? 0 : 0x100;
   QString chars;
   for (int b = 0; b < singles; ++b) chars.append(QChar(CpCharOf(charsFrom, static_cast<unsigned char>(b))));
   const QList<quint32> glyphs = font.raw.glyphIndexesForString(chars);

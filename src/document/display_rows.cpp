@@ -47,6 +47,7 @@ struct ReaderView {
   ByteOffset bytesRead = 0;
   ByteOffset fileSize = 0;
   bool stream = false;
+  RowFormat format;
   Checkpoint block{0, 0};
   Checkpoint next = NO_CHECKPOINT;
   std::shared_ptr<const DocumentData> data;
@@ -80,6 +81,7 @@ bool WaitForLoaded(NeedsMore needsMore, RowNumber row, ReaderView& view) {
   view.bytesRead = doc.bytesRead;
   view.fileSize = doc.fileSize;
   view.stream = doc.stream;
+  view.format = doc.format;
   view.data = doc.data;
   if (doc.data != nullptr && row < doc.lineCount) {
     const auto& kept = doc.data->checkpoints;
@@ -156,7 +158,71 @@ struct BreakSearch {
   bool nextKnown;   // false for a CR that is the last byte loaded: a LF may follow
 };
 
-BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most) {
+// The UTF-16 unit at `at` (two bytes below `limit`), or -1 when it cannot be read whole.
+long Utf16UnitAt(const DocumentData& data, ByteOffset at, ByteOffset limit, bool bigEndian) {
+  BYTE bytes[2];
+  if (limit < 2 || at > limit - 2 || ReadAt(data, at, bytes, 2) != 2) return -1;
+  return bigEndian ? bytes[0] << 8 | bytes[1] : bytes[1] << 8 | bytes[0];
+}
+
+// FindBreakFrom for UTF-16: unit after unit from `from`, which starts a unit.
+BreakSearch FindUtf16BreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most,
+                               bool bigEndian) {
+  BreakSearch result{from, false, false, 0, false};
+  const ByteOffset stop = most >= limit - std::min(from, limit) ? limit : from + most;
+  const auto found = [&](ByteOffset at, long unit) {
+    result.at = at;
+    result.found = true;
+    result.nextKnown = true;
+    result.next = at + 2;
+    if (unit == 0x0D) {
+      const long after = Utf16UnitAt(data, at + 2, limit, bigEndian);
+      if (after == 0x0A) result.next += 2;
+      // The CR's successor not loaded yet, rather than gone with the file's end: not known; so is
+      // half a unit that may still become an LF.
+      if (after < 0 && at + 4 > limit) {
+        BYTE half = 0;
+        const bool mayBeLf = at + 3 != limit || ReadAt(data, at + 2, &half, 1) != 1 || half == (bigEndian ? 0 : 0x0A);
+        if (mayBeLf) result.nextKnown = false;
+      }
+    }
+    return result;
+  };
+  ByteOffset p = from;
+  while (p < stop && limit - p >= 2) {
+    ULONG available = 0;
+    const BYTE* bytes = WindowAt(data, p, limit, &available);
+    if (bytes == nullptr) break;
+    ULONG i = 0;
+    for (; i + 1 < available && p + i < stop; i += 2) {
+      const long unit = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i];
+      if (unit == 0x0A || unit == 0x0D) return found(p + i, unit);
+    }
+    if (i + 1 == available && p + i < stop) {
+      // A unit the window cuts in two.
+      const long unit = Utf16UnitAt(data, p + i, limit, bigEndian);
+      if (unit < 0) {  // half a unit, at the end of what can be read
+        p += i;
+        break;
+      }
+      if (unit == 0x0A || unit == 0x0D) return found(p + i, unit);
+      i += 2;
+    }
+    p += i;
+  }
+  if (p >= stop) {
+    result.at = stop;
+    result.dataEnded = stop == limit;
+  } else {
+    // A last odd byte belongs to the line; a file that shrank ends it where it ends now.
+    result.at = limit - p < 2 ? stop : p;
+    result.dataEnded = true;
+  }
+  return result;
+}
+
+BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most, LineEnds ends) {
+  if (IsUtf16(ends)) return FindUtf16BreakFrom(data, from, limit, most, ends == LineEnds::utf16be);
   BreakSearch result{from, false, false, 0, false};
   if (from >= limit) {
     result.dataEnded = true;
@@ -171,7 +237,7 @@ BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset 
       result.dataEnded = true;
       return result;
     }
-    const BYTE* hit = FindLineBreak(bytes, bytes + available);
+    const BYTE* hit = FindLineBreak(bytes, bytes + available, ends);
     if (hit == bytes + available) {
       p += available;
       continue;
@@ -183,7 +249,7 @@ BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset 
     if (*hit == CR) {  // read before the window may move
       ULONG more = 0;
       const BYTE* after = WindowAt(data, result.at + 1, limit, &more);
-      if (after != nullptr && *after == LF) result.next += 1;
+      if (after != nullptr && IsLineFeed(*after, ends)) result.next += 1;
       // The CR's successor not loaded yet, rather than gone with the file's end: not known.
       if (after == nullptr && result.at + 1 >= limit) result.nextKnown = false;
     }
@@ -204,16 +270,66 @@ struct Located {
 };
 
 // Where the line before the one at checkpoint `next` ends: before its CR LF, CR or LF.
-ByteOffset EndBefore(const DocumentData& data, const Checkpoint& next, ByteOffset start) {
-  BYTE ends[2] = {0, 0};
+ByteOffset EndBefore(const DocumentData& data, const Checkpoint& next, ByteOffset start, LineEnds ends) {
+  if (IsUtf16(ends)) {
+    // Before a CR LF pair of units, or one unit.
+    const bool bigEndian = ends == LineEnds::utf16be;
+    const bool pair = next.offset >= start + 4 && Utf16UnitAt(data, next.offset - 4, next.offset, bigEndian) == 0x0D &&
+                      Utf16UnitAt(data, next.offset - 2, next.offset, bigEndian) == 0x0A;
+    return next.offset - std::min<ByteOffset>(next.offset - start, pair ? 4 : 2);
+  }
+  BYTE bytes[2] = {0, 0};
   const ByteOffset from = std::max(start, next.offset - std::min<ByteOffset>(next.offset, 2));
   const ULONG count = static_cast<ULONG>(next.offset - from);
-  if (ReadAt(data, from, ends, count) != count || count == 0) return next.offset;
-  const bool crLf = count == 2 && ends[0] == CR && ends[1] == LF;
+  if (ReadAt(data, from, bytes, count) != count || count == 0) return next.offset;
+  const bool crLf = count == 2 && bytes[0] == CR && IsLineFeed(bytes[1], ends);
   return next.offset - (crLf ? 2 : 1);
 }
 
+// A variable record's descriptor at `at`: where its record ends, or 0 when it is damaged or cannot
+// be read whole below `limit`.
+ByteOffset RecordEndAt(const DocumentData& data, ByteOffset at, ByteOffset limit) {
+  BYTE descriptor[DESCRIPTOR_LENGTH];
+  if (limit < DESCRIPTOR_LENGTH || at > limit - DESCRIPTOR_LENGTH ||
+      ReadAt(data, at, descriptor, DESCRIPTOR_LENGTH) != DESCRIPTOR_LENGTH)
+    return 0;
+  const ULONG length = static_cast<ULONG>(descriptor[0]) << 8 | descriptor[1];
+  if (length < DESCRIPTOR_LENGTH || descriptor[2] != 0 || descriptor[3] != 0) return 0;
+  return at + length;
+}
+
+Located LocateRecord(const ReaderView& view, RowNumber row) {
+  const ByteOffset limit = view.bytesRead;
+  if (view.format.records == RecordFormat::fixed) {
+    const ByteOffset length = view.format.fixedLength;
+    const ByteOffset start = std::min(row * length, limit);
+    return {start, std::min(start + length, limit), true};
+  }
+  // Variable: from the block's checkpoint, descriptor after descriptor (each once per thread while
+  // it stays in the block); a record's row shows its bytes after the descriptor.
+  const DocumentData& data = *view.data;
+  const RowNumber block = view.block.row;
+  const std::size_t index = static_cast<std::size_t>(row - block);
+  ReaderCache& c = cache;
+  if (c.generation != data.generation || c.block != block) {
+    c.generation = data.generation;
+    c.block = block;
+    c.lines.clear();
+    c.nextStart = view.block.offset;
+  }
+  while (c.lines.size() <= index) {
+    const ByteOffset at = c.nextStart;
+    const ByteOffset end = RecordEndAt(data, at, limit);
+    // Damaged, or the file has changed under the store: an empty row.
+    if (end == 0) return {at + DESCRIPTOR_LENGTH, at + DESCRIPTOR_LENGTH, true};
+    c.lines.push_back({at + DESCRIPTOR_LENGTH, std::min(end, limit)});
+    c.nextStart = end;
+  }
+  return {c.lines[index].start, c.lines[index].end, true};
+}
+
 Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost) {
+  if (view.format.records != RecordFormat::lineEnds) return LocateRecord(view, row);
   const DocumentData& data = *view.data;
   const RowNumber block = view.block.row;
   const std::size_t index = static_cast<std::size_t>(row - block);
@@ -231,11 +347,11 @@ Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost)
     // The block's last line ends where the next block starts: found without reading it, however
     // long it is.
     if (block + c.lines.size() + 1 == view.next.row && start < view.next.offset) {
-      c.lines.push_back({start, EndBefore(data, view.next, start)});
+      c.lines.push_back({start, EndBefore(data, view.next, start, view.format.ends)});
       c.nextStart = view.next.offset;
       continue;
     }
-    const BreakSearch found = FindBreakFrom(data, start, limit, target ? targetMost : NO_LIMIT);
+    const BreakSearch found = FindBreakFrom(data, start, limit, target ? targetMost : NO_LIMIT, view.format.ends);
     // No line end: the line runs on to where the bytes end, or past what was looked at. Before the
     // row asked for, that means the file has changed under the store: the row is no longer there.
     if (!found.found) return target ? Located{start, found.at, found.dataEnded} : Located{found.at, found.at, true};
@@ -271,9 +387,11 @@ USHORT GetTextLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, 
   // Read afresh, not from the window: a paint shows what the file holds now.
   const ULONG wanted = static_cast<ULONG>(std::min<ByteOffset>(bytes, maxLength));
   ULONG copied = ReadAt(*view.data, line.start, reinterpret_cast<BYTE*>(buffer), wanted);
-  // A file changed since it was indexed may have a line end inside: the row ends there.
+  // A file changed since it was indexed may have a line end inside: the row ends there. Records
+  // show every byte.
   const BYTE* text = reinterpret_cast<const BYTE*>(buffer);
-  copied = static_cast<ULONG>(FindLineBreak(text, text + copied) - text);
+  if (view.format.records == RecordFormat::lineEnds && !IsUtf16(view.format.ends))
+    copied = static_cast<ULONG>(FindLineBreak(text, text + copied, view.format.ends) - text);
   *length = copied;
   if (longer != nullptr) *longer = copied == wanted && (!line.whole || bytes > maxLength) ? TRUE : FALSE;
   return DOCUMENT_OK;
@@ -354,9 +472,11 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
   ReaderView view;
   if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
   // A first piece finds the line's end as it goes (and keeps it for the next row); a later one
-  // takes the bytes before it as the line's, as the pieces read before them were.
-  const Located line = LocateLine(view, row, fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
-  const ByteOffset limit = line.whole ? line.end : view.bytesRead;
+  // takes the bytes before it as the line's, as the pieces read before them were. Rows whose ends
+  // are not single bytes (records, UTF-16) are found whole first.
+  const bool records = view.format.records != RecordFormat::lineEnds || IsUtf16(view.format.ends);
+  const Located line = LocateLine(view, row, records ? NO_LIMIT : fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
+  const ByteOffset limit = line.whole || records ? line.end : view.bytesRead;
   ByteOffset p = line.start + std::min(fromInLine, NO_LIMIT - line.start);
   ULONG copied = 0;
   bool ends = false;
@@ -368,7 +488,8 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
       break;
     }
     const ULONG take = std::min(available, maxLength - copied);
-    const ULONG kept = static_cast<ULONG>(FindLineBreak(bytes, bytes + take) - bytes);
+    const ULONG kept =
+        records ? take : static_cast<ULONG>(FindLineBreak(bytes, bytes + take, view.format.ends) - bytes);
     std::memcpy(buffer + copied, bytes, kept);
     copied += kept;
     p += kept;
@@ -377,7 +498,7 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
   if (!ends) {  // a full piece: the line ends here when no byte of it follows
     ULONG available = 0;
     const BYTE* next = WindowAt(*view.data, p, limit, &available);
-    ends = next == nullptr || *next == CR || *next == LF;
+    ends = next == nullptr || (!records && IsLineBreak(*next, view.format.ends));
   }
   *length = copied;
   *lineEnds = ends ? TRUE : FALSE;
@@ -390,6 +511,12 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
   }
   ReaderView view;
   if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  // Rows cut otherwise than by CR and LF are read one at a time (ReadLinePiece).
+  if (view.format != RowFormat{RecordFormat::lineEnds, LineEnds::pc, view.format.fixedLength}) {
+    *length = 0;
+    *lines = 0;
+    return DOCUMENT_OK;
+  }
   const ByteOffset start = LocateLine(view, row, 0).start;
   const ULONG wanted =
       static_cast<ULONG>(std::min<ByteOffset>(maxLength, view.bytesRead - std::min(start, view.bytesRead)));
@@ -445,6 +572,72 @@ bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
   *start = line.start;
   *end = line.end;
   return true;
+}
+
+ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length) {
+  if (!LoaderMutexCreated() || buffer == nullptr) return 0;
+  ReaderView view;
+  if (!WaitForLoaded([](const Document&) { return false; }, 0, view) || view.data == nullptr) return 0;
+  const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;
+  if (offset >= ready) return 0;
+  return ReadAt(*view.data, offset, buffer, static_cast<ULONG>(std::min<ByteOffset>(length, ready - offset)));
+}
+
+ByteOffset QueryRowOffset(RowNumber row) {
+  if (!LoaderMutexCreated()) return 0;
+  ReaderView view;
+  if (!ViewTextRow(row, view)) return 0;
+  const ByteOffset start = LocateLine(view, row, 0).start;
+  return view.format.records == RecordFormat::variable ? start - DESCRIPTOR_LENGTH : start;
+}
+
+RowNumber QueryRowAt(ByteOffset offset) {
+  if (!LoaderMutexCreated()) return 0;
+  ReaderView view;
+  {
+    std::unique_lock lock(LoaderMutex(), std::defer_lock);
+    if (!LockForReader(lock)) return 0;
+    while (theDocument.bytesRead <= offset && theDocument.fileHandle != NO_FILE) {
+      LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
+    }
+    const Document& doc = theDocument;
+    view.lineCount = doc.lineCount;
+    view.bytesRead = doc.bytesRead;
+    view.fileSize = doc.fileSize;
+    view.stream = doc.stream;
+    view.format = doc.format;
+    view.data = doc.data;
+    if (doc.data == nullptr || doc.lineCount == 0) return 0;
+    const auto& kept = doc.data->checkpoints;
+    const auto after = std::upper_bound(kept.begin(), kept.end(), offset,
+                                        [](ByteOffset wanted, const Checkpoint& c) { return wanted < c.offset; });
+    view.block = *(after - 1);
+    view.next = after != kept.end() ? *after : NO_CHECKPOINT;
+  }
+  if (view.format.records == RecordFormat::fixed) return std::min(offset / view.format.fixedLength, view.lineCount - 1);
+  // The last row of the block whose start is not past the offset.
+  const RowNumber end = std::min(view.lineCount, view.next.row);
+  RowNumber row = view.block.row;
+  while (row + 1 < end) {
+    const Located next = LocateLine(view, row + 1, NO_LIMIT);
+    const ByteOffset nextStart =
+        view.format.records == RecordFormat::variable ? next.start - DESCRIPTOR_LENGTH : next.start;
+    if (nextStart > offset) break;
+    ++row;
+  }
+  return row;
+}
+
+ByteOffset QueryRecordDamage() {
+  if (!LoaderMutexCreated()) return NO_RECORD_DAMAGE;
+  std::unique_lock lock(LoaderMutex(), std::defer_lock);
+  if (!LockForReader(lock)) return NO_RECORD_DAMAGE;
+  const Document& doc = theDocument;
+  if (doc.format.records != RecordFormat::variable || doc.data == nullptr) return NO_RECORD_DAMAGE;
+  if (doc.recordDamage != NO_RECORD_DAMAGE) return doc.recordDamage;
+  // Read to the end with the last descriptor cut off by it.
+  if (doc.fileHandle == NO_FILE && doc.recordEnd == 0 && doc.lastLineStart < doc.bytesRead) return doc.lastLineStart;
+  return NO_RECORD_DAMAGE;
 }
 
 ByteOffset QueryLineLength(RowNumber row) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "document_internal.h"
 
@@ -29,6 +30,9 @@ pthread_t loaderThread;
 bool loaderStarted = false;
 
 std::atomic<bool> failLoaderStart{false};
+
+// The row format of the documents opened from now on; touched only by the thread that opens them.
+RowFormat rowFormat;
 
 APIRET ReturnCodeFromErrno(int error) {
   switch (error) {
@@ -168,7 +172,7 @@ bool ReadNextChunks(Document& doc, ULONG maxChunks) {
   ULONG length = chunks * CHUNK_SIZE;
   if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
   // A hole of a sparse file is zeros: no line starts there, and nothing in it need be read.
-  if (doc.pendingBreak == PendingBreak::none) {
+  if (doc.pendingBreak == PendingBreak::none && doc.format.records == RecordFormat::lineEnds) {
     const ByteOffset holeEnd = HoleEnd(doc.fileHandle, offset, doc.fileSize);
     const ByteOffset holeChunks = holeEnd / CHUNK_SIZE - doc.chunksRead;
     if (holeEnd > offset && holeChunks > 0) {
@@ -202,6 +206,8 @@ void Publish(Document& from, Document& to) {
   to.lastLineStart = from.lastLineStart;
   to.widestLine = from.widestLine;
   to.pendingBreak = from.pendingBreak;
+  to.recordEnd = from.recordEnd;
+  to.recordDamage = from.recordDamage;
 }
 
 void LowerLoaderPriority() {
@@ -278,8 +284,12 @@ void* LoaderThread(void*) {
     WaitWhileHeld(lock);
     if (theDocument.stopRequested) break;
   }
-  CloseFile(work);
-  if (theDocument.data == work.data) theDocument.fileHandle = NO_FILE;
+  if (theDocument.data == work.data && theDocument.keepStreamOnStop && work.stream) {
+    theDocument.fileHandle = work.fileHandle;  // the stream goes on, indexed anew
+  } else {
+    CloseFile(work);
+    if (theDocument.data == work.data) theDocument.fileHandle = NO_FILE;
+  }
   LoaderProgress().notify_all();
   return nullptr;
 }
@@ -312,6 +322,41 @@ void CloseDocument() {
   StopLoader();
   ReleaseDocument();
 }
+
+namespace {
+
+// Makes `fresh` the process-wide document and starts its loader (or, when none can be started,
+// reads the rest at once).
+void PublishAndLoad(Document& fresh) {
+  CommitCheckpoints(fresh);
+  const bool chunksRemain = fresh.fileHandle != NO_FILE;
+  const bool stream = fresh.stream;
+  {
+    std::lock_guard lock(LoaderMutex());
+    theDocument = std::move(fresh);
+  }
+  if (!chunksRemain || StartLoader()) return;
+  // With no loader the file would stay open for good: read the rest now, a step per lock. A stream
+  // ends with what its temporary file holds.
+  for (;;) {
+    std::lock_guard lock(LoaderMutex());
+    bool more = false;
+    if (stream) {
+      more = theDocument.bytesRead < theDocument.storedBytes &&
+             ReadStreamStep(theDocument, LOADER_STEP_CHUNKS * CHUNK_SIZE, 0) == StreamStep::read;
+      if (!more && theDocument.fileHandle != NO_FILE) {
+        close(theDocument.fileHandle);
+        theDocument.fileHandle = NO_FILE;
+      }
+    } else {
+      more = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
+    }
+    CommitCheckpoints(theDocument);
+    if (!more) break;
+  }
+}
+
+}  // namespace
 
 APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* linesAvailable) {
   MarkStoreInUse();
@@ -351,6 +396,7 @@ APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* line
   }
   fresh.data->readHandle = readHandle;
   fresh.lineCount = 1;
+  fresh.format = rowFormat;
 
   if (wantedLines > 1) {
     while (fresh.fileHandle != NO_FILE && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
@@ -361,23 +407,68 @@ APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* line
   // An empty file has nothing to load: close it now rather than start a loader only to do that.
   if (fresh.fileSize == 0) ReadNextChunk(fresh);
   CommitCheckpoints(fresh);
-  bool chunksRemain = fresh.fileHandle != NO_FILE;
-  {
-    std::lock_guard lock(LoaderMutex());
-    theDocument = std::move(fresh);
-  }
-  if (chunksRemain && !StartLoader()) {
-    // With no loader the file would stay open for good: read the rest now, a step per lock.
-    for (;;) {
-      std::lock_guard lock(LoaderMutex());
-      const bool more = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
-      CommitCheckpoints(theDocument);
-      if (!more) break;
-    }
-  }
+  PublishAndLoad(fresh);
   if (linesAvailable != nullptr) {
     std::lock_guard lock(LoaderMutex());
     *linesAvailable = theDocument.lineCount;
   }
   return NO_ERROR;
+}
+
+RowFormat QueryRowFormat() { return rowFormat; }
+
+void SetNextRowFormat(const RowFormat& format) {
+  rowFormat = format;
+  rowFormat.fixedLength = std::clamp(format.fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
+}
+
+BOOL SetRowFormat(const RowFormat& format) {
+  SetNextRowFormat(format);
+  if (!LoaderMutexCreated()) return FALSE;
+  {
+    std::lock_guard lock(LoaderMutex());
+    if (theDocument.data == nullptr || theDocument.format == rowFormat) return FALSE;
+    theDocument.keepStreamOnStop = true;
+  }
+  StopLoader();
+  // The same bytes, through descriptors of their own: the file (or a stream's temporary file) may
+  // have been renamed or removed since it was opened.
+  Document fresh;
+  std::shared_ptr<DocumentData> released;
+  {
+    std::lock_guard lock(LoaderMutex());
+    Document& old = theDocument;
+    fresh.data = AllocateDocumentData();
+    old.keepStreamOnStop = false;
+    const int readHandle = fresh.data != nullptr ? fcntl(old.data->readHandle, F_DUPFD_CLOEXEC, 0) : NO_FILE;
+    if (readHandle == NO_FILE) {
+      CloseFile(old);  // the rows stay as they are, as far as they were loaded
+      return FALSE;
+    }
+    fresh.data->readHandle = readHandle;
+    fresh.format = rowFormat;
+    fresh.lineCount = 1;
+    fresh.streamCapacity = old.streamCapacity;
+    if (old.stream && old.fileHandle != NO_FILE) {
+      // A stream still arriving: what it has brought is indexed first, then it is read on.
+      fresh.stream = true;
+      fresh.fileHandle = std::exchange(old.fileHandle, NO_FILE);
+      fresh.storedBytes = old.bytesRead;
+      fresh.fileSize = old.fileSize;
+    } else {
+      fresh.fileHandle = fcntl(readHandle, F_DUPFD_CLOEXEC, 0);
+      if (fresh.fileHandle == NO_FILE) {
+        CloseFile(old);
+        return FALSE;
+      }
+      fresh.fileSize = old.stream ? old.bytesRead : old.fileSize;
+      fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
+      fresh.tailBytes = static_cast<ULONG>(fresh.fileSize % CHUNK_SIZE);
+    }
+    released = std::move(old.data);
+    old = Document{};
+  }
+  if (!fresh.stream && fresh.fileSize == 0) ReadNextChunk(fresh);
+  PublishAndLoad(fresh);
+  return TRUE;
 }

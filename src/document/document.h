@@ -118,6 +118,52 @@ ByteOffset QueryDocumentSize();
 // ended; TRUE when either holds. A thread that must stay responsive waits in such short steps.
 BOOL WaitForReadyRows(RowNumber rows, ULONG limitMs);
 
+// How text rows are cut from the bytes. Line ends follow the code page the bytes are shown in: the
+// PC pages and UTF-8 end lines at CR 0x0D, LF 0x0A and CR LF; the EBCDIC pages at CR 0x0D, NL 0x15
+// and LF 0x25, a CR followed by NL or LF ending one line; UTF-16 (either byte order) at the units
+// CR, LF and CR LF, counted in units from the file's start. Records are cut without line ends: fixed,
+// `fixedLength` bytes each (the last may be shorter), or variable, each led by a 4-byte descriptor
+// (its length, descriptor included, in the first two bytes big-endian, then two zero bytes) that the
+// row does not show. Hex rows are the same in every format.
+enum class LineEnds : BYTE { pc, ebcdic, utf16le, utf16be };
+inline bool IsUtf16(LineEnds ends) { return ends == LineEnds::utf16le || ends == LineEnds::utf16be; }
+enum class RecordFormat : BYTE { lineEnds, fixed, variable };
+inline constexpr ULONG FIXED_LENGTH_MIN = 1;
+inline constexpr ULONG FIXED_LENGTH_MAX = 32760;
+struct RowFormat {
+  RecordFormat records = RecordFormat::lineEnds;
+  LineEnds ends = LineEnds::pc;
+  ULONG fixedLength = 80;  // FIXED_LENGTH_MIN to FIXED_LENGTH_MAX; used by RecordFormat::fixed only
+  bool operator==(const RowFormat&) const = default;
+};
+
+// Chooses the row format for the documents opened from now on, and for the open one: when its
+// rows change it is indexed again from its start, in the background as at its open (a stream
+// still arriving goes on arriving); TRUE when that happened. A fixed length out of range is
+// clamped. Called from the thread that opens documents.
+BOOL SetRowFormat(const RowFormat& format);
+// The same for the documents opened from now on only: the open one stays as it is (it is about to
+// be replaced).
+void SetNextRowFormat(const RowFormat& format);
+RowFormat QueryRowFormat();
+
+// Copies up to `length` bytes of the document from `offset` on, as far as they have been read, into
+// `buffer`; returns how many. Safe on any thread.
+ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length);
+
+// Where text row `row` starts in the file (a variable record: its descriptor); 0 past the end.
+// Safe on any thread.
+ByteOffset QueryRowOffset(RowNumber row);
+// The text row that holds byte `offset`, waiting until the loader has indexed past it (or ended);
+// the last row when the offset lies beyond the rows. Safe on any thread.
+RowNumber QueryRowAt(ByteOffset offset);
+
+// Where a damaged record descriptor (shorter than 4, not followed by two zero bytes, or cut off by
+// the file's end) ended the variable records of the open document: the rows end with an empty one
+// there. NO_RECORD_DAMAGE when there is none (so far). Safe on any thread.
+inline constexpr ByteOffset NO_RECORD_DAMAGE = ~ByteOffset(0);
+ByteOffset QueryRecordDamage();
+
 // Chooses text lines (FALSE) or hex rows (TRUE) for the operations above (ReadLinePiece and
 // QueryLineLength excepted). Survives opening and closing files.
 void SetHexMode(BOOL hexMode);

@@ -22,6 +22,10 @@ inline constexpr ULONG LOADER_STEP_CHUNKS = 256;
 inline constexpr ULONG FIRST_SCREEN_BUDGET = 1024 * 1024;
 inline constexpr BYTE CR = 13;
 inline constexpr BYTE LF = 10;
+inline constexpr BYTE EBCDIC_NL = 0x15;
+inline constexpr BYTE EBCDIC_LF = 0x25;
+// A variable record's descriptor.
+inline constexpr ULONG DESCRIPTOR_LENGTH = 4;
 inline constexpr int NO_FILE = -1;  // descriptors start at 0, so 0 cannot mean "none"
 // How long the stream loader waits for data at a time before it looks for a request to stop.
 inline constexpr int STREAM_POLL_MS = 100;
@@ -84,6 +88,18 @@ struct Document {
   ULONG widestLine = 0;
   bool stopRequested = false;
   PendingBreak pendingBreak = PendingBreak::none;
+  RowFormat format;
+  // Variable records: where the last row's record ends once its descriptor has been read (0 while
+  // not), the descriptor bytes a step left open, and where a damaged descriptor ended the rows.
+  ByteOffset recordEnd = 0;
+  BYTE pendingDescriptor[4] = {};
+  ULONG pendingDescriptorBytes = 0;
+  ByteOffset recordDamage = NO_RECORD_DAMAGE;
+  // A stream indexed again: the bytes its temporary file already holds, indexed before the stream
+  // is read on.
+  ByteOffset storedBytes = 0;
+  // Set while the stream's loader is stopped to index it again: the stream is handed over open.
+  bool keepStreamOnStop = false;
   Checkpoint lastCheckpoint{0, 0};
   // Checkpoints indexed but not yet added to data->checkpoints (CommitCheckpoints).
   std::vector<Checkpoint> newCheckpoints;
@@ -95,6 +111,14 @@ void CommitCheckpoints(Document& doc);
 
 // The first CR or LF in [from, end), or end.
 const BYTE* FindLineBreak(const BYTE* from, const BYTE* end);
+// The first byte in [from, end) that ends a line by the rules of `ends`, or end.
+const BYTE* FindLineBreak(const BYTE* from, const BYTE* end, LineEnds ends);
+// Whether `b` is one of the line feeds of `ends` (LF; NL or LF in EBCDIC), which end a line alone
+// or after a CR.
+inline bool IsLineFeed(BYTE b, LineEnds ends) {
+  return ends == LineEnds::pc ? b == LF : b == EBCDIC_LF || b == EBCDIC_NL;
+}
+inline bool IsLineBreak(BYTE b, LineEnds ends) { return b == CR || IsLineFeed(b, ends); }
 
 // Where the next line starts within the `remaining` bytes from `position` (remaining >= 1), or null
 // when no line starts there; carries a line end that a chunk's last byte leaves open in pendingBreak.

@@ -73,6 +73,19 @@ StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs) {
   if (doc.fileHandle == NO_FILE) return StreamStep::ended;
   const ByteOffset room = doc.streamCapacity - doc.bytesRead;
   BYTE* scratch = StepScratch();
+  if (doc.bytesRead < doc.storedBytes && scratch != nullptr) {
+    // Indexed again: what the temporary file holds comes first.
+    const ULONG wanted = static_cast<ULONG>(std::min<ByteOffset>(
+        std::clamp<ULONG>(maxBytes, 1, LOADER_STEP_CHUNKS * CHUNK_SIZE), doc.storedBytes - doc.bytesRead));
+    const ssize_t n = pread(doc.data->readHandle, scratch, wanted, static_cast<off_t>(doc.bytesRead));
+    if (n <= 0) {
+      doc.storedBytes = doc.bytesRead;  // the temporary file failed: what was indexed stays
+      return StreamStep::idle;
+    }
+    IndexChunk(doc, scratch, static_cast<ULONG>(n), doc.bytesRead);
+    doc.bytesRead += static_cast<ULONG>(n);
+    return StreamStep::read;
+  }
   if (room == 0 || scratch == nullptr) {
     EndStream(doc);
     return StreamStep::ended;
@@ -120,6 +133,7 @@ APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailab
   Document fresh;
   fresh.fileHandle = fd;
   fresh.stream = true;
+  fresh.format = QueryRowFormat();
   fresh.data = AllocateDocumentData();
   if (fresh.data != nullptr) fresh.data->readHandle = MakeStreamStore();
   if (fresh.data == nullptr || fresh.data->readHandle == NO_FILE) {

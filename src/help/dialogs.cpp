@@ -40,6 +40,7 @@ const USHORT kHelpTable[] = {
     HELP_ENTRY(6000, 6000, 6000),  // tabs
     HELP_ENTRY(5050, 5050, 5050),  // searching
     HELP_ENTRY(5060, 5060, 5060),  // search result
+    HELP_ENTRY(5200, 5200, 5200),  // fixed record length
     0,
 };
 #undef HELP_ENTRY
@@ -81,6 +82,14 @@ const USHORT kMainSubTable[] = {
     IDM_CODEPAGE,
     IDM_SAVESTATE,
     IDM_SAVESTATE,
+    IDM_RECORDS,
+    IDM_RECORDS,
+    IDM_RECORDS_LINEENDS,
+    IDM_RECORDS_LINEENDS,
+    IDM_RECORDS_FIXED,
+    IDM_RECORDS_FIXED,
+    IDM_RECORDS_VARIABLE,
+    IDM_RECORDS_VARIABLE,
     IDM_HELPMENU,
     IDM_HELPGENERAL,
     IDM_HELPUSING,
@@ -116,6 +125,7 @@ const RESOURCE kHelpResources[] = {
     {RT_HELPSUBTABLE, 7100, kButtonsSubTable, Count(kButtonsSubTable)},
     {RT_HELPSUBTABLE, 5050, kSearchingSubTable, Count(kSearchingSubTable)},
     {RT_HELPSUBTABLE, 5060, kResultSubTable, Count(kResultSubTable)},
+    {RT_HELPSUBTABLE, 5200, kButtonsSubTable, Count(kButtonsSubTable)},
 };
 
 }  // namespace

@@ -84,6 +84,21 @@ bool PopHistory(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset,
 
 bool HasHistory() { return !ProcessHistory().Empty(); }
 
+void SetHistoryHeadRecords(ULONG records, ULONG fixedLength) {
+  if (HistoryEntry* first = ProcessHistory().Front()) {
+    first->records = records;
+    first->fixedLength = fixedLength;
+  }
+}
+
+bool QueryHistoryHeadRecords(ULONG* records, ULONG* fixedLength) {
+  const HistoryEntry* first = ProcessHistory().Front();
+  if (first == nullptr || first->fixedLength == 0) return false;
+  *records = first->records;
+  *fixedLength = first->fixedLength;
+  return true;
+}
+
 void DropHistoryHead() { ProcessHistory().DropHead(); }
 
 void MoveHistoryEntryToFront(LONG position) { ProcessHistory().MoveToFront(position); }

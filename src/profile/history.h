@@ -17,6 +17,10 @@ struct HistoryEntry {
   // When the file was left, in milliseconds since 1970 (UTC); 0 when not known, as for entries from
   // a profile that kept no times. Viewers running side by side merge their histories by it.
   std::int64_t leftAt = 0;
+  // How its rows were cut (Options > Records: 0 line ends, 1 fixed, 2 variable records) and the
+  // fixed length; a fixedLength of 0 means not known (a profile that kept none).
+  ULONG records = 0;
+  ULONG fixedLength = 0;
 };
 
 // Most recent first. Walking it from begin() to end() goes from the first entry to the last.
@@ -42,6 +46,9 @@ class History {
   void MoveToFront(LONG position);
   void Clear() { entries_.clear(); }
 
+  // The first entry; null on an empty history.
+  HistoryEntry* Front() { return entries_.empty() ? nullptr : &entries_.front(); }
+
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
@@ -55,5 +62,9 @@ History& ProcessHistory();
 bool PushHistory(const char* path, std::uint64_t topRow, ULONG leftOffset, ULONG hexMode);
 bool PopHistory(CHAR name[CCHMAXPATH], std::uint64_t* topRow, ULONG* leftOffset, ULONG* hexMode);
 bool HasHistory();
+// The record setting of the first entry: set after pushing it, read before popping it. Query
+// answers false on an empty history or an entry whose setting is not known.
+void SetHistoryHeadRecords(ULONG records, ULONG fixedLength);
+bool QueryHistoryHeadRecords(ULONG* records, ULONG* fixedLength);
 void DropHistoryHead();
 void MoveHistoryEntryToFront(LONG position);

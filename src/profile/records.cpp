@@ -243,6 +243,33 @@ void ApplyFileplaces(std::span<const BYTE> filelist, std::span<const BYTE> place
   });
 }
 
+std::array<BYTE, RECORDS_RECORD_SIZE> EncodeRecordsChoice(const SettingsRecord& record) {
+  std::array<BYTE, RECORDS_RECORD_SIZE> bytes{};
+  PutU32(&bytes[0], record.records);
+  PutU32(&bytes[4], record.fixedLength);
+  return bytes;
+}
+
+void DecodeRecordsChoice(std::span<const BYTE, RECORDS_RECORD_SIZE> bytes, SettingsRecord& record) {
+  record.records = GetU32(&bytes[0]);
+  record.fixedLength = GetU32(&bytes[4]);
+}
+
+std::vector<BYTE> EncodeFilerecords(std::span<const BYTE> filelist, const History& history) {
+  return EncodeCompanion(filelist, history, FILERECORDS_ENTRY_SIZE, [](BYTE* at, const HistoryEntry& entry) {
+    PutU32(at, entry.records);
+    PutU32(at + 4, entry.fixedLength);
+  });
+}
+
+void ApplyFilerecords(std::span<const BYTE> filelist, std::span<const BYTE> records,
+                      std::vector<HistoryEntry>& entries) {
+  ApplyCompanion(filelist, records, entries, FILERECORDS_ENTRY_SIZE, [](const BYTE* at, HistoryEntry& entry) {
+    entry.records = GetU32(at);
+    entry.fixedLength = GetU32(at + 4);
+  });
+}
+
 bool PlacementFitsScreen(const WindowRecord& r, LONG cxScreen, LONG cyScreen, LONG cyTitleBar) {
   // 64-bit sums: stored values near the 32-bit limits must give an answer, not an overflow.
   const long long x = r.x, y = r.y, cx = r.cx, cy = r.cy;

@@ -20,6 +20,9 @@ inline constexpr char FILELIST_KEY[] = "Filelist";
 inline constexpr char WINDOW_KEY[] = "Window";
 inline constexpr char FILETIMES_KEY[] = "Filetimes";
 inline constexpr char FILEPLACES_KEY[] = "Fileplaces";
+inline constexpr char FILERECORDS_KEY[] = "Filerecords";
+inline constexpr char RECORDS_KEY[] = "Records";
+inline constexpr size_t RECORDS_RECORD_SIZE = 8;
 
 inline constexpr size_t SETTINGS_RECORD_SIZE = 84;
 inline constexpr size_t LEGACY_SETTINGS_RECORD_SIZE = 70;
@@ -36,6 +39,11 @@ struct SettingsRecord {
   ULONG tabWidth = 0;        // columns, low 16 bits
   ULONG hexMode = 0;         // 1 = hex dump
   ULONG filelistLength = 0;  // bytes of the "Filelist" written in the same save; 0 for none
+  // Not part of the 84 bytes, which the earlier release reads: kept beside them under "Records"
+  // (two ULONGs, little-endian). Options > Records (0 line ends, 1 fixed, 2 variable) and the fixed
+  // length; a fixedLength of 0 when no "Records" was stored.
+  ULONG records = 0;
+  ULONG fixedLength = 0;
 };
 
 // The earlier release's "Settings", 70 bytes.
@@ -81,6 +89,10 @@ LegacySettingsRecord DecodeLegacySettings(std::span<const BYTE, LEGACY_SETTINGS_
 // (so no history is read after falling back to the old record).
 SettingsRecord SettingsFromLegacy(const LegacySettingsRecord& legacy);
 
+// "Records": the record setting of the settings, beside its 84 bytes.
+std::array<BYTE, RECORDS_RECORD_SIZE> EncodeRecordsChoice(const SettingsRecord& record);
+void DecodeRecordsChoice(std::span<const BYTE, RECORDS_RECORD_SIZE> bytes, SettingsRecord& record);
+
 std::array<BYTE, WINDOW_RECORD_SIZE> EncodeWindowRecord(const WindowRecord& record);
 WindowRecord DecodeWindowRecord(std::span<const BYTE, WINDOW_RECORD_SIZE> bytes);
 
@@ -112,6 +124,13 @@ void ApplyFiletimes(std::span<const BYTE> filelist, std::span<const BYTE> times,
 inline constexpr size_t FILEPLACES_ENTRY_SIZE = 16;
 std::vector<BYTE> EncodeFileplaces(std::span<const BYTE> filelist, const History& history);
 void ApplyFileplaces(std::span<const BYTE> filelist, std::span<const BYTE> places, std::vector<HistoryEntry>& entries);
+
+// "Filerecords": how each entry's rows were cut, applied like "Filetimes". The same fingerprint,
+// then per entry in record order its record setting and fixed length (ULONGs).
+inline constexpr size_t FILERECORDS_ENTRY_SIZE = 8;
+std::vector<BYTE> EncodeFilerecords(std::span<const BYTE> filelist, const History& history);
+void ApplyFilerecords(std::span<const BYTE> filelist, std::span<const BYTE> records,
+                      std::vector<HistoryEntry>& entries);
 
 // The size of a companion record ("Filetimes", "Fileplaces") of `entries` entries.
 constexpr size_t CompanionSize(size_t entryWidth, size_t entries) { return 8 + entryWidth * entries; }

@@ -48,7 +48,13 @@ class ProfileUpdate {
 }  // namespace
 
 std::optional<SettingsRecord> ReadSettings() {
-  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY, true)) return DecodeSettings(*bytes);
+  if (auto bytes = QueryFixed<SETTINGS_RECORD_SIZE>(PROFILE_APP, SETTINGS_KEY, true)) {
+    SettingsRecord record = DecodeSettings(*bytes);
+    if (auto records = QueryFixed<RECORDS_RECORD_SIZE>(PROFILE_APP, RECORDS_KEY, false)) {
+      DecodeRecordsChoice(*records, record);
+    }
+    return record;
+  }
   if (auto bytes = QueryFixed<LEGACY_SETTINGS_RECORD_SIZE>(LEGACY_PROFILE_APP, SETTINGS_KEY, false)) {
     return SettingsFromLegacy(DecodeLegacySettings(*bytes));
   }
@@ -95,6 +101,8 @@ std::vector<HistoryEntry> ReadFilelist(ULONG filelistLength) {
     ApplyFiletimes(bytes, ReadCompanion(FILETIMES_KEY, CompanionSize(FILETIMES_ENTRY_SIZE, entries.size())), entries);
     ApplyFileplaces(bytes, ReadCompanion(FILEPLACES_KEY, CompanionSize(FILEPLACES_ENTRY_SIZE, entries.size())),
                     entries);
+    ApplyFilerecords(bytes, ReadCompanion(FILERECORDS_KEY, CompanionSize(FILERECORDS_ENTRY_SIZE, entries.size())),
+                     entries);
     std::erase_if(entries, [](const HistoryEntry& entry) {
       FILESTATUS3 status;
       return DosQueryPathInfo(entry.path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR;
@@ -175,7 +183,7 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
 bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window) {
   ProfileUpdate update;
   FilelistRecord list;
-  std::vector<BYTE> times, places;
+  std::vector<BYTE> times, places, fileRecords;
   try {
     MergeFilelist(history, ReadStoredFilelist(ReadSettings()), KnownStoredEntries());
     list = EncodeFilelist(history);
@@ -183,6 +191,7 @@ bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std:
     if (!list.empty()) {
       times = EncodeFiletimes(list, history);
       places = EncodeFileplaces(list, history);
+      fileRecords = EncodeFilerecords(list, history);
     }
   } catch (const std::bad_alloc&) {
     list.clear();  // the settings and the placement are still worth keeping
@@ -190,7 +199,7 @@ bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std:
   record.filelistLength = static_cast<ULONG>(list.size());
   const auto settings = EncodeSettings(record);
   std::array<BYTE, WINDOW_RECORD_SIZE> placement{};
-  std::array<PRFVALUE, 5> values{};
+  std::array<PRFVALUE, 7> values{};
   ULONG count = 0;
   // An empty history stores no list: the one stored before stays, unread, as length 0 is recorded.
   if (!list.empty()) {
@@ -198,7 +207,11 @@ bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std:
     if (!times.empty()) values[count++] = {PROFILE_APP, FILETIMES_KEY, times.data(), static_cast<ULONG>(times.size())};
     if (!places.empty())
       values[count++] = {PROFILE_APP, FILEPLACES_KEY, places.data(), static_cast<ULONG>(places.size())};
+    if (!fileRecords.empty())
+      values[count++] = {PROFILE_APP, FILERECORDS_KEY, fileRecords.data(), static_cast<ULONG>(fileRecords.size())};
   }
+  const auto records = EncodeRecordsChoice(record);
+  values[count++] = {PROFILE_APP, RECORDS_KEY, records.data(), static_cast<ULONG>(records.size())};
   values[count++] = {PROFILE_APP, SETTINGS_KEY, settings.data(), static_cast<ULONG>(settings.size())};
   if (window) {
     placement = EncodeWindowRecord(*window);

@@ -14,16 +14,30 @@ constexpr USHORT kSeparator = 65535;
       {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
       {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
       {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
+      {base + 3, CP_UTF16LE, MIS_TEXT, 0, "1202: UTF-16 L~E"},                                                       \
+      {base + 3, CP_UTF16BE, MIS_TEXT, 0, "1200: UTF-16 ~BE"},                                                       \
       {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},                                                \
       {base + 3, 850, MIS_TEXT, 0, "850: ~Multilingual (PM standard)"},                                              \
       {base + 3, 860, MIS_TEXT, 0, "860: ~Portuguese"}, {base + 3, 863, MIS_TEXT, 0, "863: ~Canadian-French"},       \
-      {base + 3, 865, MIS_TEXT, 0, "865: ~Norwegian"}, {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"}, \
-      {base + 3, 37, MIS_TEXT, 0, "037: ~US-English"}, {base + 3, 273, MIS_TEXT, 0, "273: ~Austrian-German"},        \
-      {base + 3, 274, MIS_TEXT, 0, "274: ~Belgian"}, {base + 3, 277, MIS_TEXT, 0, "277: ~Danish-Norwegian"},         \
-      {base + 3, 278, MIS_TEXT, 0, "278: ~Finnish-Swedish"}, {base + 3, 280, MIS_TEXT, 0, "280: ~Italian"},          \
-      {base + 3, 282, MIS_TEXT, 0, "282: ~Portuguese"}, {base + 3, 284, MIS_TEXT, 0, "284: ~Spanish"},               \
-      {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"}, {base + 3, 297, MIS_TEXT, 0, "297: F~rench"}, {              \
-    base + 3, 500, MIS_TEXT, 0, "500: I~nternational"                                                                \
+      {base + 3, 865, MIS_TEXT, 0, "865: ~Norwegian"}, {base + 3, 819, MIS_TEXT, 0, "819: ~Latin-1 (ISO 8859-1)"},   \
+      {base + 3, 1252, MIS_TEXT, 0, "1252: ~Windows Latin-1"},                                                       \
+      {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~EBCDIC"}, {base + 3, 37, MIS_TEXT, 0, "037: ~US-English"}, \
+      {base + 3, 273, MIS_TEXT, 0, "273: ~Austrian-German"}, {base + 3, 274, MIS_TEXT, 0, "274: ~Belgian"},          \
+      {base + 3, 277, MIS_TEXT, 0, "277: ~Danish-Norwegian"}, {base + 3, 278, MIS_TEXT, 0, "278: ~Finnish-Swedish"}, \
+      {base + 3, 280, MIS_TEXT, 0, "280: ~Italian"}, {base + 3, 282, MIS_TEXT, 0, "282: ~Portuguese"},               \
+      {base + 3, 284, MIS_TEXT, 0, "284: ~Spanish"}, {base + 3, 285, MIS_TEXT, 0, "285: U~K-English"},               \
+      {base + 3, 297, MIS_TEXT, 0, "297: F~rench"}, {base + 3, 500, MIS_TEXT, 0, "500: I~nternational"},             \
+      {base + 3, 1047, MIS_TEXT, 0, "1047: ~Latin-1 (z/OS UNIX)"},                                                   \
+      {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "EBCDIC with e~uro"},                                        \
+      {base + 3, 1140, MIS_TEXT, 0, "1140: ~US-English"}, {base + 3, 1141, MIS_TEXT, 0, "1141: ~Austrian-German"},   \
+      {base + 3, 1142, MIS_TEXT, 0, "1142: ~Danish-Norwegian"},                                                      \
+      {base + 3, 1143, MIS_TEXT, 0, "1143: ~Finnish-Swedish"}, {base + 3, 1144, MIS_TEXT, 0, "1144: ~Italian"},      \
+      {base + 3, 1145, MIS_TEXT, 0, "1145: ~Spanish"}, {base + 3, 1146, MIS_TEXT, 0, "1146: U~K-English"},           \
+      {base + 3, 1147, MIS_TEXT, 0, "1147: F~rench"}, {base + 3, 1148, MIS_TEXT, 0, "1148: I~nternational"},         \
+      {base + 1, IDM_RECORDS, MIS_SUBMENU | MIS_TEXT, 0, "~Records"},                                                \
+      {base + 2, IDM_RECORDS_LINEENDS, MIS_TEXT, 0, "~Line ends"},                                                   \
+      {base + 2, IDM_RECORDS_FIXED, MIS_TEXT, 0, "~Fixed length ..."}, {                                             \
+    base + 2, IDM_RECORDS_VARIABLE, MIS_TEXT, 0, "~Variable (RDW)"                                                   \
   }
 
 #define HELP_ITEMS(base)                                                                                           \
@@ -80,6 +94,11 @@ const STRINGTABLEENTRY kStrings[] = {
     {IDS_NOTFOUND, "Target not found!"},
     {IDS_PROFILEERROR, "Error writing profile data!"},
     {IDS_STANDARDINPUT, "(standard input)"},
+    {IDS_RECORDDAMAGE, "A damaged record descriptor at byte 0x%llx: the records end there."},
+    {IDS_TITLEFIXED, " (Fixed length %lu)"},
+    {IDS_TITLEVARIABLE, " (Variable records)"},
+    {IDS_TITLEUTF16, " (%s)"},
+    {IDS_TITLEUTF16BOM, " (%s, byte-order mark)"},
     {16, "Warning!"},
     {17, "ERROR 0x%04x: Getting country information."},
     {18, "Using default values."},
@@ -111,8 +130,12 @@ BOOL IsCodePageCommand(USHORT id) {
     if (cp == id) return TRUE;
   for (USHORT cp : kEbcdicCodePages)
     if (cp == id) return TRUE;
-  return FALSE;
+  return IsUtf16CodePage(id);
 }
+
+BOOL IsUtf16CodePage(USHORT cp) { return cp == CP_UTF16LE || cp == CP_UTF16BE ? TRUE : FALSE; }
+
+BOOL IsEbcdicCodePage(USHORT cp) { return std::ranges::find(kEbcdicCodePages, cp) != std::end(kEbcdicCodePages); }
 
 static_assert(std::ranges::all_of(kAsciiCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }) &&
               std::ranges::all_of(kEbcdicCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }));

@@ -26,6 +26,10 @@ inline constexpr USHORT IDM_COLOR = 9203;
 inline constexpr USHORT IDM_TABS = 9204;
 inline constexpr USHORT IDM_CODEPAGE = 9205;
 inline constexpr USHORT IDM_SAVESTATE = 9206;
+inline constexpr USHORT IDM_RECORDS = 9215;  // the Records submenu of Options
+inline constexpr USHORT IDM_RECORDS_LINEENDS = 9216;
+inline constexpr USHORT IDM_RECORDS_FIXED = 9217;
+inline constexpr USHORT IDM_RECORDS_VARIABLE = 9218;
 inline constexpr USHORT IDM_HELPMENU = 9300;
 inline constexpr USHORT IDM_HELPUSING = 30001;
 inline constexpr USHORT IDM_HELPGENERAL = 30002;
@@ -39,15 +43,28 @@ inline constexpr ULONG IDS_OPENDIALOGTITLE = 3;
 inline constexpr ULONG IDS_SEARCHRESULT = 4;
 inline constexpr ULONG IDS_NOTFOUND = 5;
 inline constexpr ULONG IDS_PROFILEERROR = 6;
-inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
+inline constexpr ULONG IDS_STANDARDINPUT = 7;   // what the title names when standard input is shown
+inline constexpr ULONG IDS_RECORDDAMAGE = 60;   // a damaged record descriptor; its offset in hex
+inline constexpr ULONG IDS_TITLEFIXED = 61;     // what the title adds for fixed records
+inline constexpr ULONG IDS_TITLEVARIABLE = 62;  // and for variable records
+inline constexpr ULONG IDS_TITLEUTF16 = 63;     // and for UTF-16 text, its byte order
+inline constexpr ULONG IDS_TITLEUTF16BOM = 64;  // the same, found from a byte-order mark
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number, and these
 // are the only commands taken as code pages.
-inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865};
-inline constexpr USHORT kEbcdicCodePages[] = {37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500};
+inline constexpr USHORT kAsciiCodePages[] = {1208, 437, 850, 860, 863, 865, 819, 1252};
+inline constexpr USHORT kEbcdicCodePages[] = {37,   273,  274,  277,  278,  280,  282,  284,  285,  297, 500,
+                                              1047, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148};
+// UTF-16 little-endian (1202) and big-endian (1200), in the ASCII submenu after UTF-8.
+inline constexpr USHORT kUtf16CodePages[] = {1202, 1200};
+inline constexpr USHORT CP_UTF16LE = 1202;
+inline constexpr USHORT CP_UTF16BE = 1200;
 // Code pages are numbered below the first command of the menus.
 inline constexpr USHORT IDM_CODEPAGE_LAST = IDM_FILE - 1;
 BOOL IsCodePageCommand(USHORT id);
+// The EBCDIC code pages of the menus, whose lines end in NL and LF of their own.
+BOOL IsEbcdicCodePage(USHORT cp);
+BOOL IsUtf16CodePage(USHORT cp);
 
 // Registers the menus, accelerators, strings and icon with the platform; idempotent.
 void RegisterResourceTables();
@@ -60,6 +77,11 @@ extern const char* searchResultCaption;
 extern const char* notFoundText;
 extern const char* profileErrorText;
 extern const char* standardInputName;
+extern const char* recordDamageFormat;
+extern const char* titleFixedFormat;
+extern const char* titleVariable;
+extern const char* titleUtf16Format;
+extern const char* titleUtf16BomFormat;
 
 void LoadStrings();
 LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);

@@ -1,6 +1,7 @@
 // The program's strings, and the window helpers its dialogs and commands share.
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "resources/resources.h"
 
@@ -11,6 +12,11 @@ const char* searchResultCaption = "";
 const char* notFoundText = "";
 const char* profileErrorText = "";
 const char* standardInputName = "";
+const char* recordDamageFormat = "";
+const char* titleFixedFormat = "";
+const char* titleVariable = "";
+const char* titleUtf16Format = "";
+const char* titleUtf16BomFormat = "";
 
 namespace {
 constexpr LONG kLongestString = 256;
@@ -27,6 +33,18 @@ void LoadStrings() {
     LoadStringById(static_cast<USHORT>(id++), text, sizeof text);
     held[i] = text;
     *targets[i] = held[i].c_str();
+  }
+  const std::pair<const char**, ULONG> records[] = {{&recordDamageFormat, IDS_RECORDDAMAGE},
+                                                    {&titleFixedFormat, IDS_TITLEFIXED},
+                                                    {&titleVariable, IDS_TITLEVARIABLE},
+                                                    {&titleUtf16Format, IDS_TITLEUTF16},
+                                                    {&titleUtf16BomFormat, IDS_TITLEUTF16BOM}};
+  static std::string heldRecords[std::size(records)];
+  for (size_t i = 0; i < std::size(records); ++i) {
+    char text[kLongestString];
+    LoadStringById(static_cast<USHORT>(records[i].second), text, sizeof text);
+    heldRecords[i] = text;
+    *records[i].first = heldRecords[i].c_str();
   }
 }
 

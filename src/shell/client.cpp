@@ -7,6 +7,7 @@
 #include "open/drop.h"
 #include "records.h"
 #include "resources/resources.h"
+#include "shell/recordsdialog.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -54,6 +55,7 @@ void ShowArrivedData(HWND hwnd) {
 
 void OnTimer(HWND hwnd, MPARAM mp1) {
   if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
+  ReportRecordDamage(hwnd);
   if (viewer.extent.loadFinished) {
     WinStopTimer(viewer.windows.hab, hwnd, ID_LOADTIMER);
     return;
@@ -65,9 +67,9 @@ void OnTimer(HWND hwnd, MPARAM mp1) {
 
 void OnSaveApplication(HWND hwnd) {
   const ViewSettings& settings = viewer.settings;
-  if (viewer.shown.path[0] != '\0')
-    PushHistory(viewer.shown.path, viewer.viewport.topRow, static_cast<ULONG>(viewer.viewport.leftOffset),
-                settings.hexMode);
+  if (viewer.shown.path[0] != '\0' && PushHistory(viewer.shown.path, viewer.viewport.topRow,
+                                                  static_cast<ULONG>(viewer.viewport.leftOffset), settings.hexMode))
+    SetHistoryHeadRecords(settings.records, settings.fixedLength);
   SettingsRecord record;
   record.fontAttrs = settings.fontAttrs;
   record.pointSize = settings.pointSize;
@@ -76,6 +78,8 @@ void OnSaveApplication(HWND hwnd) {
   record.codePage = settings.codePage;
   record.tabWidth = settings.tabWidth;
   record.hexMode = settings.hexMode;
+  record.records = settings.records;
+  record.fixedLength = settings.fixedLength;
   // One replacement of the profile holds every record, so that no moment of the save leaves a
   // profile with part of it.
   if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT))))

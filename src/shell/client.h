@@ -21,6 +21,9 @@ enum class Opener { Open, Pick, Previous, File, Directory };
 // Opens `fileName` as the document, reading the lines up to `requestedTop` + 50 at once; on success
 // resets the position to the top left and clears the hit. TRUE when opened; when not, the store's
 // return code goes to *error (when given).
+// The first history entry's record setting becomes the view's (before that entry's file is opened),
+// when the entry has one.
+void TakeHistoryHeadRecords();
 BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error = nullptr);
 // Opens the stream `fd` (taken over) as the document, reading only what has arrived, and resets the
 // view as above. A stream is no file: the file name stays empty, so it never enters the history.

@@ -10,6 +10,8 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "shell/recordsdialog.h"
+#include "shell/rowformat.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -36,6 +38,9 @@ void ChangeCodePage(HWND hwnd, USHORT requested) {
   if (viewer.settings.fontInUse) viewer.settings.fontAttrs.usCodePage = viewer.settings.codePage;
   SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
+  viewer.shown.byteOrderMarkPage = 0;  // the user's choice from now on
+  ApplyRowFormat(hwnd);                // an EBCDIC page ends lines at its own NL and LF
+  ShowDocument(hwnd, WinQueryWindow(hwnd, QW_PARENT));
 }
 
 // Runs the pick dialog and opens the chosen entry; when the dialog leaves the history empty, Pick
@@ -94,6 +99,13 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_PRODUCTINFO:
       ShowProductInformation(hwnd);
       break;
+    case IDM_RECORDS_LINEENDS:
+    case IDM_RECORDS_FIXED:
+    case IDM_RECORDS_VARIABLE:
+      // The rows must not change under a search (a command queued before it is dispatched by its
+      // modal loops).
+      if (!SearchInProgress()) RecordsCommand(hwnd, id);
+      break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:
     case IDM_HELPKEYS:
@@ -102,7 +114,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
     default:
       // Ids the menus do not have (a message made up elsewhere) do nothing.
-      if (IsCodePageCommand(id)) ChangeCodePage(hwnd, id);
+      if (IsCodePageCommand(id) && !SearchInProgress()) ChangeCodePage(hwnd, id);
       break;
   }
   return 0;
@@ -111,6 +123,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetRecordsMenuState(viewer.windows.menu);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
@@ -125,6 +138,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
+  SetRecordsMenuState(popup);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }

@@ -1,5 +1,6 @@
 // Creation of the main window's client: settings, history, the character cell, the first file,
 // the menus and the frame's title and placement.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -29,6 +30,10 @@ BOOL ApplyStoredSettings() {
   viewer.settings.hexMode = record->hexMode;
   viewer.settings.codePage = static_cast<USHORT>(record->codePage);
   viewer.settings.tabWidth = static_cast<USHORT>(record->tabWidth);
+  if (record->fixedLength != 0) {
+    viewer.settings.records = static_cast<USHORT>(std::min<ULONG>(record->records, RECORDS_VARIABLE));
+    viewer.settings.fixedLength = std::clamp(record->fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
+  }
   if (record->fontAttrs.usRecordLength != 0) {
     viewer.settings.fontAttrs = record->fontAttrs;
     viewer.settings.pointSize = static_cast<USHORT>(record->pointSize);
@@ -69,6 +74,7 @@ BOOL OpenFromHistory(HWND hwnd) {
   std::uint64_t topRow = 0;
   ULONG leftOffset = 0;
   ULONG hexMode = viewer.settings.hexMode;
+  TakeHistoryHeadRecords();
   PopHistory(viewer.shown.path, &topRow, &leftOffset, &hexMode);
   APIRET error = NO_ERROR;
   BOOL loaded = OpenFileAndResetView(viewer.shown.path, topRow, &error);

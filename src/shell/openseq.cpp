@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "shell/rowformat.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -23,15 +24,26 @@ BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
   viewer.hit.shown = 0;
   viewer.shown.streamBytesSeen = 0;
   viewer.shown.streamRowsSeen = lines;
+  viewer.shown.damageReported = FALSE;
+  FollowByteOrderMark();
   return TRUE;
 }
 
 }  // namespace
 
+void TakeHistoryHeadRecords() {
+  ULONG records = 0;
+  ULONG fixedLength = 0;
+  if (!QueryHistoryHeadRecords(&records, &fixedLength)) return;
+  viewer.settings.records = static_cast<USHORT>(std::min<ULONG>(records, RECORDS_VARIABLE));
+  viewer.settings.fixedLength = std::clamp(fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
+}
+
 BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error) {
   // The store reads this much before the open returns; beyond it the loader follows.
   const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
   RowNumber lines = 0;
+  SetNextRowFormat(RowFormatOf(viewer.settings));
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
@@ -39,6 +51,7 @@ BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* 
 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
   RowNumber lines = 0;
+  SetNextRowFormat(RowFormatOf(viewer.settings));
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';
@@ -92,6 +105,7 @@ BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry)
       return ChooseForOpen(hwnd);
     case Opener::Pick:
     case Opener::Previous:
+      TakeHistoryHeadRecords();
       PopHistory(viewer.shown.path, &entry->topRow, &entry->leftOffset, &entry->hexMode);
       return viewer.shown.path[0] != '\0';
     case Opener::File:
@@ -129,6 +143,7 @@ void ShowDocument(HWND hwnd, HWND frame) {
   } else {
     std::snprintf(title, sizeof title, "%s", productTitle);
   }
+  if (viewer.shown.loaded || viewer.extent.stream) AppendRowFormatToTitle(title, sizeof title);
   WinSetWindowText(frame, title);
 }
 
@@ -140,13 +155,16 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   HistoryPlace entry{0, 0, viewer.settings.hexMode};
   char previousPath[CCHMAXPATH];
   std::memcpy(previousPath, viewer.shown.path, sizeof previousPath);
+  // The file shown so far keeps its own record setting in the history, whatever the next one takes.
+  const ViewSettings shownRecords = viewer.settings;
   if (!ObtainName(hwnd, opener, name, &entry)) {
     std::memcpy(viewer.shown.path, previousPath, sizeof viewer.shown.path);
     return;
   }
   if (previousPath[0] != '\0') {
-    PushHistory(previousPath, viewer.viewport.topRow, static_cast<ULONG>(viewer.viewport.leftOffset),
-                viewer.settings.hexMode);
+    if (PushHistory(previousPath, viewer.viewport.topRow, static_cast<ULONG>(viewer.viewport.leftOffset),
+                    viewer.settings.hexMode))
+      SetHistoryHeadRecords(shownRecords.records, shownRecords.fixedLength);
     if (traits.enablesPickAndPrevious) {
       SetMenuItemAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED, 0);
       SetMenuItemAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED, 0);

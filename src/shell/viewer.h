@@ -19,6 +19,9 @@ struct ShownFile {
   BOOL loaded = FALSE;
   ByteOffset streamBytesSeen = 0;  // what the load timer last saw of a stream: bytes, and rows
   RowNumber streamRowsSeen = 0;
+  BOOL damageReported = FALSE;    // its damaged record descriptor has been told
+  USHORT byteOrderMarkPage = 0;   // the UTF-16 page its byte-order mark chose; 0: none
+  USHORT codePageBeforeMark = 0;  // the page chosen before a byte-order mark chose another
 };
 
 struct ProgramWindows {

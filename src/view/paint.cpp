@@ -41,6 +41,34 @@ void DrawRow(HPS hps, LONG x, LONG y, const char* row, LONG length) {
   }
 }
 
+// The code page of the viewer's own text (the process's): a hex row's offset, digits and separators
+// are drawn in it, whatever code page the file's bytes are shown in.
+constexpr USHORT OWN_TEXT_CODE_PAGE = 1208;
+constexpr USHORT LATIN1_CODE_PAGE = 819;
+
+// A hex row: only the character column between its two "*" is the file's text, drawn through the
+// view's code page; the rest is the viewer's own and stays readable in an EBCDIC page too.
+void DrawHexRow(HPS hps, LONG x, LONG y, const char* row, LONG length, USHORT codePage) {
+  const char* open = static_cast<const char*>(std::memchr(row, '*', static_cast<size_t>(length)));
+  const LONG prefix = open != nullptr ? static_cast<LONG>(open - row) + 1 : length;
+  const LONG column = std::max<LONG>(length - prefix - 1, 0);
+  GpiSetCp(hps, OWN_TEXT_CODE_PAGE);
+  POINTL at{x, y};
+  if (GpiCharStringAt(hps, &at, prefix, row) == GPI_ERROR || column == 0) {
+    GpiSetCp(hps, codePage);
+    return;
+  }
+  // Sixteen bytes are no whole number of UTF-16 characters: their column shows them as Latin-1.
+  GpiSetCp(hps, IsUtf16CodePage(codePage) ? LATIN1_CODE_PAGE : codePage);
+  if (GpiCharString(hps, column, row + prefix) == GPI_ERROR) {
+    GpiSetCp(hps, codePage);
+    return;
+  }
+  GpiSetCp(hps, OWN_TEXT_CODE_PAGE);
+  GpiCharString(hps, length - prefix - column, row + prefix + column);
+  GpiSetCp(hps, codePage);
+}
+
 // A line longer than a row shows is cut where the row ends: a bar in the text's colour after its
 // last character says so, and the horizontal range ends there.
 void MarkCut(HPS hps, LONG y, LONG rowHeight) {
@@ -117,9 +145,13 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
         GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched, &longer) != DOCUMENT_OK)
       fetched = 0;
     USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
-    ExpandTabs(rowBuffer, &length, settings.tabWidth);
+    // A UTF-16 tab is two bytes: widening its one byte would cut the units apart.
+    if (!IsUtf16CodePage(settings.codePage)) ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
-    DrawRow(hps, x, y, rowBuffer, length);
+    if (settings.hexMode)
+      DrawHexRow(hps, x, y, rowBuffer, length, settings.codePage);
+    else
+      DrawRow(hps, x, y, rowBuffer, length);
     if (longer && length > 0) MarkCut(hps, y, rowHeight);
   }
 

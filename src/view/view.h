@@ -22,7 +22,14 @@ struct ViewSettings {
   FATTRS fontAttrs = {};
   BOOL fontInUse = FALSE;
   USHORT pointSize = 10;
+  // Options > Records: rows cut by line ends (RECORDS_LINE_ENDS), in fixed records of fixedLength
+  // bytes, or in variable records with descriptors; the last choice, and each file's in the history.
+  USHORT records = 0;
+  ULONG fixedLength = 80;
 };
+inline constexpr USHORT RECORDS_LINE_ENDS = 0;
+inline constexpr USHORT RECORDS_FIXED = 1;
+inline constexpr USHORT RECORDS_VARIABLE = 2;
 
 // The character cell of the view's font, measured at start and by every paint.
 struct FontCell {

@@ -12,18 +12,49 @@
 
 namespace {
 
+// How a page shows its controls: the PC pages and the ASCII-based Windows pages as the PC's
+// symbols below 20 and at 7F (the Windows pages' C1 controls and unassigned bytes with the
+// substitute); the EBCDIC pages with the substitute.
+enum class Kind { pc, windows, ebcdic };
+
 struct PageRef {
   USHORT cp;
   const char* iconvName;
-  bool pc;
+  Kind kind;
 };
+constexpr Kind pc = Kind::pc;
+constexpr Kind ebcdic = Kind::ebcdic;
 
 // glibc has no table named IBM282; its CP282 is an alias of the 037 table.
 constexpr PageRef kPages[] = {
-    {437, "IBM437", true},  {850, "IBM850", true},  {860, "IBM860", true},  {863, "IBM863", true},
-    {865, "IBM865", true},  {37, "IBM037", false},  {273, "IBM273", false}, {274, "IBM274", false},
-    {277, "IBM277", false}, {278, "IBM278", false}, {280, "IBM280", false}, {282, "CP282", false},
-    {284, "IBM284", false}, {285, "IBM285", false}, {297, "IBM297", false}, {500, "IBM500", false},
+    {437, "IBM437", pc},
+    {850, "IBM850", pc},
+    {860, "IBM860", pc},
+    {863, "IBM863", pc},
+    {865, "IBM865", pc},
+    {37, "IBM037", ebcdic},
+    {273, "IBM273", ebcdic},
+    {274, "IBM274", ebcdic},
+    {277, "IBM277", ebcdic},
+    {278, "IBM278", ebcdic},
+    {280, "IBM280", ebcdic},
+    {282, "CP282", ebcdic},
+    {284, "IBM284", ebcdic},
+    {285, "IBM285", ebcdic},
+    {297, "IBM297", ebcdic},
+    {500, "IBM500", ebcdic},
+    {819, "ISO-8859-1", Kind::windows},
+    {1252, "CP1252", Kind::windows},
+    {1047, "IBM1047", ebcdic},
+    {1140, "IBM1140", ebcdic},
+    {1141, "IBM1141", ebcdic},
+    {1142, "IBM1142", ebcdic},
+    {1143, "IBM1143", ebcdic},
+    {1144, "IBM1144", ebcdic},
+    {1145, "IBM1145", ebcdic},
+    {1146, "IBM1146", ebcdic},
+    {1147, "IBM1147", ebcdic},
+    {1148, "IBM1148", ebcdic},
 };
 
 // What the PC pages show for bytes 00 to 1F and 7F: the PC's graphic symbols, 00 blank.
@@ -71,8 +102,8 @@ TEST_P(CodePageByte, ShowsTheCharacterOfThePublishedSetOrAVisibleGlyph) {
   const std::optional<char32_t> ref = IconvChar(page.iconvName, static_cast<unsigned char>(byte));
   if (ref && !IsControl(*ref)) {
     EXPECT_EQ(char32_t(got), *ref);
-  } else if (page.pc) {
-    ASSERT_TRUE(ref.has_value());  // every PC position is defined
+  } else if (page.kind == Kind::pc || (page.kind == Kind::windows && byte < 0x80)) {
+    ASSERT_TRUE(ref.has_value());  // every PC position, and every ASCII one, is defined
     EXPECT_EQ(got, *ref == 0x7F ? kPcDelGlyph : kPcControlGlyphs.at(*ref));
   } else {
     EXPECT_EQ(got, kEbcdicNoCharacter);
@@ -89,15 +120,15 @@ std::vector<ByteCase> AllBytes() {
 INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageByte, testing::ValuesIn(AllBytes()),
                          [](const testing::TestParamInfo<ByteCase>& info) {
                            char name[32];
-                           std::snprintf(name, sizeof name, "Cp%03u_%02X", unsigned(info.param.page.cp),
+                           std::snprintf(name, sizeof name, "Cp%04u_%02X", unsigned(info.param.page.cp),
                                          unsigned(info.param.byte));
                            return std::string(name);
                          });
 
 TEST(CodePage, AcceptsExactlyTheOfferedPages) {
   for (const PageRef& page : kPages) EXPECT_TRUE(CpIsSupported(page.cp)) << page.cp;
-  EXPECT_TRUE(CpIsSupported(1208));
-  for (USHORT refused : {0, 1, 367, 819, 1047, 1200, 1252, 65535}) {
+  for (USHORT offered : {1208, 1200, 1202}) EXPECT_TRUE(CpIsSupported(offered)) << offered;
+  for (USHORT refused : {0, 1, 367, 1201, 1203, 1139, 1149, 65535}) {
     EXPECT_FALSE(CpIsSupported(refused)) << refused;
     EXPECT_TRUE(CpDecode(refused, "A", 1).isEmpty()) << refused;
   }
@@ -142,6 +173,43 @@ TEST(CodePage, Utf8ShowsCompleteSequencesAndOneReplacementPerBadByte) {
   for (const Utf8Case& c : cases) {
     const QString shown = CpDecode(1208, c.bytes.data(), static_cast<int>(c.bytes.size()));
     EXPECT_EQ(shown, QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()))) << c.what;
+  }
+}
+
+// UTF-16 both ways round: each case's bytes are written little-endian; the big-endian page gets
+// them with every pair of bytes swapped (an odd last byte stays where it is).
+TEST(CodePage, Utf16ShowsUnitsAndPairsAndOneReplacementPerBadUnit) {
+  const Utf8Case cases[] = {
+      {"ascii", std::string("a\0b\0", 4), u"ab"},
+      {"beyond Latin-1", std::string("\xE9\0\xAC\x20", 4), u"é€"},
+      {"a surrogate pair is one character", std::string("\x3D\xD8\x00\xDE", 4), u"😀"},
+      {"a high surrogate alone",
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       u"\uFFFDa"},
+      {"a low surrogate alone",
+       std::string("\x00\xDE"
+                   "a\0",
+                   4),
+       u"\uFFFDa"},
+      {"a high surrogate at the end", std::string("a\0\x3D\xD8", 4), u"a\uFFFD"},
+      {"an odd last byte", std::string("a\0b", 3), u"a\uFFFD"},
+      {"one byte", std::string("a", 1), u"\uFFFD"},
+      {"controls are visible", std::string("\0\0\x09\0\x0A\0\x85\0", 8), u" ○◙◦"},
+      {"a byte-order mark stays a character",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       u"\uFEFFa"},
+  };
+  for (const Utf8Case& c : cases) {
+    // Not fromUtf16, which would take the byte-order mark away.
+    const QString expected(reinterpret_cast<const QChar*>(c.shown.data()), static_cast<qsizetype>(c.shown.size()));
+    EXPECT_EQ(CpDecode(1202, c.bytes.data(), static_cast<int>(c.bytes.size())), expected) << c.what;
+    std::string swapped = c.bytes;
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    EXPECT_EQ(CpDecode(1200, swapped.data(), static_cast<int>(swapped.size())), expected) << c.what << ", big-endian";
   }
 }
 

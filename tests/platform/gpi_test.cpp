@@ -188,12 +188,13 @@ TEST_F(Gpi, ColoursAndMixesOutsideTheTablesAreRefused) {
 
 TEST_F(Gpi, CodePageStartsAtUtf8AndTakesOnlyTheOfferedPages) {
   EXPECT_EQ(GpiQueryCp(hps), 1208);
-  for (USHORT cp : {437, 850, 860, 863, 865, 37, 273, 274, 277, 278, 280, 282, 284, 285, 297, 500, 1208}) {
+  for (USHORT cp : {437,  850, 860,  863,  865,  37,   273,  274,  277,  278,  280,  282,  284,  285,  297, 500,
+                    1208, 819, 1252, 1047, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148, 1200, 1202}) {
     EXPECT_TRUE(GpiSetCp(hps, cp)) << cp;
     EXPECT_EQ(GpiQueryCp(hps), cp);
   }
   GpiSetCp(hps, 850);
-  for (USHORT cp : {0, 1047, 1252, 819}) {
+  for (USHORT cp : {0, 1250, 1201, 1149}) {
     EXPECT_FALSE(GpiSetCp(hps, cp)) << cp;
     EXPECT_EQ(GpiQueryCp(hps), 850) << "refused " << cp;
   }

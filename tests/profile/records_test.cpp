@@ -475,6 +475,53 @@ TEST_F(RecordsTest, PlacesBeyond16BitsTravelWholeBesideTheFileList) {
   EXPECT_EQ(read[0].leftOffset, 3u);
 }
 
+// The record setting travels beside the records the earlier release reads: "Records" beside the
+// 84 settings bytes (which stay as they were), "Filerecords" beside the file list; a profile
+// without them (or with a list changed since) reads as "not known" (fixed length 0).
+TEST_F(RecordsTest, RecordSettingsTravelBesideTheSettingsAndTheFileList) {
+  const std::string a = MakeFile("a"), b = MakeFile("b");
+  History history;
+  HistoryEntry fixed{a, 1, 0, 0, 1000};
+  fixed.records = 1;
+  fixed.fixedLength = 133;
+  HistoryEntry variable{b, 2, 0, 0, 2000};
+  variable.records = 2;
+  variable.fixedLength = 80;
+  history.Push(fixed);
+  history.Push(variable);
+  SettingsRecord settings;
+  settings.records = 1;
+  settings.fixedLength = 32760;
+  ASSERT_TRUE(SaveSettingsAndFilelist(settings, history));
+  EXPECT_EQ(Stored(PROFILE_APP, SETTINGS_KEY).size(), SETTINGS_RECORD_SIZE);
+  EXPECT_EQ(Stored(PROFILE_APP, RECORDS_KEY), (std::vector<BYTE>{1, 0, 0, 0, 0xF8, 0x7F, 0, 0}));
+  const auto read = ReadSettings();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->records, 1u);
+  EXPECT_EQ(read->fixedLength, 32760u);
+  std::vector<HistoryEntry> entries = ReadStoredFilelist(read);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].records, 1u);
+  EXPECT_EQ(entries[0].fixedLength, 133u);
+  EXPECT_EQ(entries[1].records, 2u);
+  EXPECT_EQ(entries[1].fixedLength, 80u);
+
+  // Written as the earlier release writes (without the keys, and a list of its own): no setting is
+  // known.
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, RECORDS_KEY, nullptr, 0));
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, PROFILE_APP, FILELIST_KEY, nullptr, 0));
+  History earlier;
+  earlier.Push(HistoryEntry{a, 7, 0, 0, 3000});
+  earlier.Push(HistoryEntry{b, 2, 0, 0, 2000});
+  SettingsRecord old;
+  old.filelistLength = WriteFilelist(earlier);
+  ASSERT_TRUE(WriteSettings(old));
+  EXPECT_EQ(ReadSettings()->fixedLength, 0u);
+  entries = ReadStoredFilelist(ReadSettings());
+  ASSERT_EQ(entries.size(), 2u);
+  for (const HistoryEntry& entry : entries) EXPECT_EQ(entry.fixedLength, 0u) << entry.path;
+}
+
 // A save keeps another viewer's files stored since this one started, and the settings record it
 // writes holds the length of the list it wrote with them.
 TEST_F(RecordsTest, SaveTakesInWhatAnotherViewerStoredSinceStart) {

@@ -82,6 +82,52 @@ TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
   EXPECT_EQ(inked, expected);
 }
 
+// A hex row's offset, digits and separators are the viewer's own text: under an EBCDIC code page
+// they are drawn exactly as under UTF-8, and only the character column between the two "*" differs.
+TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
+  ASSERT_EQ(OpenDocument(MakeFile("host.bin",
+                                  "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25"
+                                  "ABCD")
+                             .c_str(),
+                         100, nullptr),
+            NO_ERROR);
+  WaitForLoad();
+  SetHexMode(TRUE);
+  char row[HEX_ROW_LENGTH_MAX + 1] = {};
+  ULONG length = 0;
+  ASSERT_EQ(GetDisplayLine(0, row, sizeof row, &length), DOCUMENT_OK);
+  const LONG columnStart = static_cast<LONG>(std::string(row, length).find('*'));
+  const auto paint = [](USHORT codePage, LONG* cellWidth) {
+    QImage image(900, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    HPS hps = CreateImagePS(&image);
+    GpiSetColor(hps, CLR_WHITE);
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    View view;
+    view.settings.codePage = codePage;
+    view.settings.hexMode = 1;
+    view.viewport.clientHeight = 40;
+    QueryViewExtent(view.extent);
+    const RECTL update{0, 0, 900, 40};
+    const PaintedRows painted = PaintRows(hps, view.settings, view.viewport, view.extent, update, TRUE);
+    DestroyImagePS(hps);
+    *cellWidth = painted.cell.cellWidth;
+    return image;
+  };
+  LONG cell = 0;
+  const QImage ebcdic = paint(37, &cell);
+  const QImage utf8 = paint(1208, &cell);
+  SetHexMode(FALSE);
+  CloseDocument();
+  ASSERT_GT(cell, 0);
+  ASSERT_GT(columnStart, 0);
+  const LONG ownTextWidth = (columnStart + 1) * cell;
+  EXPECT_EQ(ebcdic.copy(0, 0, ownTextWidth, 40), utf8.copy(0, 0, ownTextWidth, 40))
+      << "the offset and the hex digits look the same in every code page";
+  EXPECT_NE(ebcdic.copy(ownTextWidth, 0, 16 * cell, 40), utf8.copy(ownTextWidth, 0, 16 * cell, 40))
+      << "the character column follows the code page";
+}
+
 // A line longer than a row shows is cut where the row buffer ends: the horizontal range ends there,
 // as for a line that ends there, and a bar after the last character marks the cut.
 TEST_F(ViewerTest, ALongLineIsCutWhereTheRowEndsAndTheCutIsMarked) {

@@ -165,18 +165,18 @@ TEST_F(ViewerWindow, HexToggleResetsTheViewAndCountsRows) {
 }
 
 // Only the menus' code pages are code-page commands: a command id (9205, the submenu) or an id no
-// menu has (0, which the graphics would take as "the default code page", 4242, 1252) changes nothing.
+// menu has (0, which the graphics would take as "the default code page", 4242, 1250) changes nothing.
 TEST_F(ViewerWindow, CodePageCommandMovesTheCheckMark) {
   StartViewer();
   struct Step {
     USHORT id;
     USHORT expected;
-  } steps[] = {{37, 37},     {850, 850}, {850, 850}, {1208, 1208}, {9205, 1208},
-               {1252, 1208}, {0, 1208},  {500, 500}, {4242, 500}};
+  } steps[] = {{37, 37},  {850, 850}, {850, 850},  {1208, 1208}, {9205, 1208}, {1250, 1208},
+               {0, 1208}, {500, 500}, {4242, 500}, {1148, 1148}, {1252, 1252}};
   for (const Step& s : steps) {
     WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(s.id), MPVOID);
     EXPECT_EQ(viewer.settings.codePage, s.expected) << s.id;
-    for (USHORT cp : {USHORT(1208), USHORT(437), USHORT(850), USHORT(37), USHORT(500)})
+    for (USHORT cp : {USHORT(1208), USHORT(437), USHORT(850), USHORT(37), USHORT(500), USHORT(1148), USHORT(1252)})
       EXPECT_EQ(MenuAttr(viewer.windows.menu, cp, MIA_CHECKED), cp == s.expected ? MIA_CHECKED : 0)
           << s.id << " " << cp;
   }

@@ -1,0 +1,23 @@
+// How the shown document is cut into rows: the code page's line ends and Options > Records.
+#pragma once
+
+#include <platform.h>
+
+#include <cstddef>
+
+#include "document.h"
+#include "view/view.h"
+
+// The row format the settings ask for: line ends of the code page (EBCDIC or the rest), records.
+RowFormat RowFormatOf(const ViewSettings& settings);
+// Cuts the shown document's rows as the settings now ask, indexing it again in the background when
+// they change; the top row stays on the byte it showed (waiting, messages flowing, until the index
+// has passed it), the hit is cleared and the window repainted.
+void ApplyRowFormat(HWND hwnd);
+// After an open: a document that starts with a UTF-16 byte-order mark is shown in UTF-16 of that
+// order (indexed again at once); the next one without a mark goes back to the code page chosen
+// before.
+void FollowByteOrderMark();
+// What the title adds for UTF-16 (" (UTF-16LE)", with ", byte-order mark" when it was found so)
+// and for rows cut into records: " (Fixed length N)", " (Variable records)".
+void AppendRowFormatToTitle(char* title, size_t size);
