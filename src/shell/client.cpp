@@ -8,6 +8,7 @@
 #include "records.h"
 #include "resources/resources.h"
 #include "shell/viewer.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_BUTTON2DOWN:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
     case UM_OPENFILE:
     case UM_OPENDIR:
     case DM_DROP:
@@ -118,6 +122,11 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_CHAR:
       return OnChar(hwnd, viewer, msg, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
+      return OnButton1(hwnd, viewer, msg, mp1, mp2);
     case UM_OPENFILE:
       OpenAndShowFile(hwnd, Opener::File, static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;

@@ -37,6 +37,9 @@ void ReportFailureLine(HWND owner, std::string line, BOOL onCommandLine);
 void ShowDocument(HWND hwnd, HWND frame);
 // The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
+// Reads the file shown again, from its name, at the same place (the last page when the file has
+// become shorter than that); not a new file, so the history is left alone.
+void ReloadFile(HWND hwnd);
 
 // Message handlers of other files.
 MRESULT OnCreate(HWND hwnd);

@@ -11,6 +11,8 @@
 #include "search/search.h"
 #include "shell/client.h"
 #include "shell/viewer.h"
+#include "view/goto.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ void ToggleHexMode(HWND hwnd) {
   viewer.viewport.leftOffset = 0;
   viewer.viewport.topRow = 0;
   viewer.hit.shown = 0;
+  ClearSelection(viewer);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -93,6 +96,18 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       break;
     case IDM_PRODUCTINFO:
       ShowProductInformation(hwnd);
+      break;
+    case IDM_GOTO:
+      GoToCommand(hwnd, viewer);
+      break;
+    case IDM_RELOAD:
+      ReloadFile(hwnd);
+      break;
+    case IDM_COPY:
+      CopyCommand(hwnd, viewer);
+      break;
+    case IDM_SELECTALL:
+      SelectAllCommand(hwnd, viewer);
       break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:

@@ -7,6 +7,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/client.h"
+#include "view/goto.h"
 
 namespace {
 constexpr const char* kClientClass = "vidUD";
@@ -21,6 +22,7 @@ void RegisterProgramResources() {
   RegisterAppearanceDialogs();
   RegisterSearchDialogs();
   RegisterFileInfoDialogs();
+  RegisterViewDialogs();
 }
 
 HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc) {

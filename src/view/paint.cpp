@@ -6,6 +6,7 @@
 #include "document.h"
 #include "resources/resources.h"
 #include "view/fontrealize.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ void OnPaint(HWND hwnd, View& view) {
   const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE);
   view.cell = painted.cell;
   view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
+  PaintSelection(hps, view);
   PaintHit(hps, view);
   WinEndPaint(hps);
   SyncScrollBars(view);

@@ -6,6 +6,7 @@
 
 #include <platform.h>
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 
@@ -57,6 +58,22 @@ struct Hit {
   RowNumber row = 0;
 };
 
+// A place between two characters of a row as shown (tabs expanded): before `column`.
+struct TextPoint {
+  RowNumber row = 0;
+  ULONG column = 0;
+  auto operator<=>(const TextPoint&) const = default;
+};
+
+// The text selected with the mouse or the keys: from the anchor, where it began, to the caret,
+// which moves; empty while they meet. A caret at the start of a later row takes the line end.
+struct Selection {
+  BOOL shown = FALSE;
+  TextPoint anchor;
+  TextPoint caret;
+  BOOL dragging = FALSE;  // the first button is down in the client
+};
+
 struct ScrollBars {
   HWND vertical = NULLHANDLE;
   HWND horizontal = NULLHANDLE;
@@ -69,6 +86,7 @@ struct View {
   Viewport viewport;
   Hit hit;
   ScrollBars bars;
+  Selection selection;
 };
 
 // Visible rows and columns, computed afresh from the client size and the character cell (signed,
