@@ -102,6 +102,8 @@ const USHORT kMainSubTable[] = {
     IDM_GOTO,
     IDM_RELOAD,
     IDM_RELOAD,
+    IDM_LINENUMBERS,
+    IDM_LINENUMBERS,
     0,
 };
 // The dialogs' subtables: the OK-type and the Cancel-type button.

@@ -11,7 +11,7 @@ constexpr USHORT kSeparator = 65535;
 #define OPTIONS_ITEMS(base)                                                                                          \
   {base, IDM_OPTIONS, MIS_SUBMENU | MIS_TEXT, 0, "~Options"}, {base + 1, IDM_HEXMODE, MIS_TEXT, 0, "~Hex Mode"},     \
       {base + 1, IDM_FONT, MIS_TEXT, 0, "~Font ..."}, {base + 1, IDM_COLOR, MIS_TEXT, 0, "~Color ..."},              \
-      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
+      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."}, {base + 1, IDM_LINENUMBERS, MIS_TEXT, 0, "~Line Numbers"},     \
       {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
       {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
       {base + 3, 437, MIS_TEXT, 0, "437: ~US-English (original PC)"},                                                \

@@ -82,7 +82,9 @@ void OnSaveApplication(HWND hwnd) {
   record.hexMode = settings.hexMode;
   // One replacement of the profile holds every record, so that no moment of the save leaves a
   // profile with part of it.
-  if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT))))
+  const ULONG options = settings.lineNumbers ? VIEWOPTION_LINENUMBERS : 0;
+  if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT)),
+                               options))
     WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
 }
 

@@ -103,6 +103,11 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_RELOAD:
       ReloadFile(hwnd);
       break;
+    case IDM_LINENUMBERS:
+      viewer.settings.lineNumbers = viewer.settings.lineNumbers ? FALSE : TRUE;
+      SyncScrollBars(viewer);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
     case IDM_COPY:
       CopyCommand(hwnd, viewer);
       break;
@@ -126,6 +131,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetMenuItemAttr(viewer.windows.menu, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
@@ -139,6 +145,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewer.shown.loaded ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetMenuItemAttr(popup, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);

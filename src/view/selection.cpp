@@ -104,6 +104,11 @@ void AppendHexDigits(const char* rowText, ULONG rowLength, ULONG first, ULONG la
 
 RowNumber RowCount(const View& view) { return view.extent.rowCount; }
 
+// Pixels the line numbers take on the left, before the text.
+LONG MarginPixels(const View& view) {
+  return static_cast<LONG>(MarginColumns(view.settings, view.extent)) * view.cell.cellWidth;
+}
+
 // The place of client point (x, y): the row of the band it lies in and the column boundary nearest
 // to it (or, with `under`, the column of the character under it), clamped into the document and the
 // row as shown.
@@ -126,7 +131,7 @@ TextPoint PointAt(const View& view, LONG x, LONG y, BOOL under) {
     return point;
   }
   point.row = static_cast<RowNumber>(row);
-  const long long pixels = static_cast<long long>(x) + viewport.leftOffset;
+  const long long pixels = static_cast<long long>(x) - MarginPixels(view) + viewport.leftOffset;
   long long column = (pixels + (under ? 0 : cellWidth / 2)) / cellWidth;
   if (pixels < 0) column = 0;
   ShownRow shown;
@@ -180,8 +185,9 @@ void BringCaretIntoView(View& view) {
   const LONG cellWidth = std::max<LONG>(view.cell.cellWidth, 1);
   const long long x = static_cast<long long>(caret.column) * cellWidth;
   if (x < viewport.leftOffset) viewport.leftOffset = static_cast<LONG>(x);
-  if (x >= static_cast<long long>(viewport.leftOffset) + viewport.clientWidth)
-    viewport.leftOffset = static_cast<LONG>(std::min<long long>(x - viewport.clientWidth + cellWidth, 0x7FFFFFFF));
+  const LONG textWidth = viewport.clientWidth - MarginPixels(view);
+  if (x >= static_cast<long long>(viewport.leftOffset) + textWidth)
+    viewport.leftOffset = static_cast<LONG>(std::min<long long>(x - textWidth + cellWidth, 0x7FFFFFFF));
   SyncScrollBars(view);
 }
 
@@ -283,7 +289,8 @@ void PaintSelection(HPS hps, const View& view) {
   GpiSetColor(hps, SYSCLR_HILITEFOREGROUND);
   GpiSetBackColor(hps, SYSCLR_HILITEBACKGROUND);
   GpiSetBackMix(hps, BM_OVERPAINT);
-  const LONG lineHeight = view.cell.lineHeight, cellWidth = view.cell.cellWidth;
+  const LONG lineHeight = view.cell.lineHeight, cellWidth = std::max<LONG>(view.cell.cellWidth, 1);
+  const LONG margin = MarginPixels(view);
   ShownRow shown;
   for (RowNumber row = first; row <= last; ++row) {
     FetchShownRow(view, row, &shown);
@@ -292,7 +299,10 @@ void PaintSelection(HPS hps, const View& view) {
     if (!SelectedSpan(view, row, shown.text, shown.length, &from, &to, &lineEnd)) continue;
     // A selected line end shows as one highlighted blank after the row's last character.
     if (lineEnd) shown.text[to++] = ' ';
-    const POINTL at{static_cast<LONG>(from) * cellWidth - viewport.leftOffset,
+    // Columns scrolled in under the line numbers stay hidden.
+    if (margin > 0) from = std::max<ULONG>(from, static_cast<ULONG>((viewport.leftOffset + cellWidth - 1) / cellWidth));
+    if (from >= to) continue;
+    const POINTL at{margin + static_cast<LONG>(from) * cellWidth - viewport.leftOffset,
                     viewport.clientHeight - static_cast<LONG>(row - viewport.topRow + 1) * lineHeight};
     GpiCharStringAt(hps, &at, static_cast<LONG>(to - from), shown.text + from);
   }

@@ -23,6 +23,7 @@ struct ViewSettings {
   FATTRS fontAttrs = {};
   BOOL fontInUse = FALSE;
   USHORT pointSize = 10;
+  BOOL lineNumbers = FALSE;  // text rows numbered in a margin on the left
 };
 
 // The character cell of the view's font, measured at start and by every paint.
@@ -88,6 +89,10 @@ struct View {
   ScrollBars bars;
   Selection selection;
 };
+
+// The columns of the line-number margin: the digits of the last row counted so far (at least four)
+// and a blank; 0 when the numbers are off or in hex mode, whose rows begin with their offset.
+ULONG MarginColumns(const ViewSettings& settings, const Extent& extent);
 
 // Visible rows and columns, computed afresh from the client size and the character cell (signed,
 // truncated; 0 while the cell is unknown).
