@@ -630,6 +630,17 @@ BOOL WinSetClipbrdText(HAB hab, ULONG place, const char* text, ULONG length);
 ULONG WinQueryClipbrdText(HAB hab, ULONG place, char* buffer, ULONG cbMax);
 
 // ---------------------------------------------------------------------------------------------
+// Watching a file. Changes of the file named (written to, truncated) and of the name (the file
+// replaced, renamed away or removed, and a file of that name made again) post `msg` to `hwnd`, mp1
+// holding the FW_* kinds seen since the last post and mp2 the watch id. The system tells of the
+// changes as they happen: nothing is polled.
+inline constexpr ULONG FW_CHANGED = 0x0001;   // the file's bytes or size
+inline constexpr ULONG FW_REPLACED = 0x0002;  // the name names another file now, or none
+// The watch's id, 0 when the file cannot be watched.
+ULONG WinStartFileWatch(HWND hwnd, PCSZ fileName, ULONG msg);
+BOOL WinStopFileWatch(ULONG idWatch);
+
+// ---------------------------------------------------------------------------------------------
 // Code pages. Translates `length` bytes of code page cpSource into cpTarget (only 1208, UTF-8, as a
 // target), as a presentation space shows them: the glyphs of the code page's control positions
 // included, invalid UTF-8 as U+FFFD. Returns the bytes written, or -1 when a code page is not

@@ -104,6 +104,8 @@ const USHORT kMainSubTable[] = {
     IDM_RELOAD,
     IDM_LINENUMBERS,
     IDM_LINENUMBERS,
+    IDM_FOLLOW,
+    IDM_FOLLOW,
     0,
 };
 // The dialogs' subtables: the OK-type and the Cancel-type button.

@@ -117,6 +117,8 @@ const STRINGTABLEENTRY kStrings[] = {
     {IDS_GOTOEMPTYFILE, "The file is empty."},
     {IDS_COPYTOOLARGE, "The selection is too large to copy: at most %u MiB of text can be copied at once."},
     {IDS_COPYTITLE, "Copy"},
+    {IDS_FOLLOWTRUNCATED, "%s (read again: it was truncated)"},
+    {IDS_FOLLOWREPLACED, "%s (read again: it was replaced)"},
 };
 
 const unsigned char kIconPng[] = {

@@ -62,6 +62,8 @@ inline constexpr USHORT IDS_GOTOOFFSETPAST = 31;  // %llu, %llX: the last offset
 inline constexpr USHORT IDS_GOTOEMPTYFILE = 32;
 inline constexpr USHORT IDS_COPYTOOLARGE = 33;  // %u: the limit in MiB
 inline constexpr USHORT IDS_COPYTITLE = 34;
+inline constexpr USHORT IDS_FOLLOWTRUNCATED = 35;  // %s: the file's name
+inline constexpr USHORT IDS_FOLLOWREPLACED = 36;
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number, and these
 // are the only commands taken as code pages.

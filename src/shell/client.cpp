@@ -57,13 +57,20 @@ void ShowArrivedData(HWND hwnd) {
 }
 
 void OnTimer(HWND hwnd, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) == ID_FOLLOWTIMER) {
+    OnFollowTimer(hwnd);
+    return;
+  }
   if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
+  // A paint may have seen the end of loading first.
   if (viewer.extent.loadFinished) {
     WinStopTimer(viewer.windows.hab, hwnd, ID_LOADTIMER);
+    FollowLoaded(hwnd);
     return;
   }
   QueryViewExtent(viewer.extent);
   SyncScrollBars(viewer);
+  if (viewer.extent.loadFinished) FollowLoaded(hwnd);
   if (viewer.extent.stream) ShowArrivedData(hwnd);
 }
 
@@ -96,6 +103,8 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       return OnCreate(hwnd);
     case WM_DESTROY:
+      if (viewer.following.watch != 0) WinStopFileWatch(viewer.following.watch);
+      viewer.following = Following{};
       CloseDocument();
       return 0;
     case WM_SIZE:
@@ -145,6 +154,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMSHORT(PANEL_KEYSHELP);
     case HM_ERROR:
       return OnHelpError(hwnd, LONGFROMMP(mp1));
+    case UM_FILECHANGED:
+      OnFileChanged(hwnd, mp1);
+      return 0;
     case UM_FONTCHANGED:
       viewer.settings.fontInUse = TRUE;
       WinInvalidateRect(hwnd, nullptr, FALSE);

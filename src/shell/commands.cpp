@@ -108,6 +108,9 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       SyncScrollBars(viewer);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       break;
+    case IDM_FOLLOW:
+      FollowCommand(hwnd);
+      break;
     case IDM_COPY:
       CopyCommand(hwnd, viewer);
       break;
@@ -132,6 +135,7 @@ void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(viewer.windows.menu, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
+  SetMenuItemAttr(viewer.windows.menu, IDM_FOLLOW, MIA_CHECKED, viewer.following.on ? MIA_CHECKED : 0);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {

@@ -132,6 +132,7 @@ void ShowDocument(HWND hwnd, HWND frame) {
     std::snprintf(title, sizeof title, "%s", productTitle);
   }
   WinSetWindowText(frame, title);
+  ArmFollow(hwnd);
 }
 
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {

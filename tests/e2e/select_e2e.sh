@@ -13,24 +13,6 @@ start_xvfb 1280x1024
 file=$work/words.txt
 printf 'LINE 0001 ALPHA\nLINE 0002 BRAVO\nLINE 0003 CHARLIE\nLINE 0004 DELTA\n' > "$file"
 
-# rows NAME: "TOP HEIGHT" of the text rows in the shot NAME, in pixels from the window's top: where
-# the first row's ink (the text colour, CCCCCC) starts, and how far the second row's starts below
-# (the shown file has at least three rows).
-rows() {
-  local width
-  width=$(identify -format '%w' "$shots/$1.png")
-  convert "$shots/$1.png" -fill black +opaque '#cccccc' -fill white -opaque '#cccccc' -depth 8 gray:- |
-    python3 -c '
-import sys
-w = int(sys.argv[1])
-data = sys.stdin.buffer.read()
-inked = [b"\xff" in data[y:y + w] for y in range(0, len(data), w)]
-starts = [y for y in range(1, len(inked)) if inked[y] and not inked[y - 1]]
-# The menu bar may hold a stray pixel of the colour: the rows are the first three starts evenly apart.
-found = [(a, b - a) for a, b, c in zip(starts, starts[1:], starts[2:]) if b - a == c - b]
-print(*found[0]) if found else print("none")' "$width"
-}
-
 clipboard() { xclip -o -selection "$1" 2>/dev/null || true; }
 
 start "$file"
