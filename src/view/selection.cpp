@@ -378,6 +378,11 @@ BOOL OnSelectionKey(HWND hwnd, View& view, USHORT flags, USHORT key) {
   const RowNumber lastRow = RowCount(view) - 1;
   const RowNumber page = static_cast<RowNumber>(std::max<LONG>(VisibleRows(view), 1));
   ShownRow shown;
+  // A caret past the last row (Select All) moves from the end of the last row.
+  if (caret.row > lastRow) {
+    FetchShownRow(view, lastRow, &shown);
+    caret = {lastRow, shown.length};
+  }
   FetchShownRow(view, caret.row, &shown);
   switch (key) {
     case VK_LEFT:
@@ -424,7 +429,8 @@ void ClearSelection(View& view) { view.selection = Selection{}; }
 
 void SelectAllCommand(HWND hwnd, View& view) {
   if (RowCount(view) == 0 && view.extent.loadFinished) return;
-  view.selection = {TRUE, {0, 0}, {kLastRow, 0}, FALSE};
+  // While the file loads, the end is wherever loading ends.
+  view.selection = {TRUE, {0, 0}, {view.extent.loadFinished ? RowCount(view) : kLastRow, 0}, FALSE};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 

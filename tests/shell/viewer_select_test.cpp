@@ -146,6 +146,10 @@ TEST_F(SelectTest, ShiftWithTheKeysMovesTheCaretFromTheTopLeft) {
   // Without Shift the keys scroll as before and leave the selection.
   Key(VK_DOWN, 0);
   EXPECT_EQ(Selected(), "abcdef\nghijkl\n");
+  // After Select All the caret moves back from the end of the last row.
+  Command(IDM_SELECTALL);
+  Key(VK_LEFT);
+  EXPECT_EQ(Selected(), "abcdef\nghijkl\nmnopq");
 }
 
 struct CopyCase {
