@@ -214,9 +214,13 @@ TEST_F(SelectTest, HexModeCopiesTheDigitsOrTheCharactersWhereTheSelectionBegan) 
     Command(IDM_COPY);
     EXPECT_EQ(Clipboard(), c.expected) << c.what;
   }
-  // The mouse starts a selection in the characters column as well.
+  // The mouse selects in either column, from where it was pressed.
   Drag(At(0, characters + 7), At(0, characters + 12));
   EXPECT_EQ(Selected(), "World");
+  Drag(At(0, digits), At(0, digits + 8));
+  EXPECT_EQ(Selected(), "48 65 6c");
+  Drag(At(1, digits + 3), At(0, digits + 3 * 15));
+  EXPECT_EQ(Selected(), "80\n41");
 }
 
 TEST_F(SelectTest, SelectAllOfAFileBeyondTheLimitIsRefusedNamingIt) {
