@@ -10,7 +10,9 @@
 
 #include "document.h"
 #include "open/drop.h"
+#include "resources/resources.h"
 #include "shell/mainwindow.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -87,6 +89,23 @@ void PageScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(PageScroll)->Unit(benchmark::kMicrosecond);
+
+// Select All and the text a copy takes of the whole 65,536-line file (tabs expanded, code page to
+// UTF-8), beside the copy limit: the bytes per second say how long the largest copy allowed holds the
+// window.
+void CopyWholeFile(benchmark::State& state) {
+  TheViewer();
+  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_SELECTALL), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  std::string text;
+  for (auto _ : state) {
+    SelectedText(viewer, &text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["copied_bytes"] = static_cast<double>(text.size());
+  state.counters["limit_bytes"] = COPY_LIMIT;
+}
+BENCHMARK(CopyWholeFile)->Unit(benchmark::kMillisecond);
 
 // A warm 1 GiB file of about 60,000 lines of 10 to 26 KiB, so that the last line is the file's.
 std::string LargeFile() {

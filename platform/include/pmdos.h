@@ -13,6 +13,7 @@ inline constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr APIRET ERROR_SHARING_VIOLATION = 32;
 inline constexpr APIRET ERROR_OPEN_FAILED = 110;
 inline constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr APIRET ERROR_FILE_TRUNCATED = 0x8001;  // ours: a file shorter than it was
 
 // Sleeps the calling thread. Every deliberate wait of the program goes through here, so that tests
 // can run paced work (the background loader, polling readers) faster with DosSetSleepScale.

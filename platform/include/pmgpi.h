@@ -16,6 +16,9 @@ inline constexpr LONG GPI_ALTERROR = -1;
 // Colour indices of the default logical colour table.
 inline constexpr LONG CLR_ERROR = -255;
 inline constexpr LONG CLR_DEFAULT = -3;
+// The desktop's colours for selected text and its background.
+inline constexpr LONG SYSCLR_HILITEFOREGROUND = -20;
+inline constexpr LONG SYSCLR_HILITEBACKGROUND = -21;
 inline constexpr LONG CLR_WHITE = -2;
 inline constexpr LONG CLR_BLACK = -1;
 inline constexpr LONG CLR_BACKGROUND = 0;

@@ -298,6 +298,7 @@ inline constexpr LONG SV_CXVSCROLL = 22;
 inline constexpr LONG SV_CYHSCROLL = 23;
 inline constexpr LONG SV_CYTITLEBAR = 30;
 inline constexpr LONG SV_CYMENU = 32;
+inline constexpr LONG SV_DBLCLKTIME = 38;  // ms within which a second click counts as a double click
 inline constexpr LONG SV_CXDBLCLK = 34;
 inline constexpr LONG SV_CXBORDER = 35;
 inline constexpr LONG SV_CYBORDER = 36;
@@ -616,3 +617,34 @@ HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 // Shows the pointer at once, also when the main thread blocks right after the call.
 BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
+
+// ---------------------------------------------------------------------------------------------
+// The clipboard: text in the process code page (UTF-8), given to the desktop's clipboard, or to its
+// selection (the text a middle click pastes, where the desktop has one).
+inline constexpr ULONG CLIPBRD_CLIPBOARD = 0;
+inline constexpr ULONG CLIPBRD_SELECTION = 1;
+// FALSE when the desktop has no such place (CLIPBRD_SELECTION on most but X11).
+BOOL WinSetClipbrdText(HAB hab, ULONG place, const char* text, ULONG length);
+// The text the place holds, whoever put it there: copies at most cbMax bytes and returns its whole
+// length (0 for none).
+ULONG WinQueryClipbrdText(HAB hab, ULONG place, char* buffer, ULONG cbMax);
+
+// ---------------------------------------------------------------------------------------------
+// Watching a file. Changes of the file named (written to, truncated) and of the name (the file
+// replaced, renamed away or removed, and a file of that name made again) post `msg` to `hwnd`, mp1
+// holding the FW_* kinds seen since the last post and mp2 the watch id. The system tells of the
+// changes as they happen: nothing is polled.
+inline constexpr ULONG FW_CHANGED = 0x0001;   // the file's bytes or size
+inline constexpr ULONG FW_REPLACED = 0x0002;  // the name names another file now, or none
+// The watch's id, 0 when the file cannot be watched.
+ULONG WinStartFileWatch(HWND hwnd, PCSZ fileName, ULONG msg);
+BOOL WinStopFileWatch(ULONG idWatch);
+
+// ---------------------------------------------------------------------------------------------
+// Code pages. Translates `length` bytes of code page cpSource into cpTarget (only 1208, UTF-8, as a
+// target), as a presentation space shows them: the glyphs of the code page's control positions
+// included, invalid UTF-8 as U+FFFD. Returns the bytes written, or -1 when a code page is not
+// supported or the target does not hold the result (a single-byte code page needs at most three
+// bytes per byte).
+LONG WinCpTranslateBytes(HAB hab, ULONG cpSource, const char* source, LONG length, ULONG cpTarget, char* target,
+                         LONG targetMax);

@@ -23,6 +23,10 @@ QColor PsColorFromIndex(LONG index) {
       return PaletteColor(QPalette::WindowText, Qt::black);
     case CLR_BACKGROUND:
       return PaletteColor(QPalette::Base, Qt::white);
+    case SYSCLR_HILITEFOREGROUND:
+      return PaletteColor(QPalette::HighlightedText, Qt::white);
+    case SYSCLR_HILITEBACKGROUND:
+      return PaletteColor(QPalette::Highlight, Qt::darkBlue);
     case CLR_WHITE:
       return QColor(0xFF, 0xFF, 0xFF);
     case CLR_BLACK:

@@ -393,6 +393,8 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
       return QMenuBar().sizeHint().height();
     case SV_CXDBLCLK:
       return QApplication::startDragDistance();
+    case SV_DBLCLKTIME:
+      return QApplication::doubleClickInterval();
     case SV_CXBORDER:
     case SV_CYBORDER:
       return 1;

@@ -168,16 +168,16 @@ bool ReadNextChunks(Document& doc, ULONG maxChunks) {
   }
   const ULONG chunks = static_cast<ULONG>(
       std::min<ByteOffset>(std::clamp<ULONG>(maxChunks, 1, LOADER_STEP_CHUNKS), totalChunks - doc.chunksRead));
-  const ByteOffset offset = doc.chunksRead * CHUNK_SIZE;
+  const ByteOffset offset = doc.chunkBase + doc.chunksRead * CHUNK_SIZE;
   ULONG length = chunks * CHUNK_SIZE;
   if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
   // A hole of a sparse file is zeros: no line starts there, and nothing in it need be read.
   if (doc.pendingBreak == PendingBreak::none && doc.format.records == RecordFormat::lineEnds) {
     const ByteOffset holeEnd = HoleEnd(doc.fileHandle, offset, doc.fileSize);
-    const ByteOffset holeChunks = holeEnd / CHUNK_SIZE - doc.chunksRead;
+    const ByteOffset holeChunks = (holeEnd - std::min(holeEnd, doc.chunkBase)) / CHUNK_SIZE - doc.chunksRead;
     if (holeEnd > offset && holeChunks > 0) {
       doc.chunksRead += holeChunks;
-      doc.bytesRead = std::min(doc.chunksRead * CHUNK_SIZE, doc.fileSize);
+      doc.bytesRead = std::min(doc.chunkBase + doc.chunksRead * CHUNK_SIZE, doc.fileSize);
       return true;
     }
   }
@@ -471,4 +471,47 @@ BOOL SetRowFormat(const RowFormat& format) {
   if (!fresh.stream && fresh.fileSize == 0) ReadNextChunk(fresh);
   PublishAndLoad(fresh);
   return TRUE;
+APIRET ExtendDocument(ByteOffset* size) {
+  {
+    std::lock_guard lock(LoaderMutex());
+    const Document& doc = theDocument;
+    if (doc.stream || doc.data == nullptr) return ERROR_OPEN_FAILED;
+    struct stat status {};
+    if (fstat(doc.data->readHandle, &status) != 0) return ReturnCodeFromErrno(errno);
+    const ByteOffset now = static_cast<ByteOffset>(status.st_size);
+    if (size != nullptr) *size = now;
+    if (now < doc.fileSize) return ERROR_FILE_TRUNCATED;
+    if (now == doc.fileSize) return NO_ERROR;
+  }
+  // A loader still reading stops after its step and goes on below to the new end.
+  StopLoader();
+  {
+    std::lock_guard lock(LoaderMutex());
+    Document& doc = theDocument;
+    doc.stopRequested = false;
+    struct stat status {};
+    if (doc.data == nullptr || fstat(doc.data->readHandle, &status) != 0) return ERROR_OPEN_FAILED;
+    const ByteOffset now = std::max(static_cast<ByteOffset>(status.st_size), doc.fileSize);
+    if (size != nullptr) *size = now;
+    doc.fileHandle = fcntl(doc.data->readHandle, F_DUPFD_CLOEXEC, 0);
+    if (doc.fileHandle == NO_FILE) return ReturnCodeFromErrno(errno);
+    // The chunks go on from where reading ended; one that ended at the old end of the file starts
+    // the count again there, and a line end split across the old end is finished as any other.
+    if (doc.bytesRead == doc.fileSize) {
+      doc.chunkBase = doc.bytesRead;
+      doc.chunksRead = 0;
+    }
+    doc.fileSize = now;
+    doc.fullChunks = (now - doc.chunkBase) / CHUNK_SIZE;
+    doc.tailBytes = static_cast<ULONG>((now - doc.chunkBase) % CHUNK_SIZE);
+  }
+  if (!StartLoader()) {
+    for (;;) {
+      std::lock_guard lock(LoaderMutex());
+      const bool again = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
+      CommitCheckpoints(theDocument);
+      if (!again) break;
+    }
+  }
+  return NO_ERROR;
 }

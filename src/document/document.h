@@ -50,6 +50,14 @@ APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* line
 // when no temporary file could be made; failures leave the store empty.
 APIRET OpenDocumentStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable);
 
+// The file shown has grown since it was opened (a log written to): what was added is indexed by the
+// loader, from where the file ended, and the extent and the rows grow with it (the last line may
+// grow too). Writes the file's size now to *size (which may be null). Returns NO_ERROR (also when
+// the file has not grown), ERROR_FILE_TRUNCATED when it is now shorter than at open (open it again),
+// ERROR_OPEN_FAILED for a stream or no document, or the system's error. Called from the thread
+// that opens documents.
+APIRET ExtendDocument(ByteOffset* size);
+
 // StopLoader, then ReleaseDocument.
 void CloseDocument();
 

@@ -81,6 +81,8 @@ struct Document {
   ByteOffset fullChunks = 0;
   ULONG tailBytes = 0;
   ByteOffset chunksRead = 0;
+  // Where chunk 0 starts: 0, or the old end of a file that grew after it was read (ExtendDocument).
+  ByteOffset chunkBase = 0;
   ByteOffset bytesRead = 0;  // bytes indexed; rows below this offset can be read
   std::shared_ptr<DocumentData> data;
   RowNumber lineCount = 0;       // lines whose start is known; they never change again

@@ -41,6 +41,7 @@ const USHORT kHelpTable[] = {
     HELP_ENTRY(5050, 5050, 5050),  // searching
     HELP_ENTRY(5060, 5060, 5060),  // search result
     HELP_ENTRY(5200, 5200, 5200),  // fixed record length
+    HELP_ENTRY(5100, 5100, 5100),  // go to
     0,
 };
 #undef HELP_ENTRY
@@ -100,6 +101,20 @@ const USHORT kMainSubTable[] = {
     0,
     IDM_HELPINDEX,
     0,
+    IDM_EDITMENU,
+    IDM_EDITMENU,
+    IDM_COPY,
+    IDM_COPY,
+    IDM_SELECTALL,
+    IDM_SELECTALL,
+    IDM_GOTO,
+    IDM_GOTO,
+    IDM_RELOAD,
+    IDM_RELOAD,
+    IDM_LINENUMBERS,
+    IDM_LINENUMBERS,
+    IDM_FOLLOW,
+    IDM_FOLLOW,
     0,
 };
 // The dialogs' subtables: the OK-type and the Cancel-type button.
@@ -126,6 +141,7 @@ const RESOURCE kHelpResources[] = {
     {RT_HELPSUBTABLE, 5050, kSearchingSubTable, Count(kSearchingSubTable)},
     {RT_HELPSUBTABLE, 5060, kResultSubTable, Count(kResultSubTable)},
     {RT_HELPSUBTABLE, 5200, kButtonsSubTable, Count(kButtonsSubTable)},
+    {RT_HELPSUBTABLE, 5100, kButtonsSubTable, Count(kButtonsSubTable)},
 };
 
 }  // namespace

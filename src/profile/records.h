@@ -23,6 +23,12 @@ inline constexpr char FILEPLACES_KEY[] = "Fileplaces";
 inline constexpr char FILERECORDS_KEY[] = "Filerecords";
 inline constexpr char RECORDS_KEY[] = "Records";
 inline constexpr size_t RECORDS_RECORD_SIZE = 8;
+// Choices of this release that the earlier one's "Settings" has no room for, under a key it never
+// reads: a ULONG of VIEWOPTION_* flags, little-endian. "Settings" keeps its length, so the earlier
+// release still reads it.
+inline constexpr char VIEWOPTIONS_KEY[] = "Viewoptions";
+inline constexpr ULONG VIEWOPTION_LINENUMBERS = 0x0001;
+inline constexpr size_t VIEWOPTIONS_RECORD_SIZE = 4;
 
 inline constexpr size_t SETTINGS_RECORD_SIZE = 84;
 inline constexpr size_t LEGACY_SETTINGS_RECORD_SIZE = 70;
@@ -168,7 +174,10 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
 // the history what another viewer stored since this one started. False when nothing could be
 // written.
 bool SaveSettingsAndFilelist(SettingsRecord record, History& history,
-                             const std::optional<WindowRecord>& window = std::nullopt);
+                             const std::optional<WindowRecord>& window = std::nullopt,
+                             std::optional<ULONG> viewOptions = std::nullopt);
+// "Viewoptions"; nothing when it is missing or not 4 bytes long.
+std::optional<ULONG> ReadViewOptions();
 
 // "Window"; nothing when it is missing or not 28 bytes long (a value of another length is damaged and
 // kept aside as ReadSettings keeps a damaged "Settings").

@@ -180,7 +180,15 @@ void MergeFilelist(History& history, const std::vector<HistoryEntry>& stored, co
   history = std::move(result);
 }
 
-bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window) {
+std::optional<ULONG> ReadViewOptions() {
+  const auto bytes = QueryFixed<VIEWOPTIONS_RECORD_SIZE>(PROFILE_APP, VIEWOPTIONS_KEY, false);
+  if (!bytes) return std::nullopt;
+  return static_cast<ULONG>((*bytes)[0]) | static_cast<ULONG>((*bytes)[1]) << 8 |
+         static_cast<ULONG>((*bytes)[2]) << 16 | static_cast<ULONG>((*bytes)[3]) << 24;
+}
+
+bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std::optional<WindowRecord>& window,
+                             std::optional<ULONG> viewOptions) {
   ProfileUpdate update;
   FilelistRecord list;
   std::vector<BYTE> times, places, fileRecords;
@@ -199,7 +207,7 @@ bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std:
   record.filelistLength = static_cast<ULONG>(list.size());
   const auto settings = EncodeSettings(record);
   std::array<BYTE, WINDOW_RECORD_SIZE> placement{};
-  std::array<PRFVALUE, 7> values{};
+  std::array<PRFVALUE, 8> values{};
   ULONG count = 0;
   // An empty history stores no list: the one stored before stays, unread, as length 0 is recorded.
   if (!list.empty()) {
@@ -216,6 +224,11 @@ bool SaveSettingsAndFilelist(SettingsRecord record, History& history, const std:
   if (window) {
     placement = EncodeWindowRecord(*window);
     values[count++] = {PROFILE_APP, WINDOW_KEY, placement.data(), static_cast<ULONG>(placement.size())};
+  }
+  std::array<BYTE, VIEWOPTIONS_RECORD_SIZE> options{};
+  if (viewOptions) {
+    for (size_t i = 0; i < options.size(); ++i) options[i] = static_cast<BYTE>(*viewOptions >> (8 * i));
+    values[count++] = {PROFILE_APP, VIEWOPTIONS_KEY, options.data(), static_cast<ULONG>(options.size())};
   }
   if (!PrfWriteProfileValues(HINI_USERPROFILE, values.data(), count)) return false;
   try {

@@ -11,7 +11,7 @@ constexpr USHORT kSeparator = 65535;
 #define OPTIONS_ITEMS(base)                                                                                          \
   {base, IDM_OPTIONS, MIS_SUBMENU | MIS_TEXT, 0, "~Options"}, {base + 1, IDM_HEXMODE, MIS_TEXT, 0, "~Hex Mode"},     \
       {base + 1, IDM_FONT, MIS_TEXT, 0, "~Font ..."}, {base + 1, IDM_COLOR, MIS_TEXT, 0, "~Color ..."},              \
-      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."},                                                                \
+      {base + 1, IDM_TABS, MIS_TEXT, 0, "~Tabs ..."}, {base + 1, IDM_LINENUMBERS, MIS_TEXT, 0, "~Line Numbers"},     \
       {base + 1, IDM_CODEPAGE, MIS_SUBMENU | MIS_TEXT, 0, "Code~Page"},                                              \
       {base + 2, kSeparator, MIS_SUBMENU | MIS_TEXT, 0, "~ASCII"}, {base + 3, 1208, MIS_TEXT, 0, "1208: UTF-~8"},    \
       {base + 3, CP_UTF16LE, MIS_TEXT, 0, "1202: UTF-16 L~E"},                                                       \
@@ -40,6 +40,13 @@ constexpr USHORT kSeparator = 65535;
     base + 2, IDM_RECORDS_VARIABLE, MIS_TEXT, 0, "~Variable (RDW)"                                                   \
   }
 
+#define EDIT_ITEMS(base)                                                                                    \
+  {base, IDM_EDITMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Edit"}, {base + 1, IDM_COPY, MIS_TEXT, 0, "~Copy\t^C"}, \
+      {base + 1, IDM_SELECTALL, MIS_TEXT, 0, "Select ~All\t^A"},                                            \
+      {base + 1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr}, {                                       \
+    base + 1, IDM_GOTO, MIS_TEXT, 0, "~Go to ...\t^G"                                                       \
+  }
+
 #define HELP_ITEMS(base)                                                                                           \
   {base, IDM_HELPMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Help"}, {base + 1, IDM_HELPINDEX, MIS_TEXT, 0, "Help ~index"}, \
       {base + 1, IDM_HELPGENERAL, MIS_TEXT, 0, "~General help"},                                                   \
@@ -55,6 +62,10 @@ const MENUTEMPLATEITEM kMenuBar[] = {
     {2, IDM_PREVIOUS, MIS_TEXT, MIA_DISABLED, "Pre~vious\t^PgUp"},
     {2, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
     {2, IDM_FILEINFO, MIS_TEXT, MIA_DISABLED, "File ~Info ..."},
+    {2, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
+    {2, IDM_RELOAD, MIS_TEXT, 0, "~Reload\tF5"},
+    {2, IDM_FOLLOW, MIS_TEXT, 0, "Fo~llow"},
+    EDIT_ITEMS(1),
     {1, IDM_SEARCHMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Search"},
     {2, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {2, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next\tF8"},
@@ -73,17 +84,24 @@ const MENUTEMPLATEITEM kPopupMenu[] = {
     {1, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {1, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next"},
     {1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
+    EDIT_ITEMS(1),
     OPTIONS_ITEMS(1),
     HELP_ITEMS(1),
 };
 
 #undef OPTIONS_ITEMS
 #undef HELP_ITEMS
+#undef EDIT_ITEMS
 
 const ACCEL kAccelTable[] = {
     {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
     {AF_VIRTUALKEY, VK_F8, IDM_NEXT},
     {AF_VIRTUALKEY | AF_CONTROL, VK_PAGEUP, IDM_PREVIOUS},
+    {AF_CHAR | AF_CONTROL, 'g', IDM_GOTO},
+    {AF_VIRTUALKEY, VK_F5, IDM_RELOAD},
+    {AF_CHAR | AF_CONTROL, 'c', IDM_COPY},
+    {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, IDM_COPY},
+    {AF_CHAR | AF_CONTROL, 'a', IDM_SELECTALL},
 };
 
 const STRINGTABLEENTRY kStrings[] = {
@@ -105,6 +123,21 @@ const STRINGTABLEENTRY kStrings[] = {
     {19, "ERROR 0x%04x: Bad mark on Executable file."},
     {20, "Cannot access file for Application Type."},
     {21, "ERROR 0x%04x: DosQueryAppType."},
+    {IDS_GOTOLINETITLE, "Go to Line"},
+    {IDS_GOTOOFFSETTITLE, "Go to Offset"},
+    {IDS_GOTOLINEPROMPT, "Line number:"},
+    {IDS_GOTOOFFSETPROMPT, "Byte offset:"},
+    {IDS_GOTOEMPTY, "Type a number."},
+    {IDS_GOTONOTLINE, "A line number has decimal digits only."},
+    {IDS_GOTONOTOFFSET, "An offset is decimal, or 0x and hex digits."},
+    {IDS_GOTOLINEZERO, "Lines are counted from 1."},
+    {IDS_GOTOLINEPAST, "Past the end: the file has %llu lines."},
+    {IDS_GOTOOFFSETPAST, "Past the end: the last offset is %llu (0x%llX)."},
+    {IDS_GOTOEMPTYFILE, "The file is empty."},
+    {IDS_COPYTOOLARGE, "The selection is too large to copy: at most %u MiB of text can be copied at once."},
+    {IDS_COPYTITLE, "Copy"},
+    {IDS_FOLLOWTRUNCATED, "%s (read again: it was truncated)"},
+    {IDS_FOLLOWREPLACED, "%s (read again: it was replaced)"},
 };
 
 const unsigned char kIconPng[] = {

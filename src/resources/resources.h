@@ -35,6 +35,14 @@ inline constexpr USHORT IDM_HELPUSING = 30001;
 inline constexpr USHORT IDM_HELPGENERAL = 30002;
 inline constexpr USHORT IDM_HELPKEYS = 30003;
 inline constexpr USHORT IDM_HELPINDEX = 30004;
+// The Edit menu and the commands that move about in, reread and follow the file.
+inline constexpr USHORT IDM_EDITMENU = 9400;
+inline constexpr USHORT IDM_COPY = 9401;
+inline constexpr USHORT IDM_SELECTALL = 9402;
+inline constexpr USHORT IDM_GOTO = 9403;
+inline constexpr USHORT IDM_RELOAD = 9404;
+inline constexpr USHORT IDM_FOLLOW = 9405;
+inline constexpr USHORT IDM_LINENUMBERS = 9210;
 
 // String table ids.
 inline constexpr ULONG IDS_PRODUCTTITLE = 1;
@@ -49,6 +57,23 @@ inline constexpr ULONG IDS_TITLEFIXED = 61;     // what the title adds for fixed
 inline constexpr ULONG IDS_TITLEVARIABLE = 62;  // and for variable records
 inline constexpr ULONG IDS_TITLEUTF16 = 63;     // and for UTF-16 text, its byte order
 inline constexpr ULONG IDS_TITLEUTF16BOM = 64;  // the same, found from a byte-order mark
+inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
+// Go to, reload, copy and follow (20 and 21 belong to the file information).
+inline constexpr USHORT IDS_GOTOLINETITLE = 22;
+inline constexpr USHORT IDS_GOTOOFFSETTITLE = 23;
+inline constexpr USHORT IDS_GOTOLINEPROMPT = 24;
+inline constexpr USHORT IDS_GOTOOFFSETPROMPT = 25;
+inline constexpr USHORT IDS_GOTOEMPTY = 26;
+inline constexpr USHORT IDS_GOTONOTLINE = 27;
+inline constexpr USHORT IDS_GOTONOTOFFSET = 28;
+inline constexpr USHORT IDS_GOTOLINEZERO = 29;
+inline constexpr USHORT IDS_GOTOLINEPAST = 30;    // %llu: the lines of the file
+inline constexpr USHORT IDS_GOTOOFFSETPAST = 31;  // %llu, %llX: the last offset
+inline constexpr USHORT IDS_GOTOEMPTYFILE = 32;
+inline constexpr USHORT IDS_COPYTOOLARGE = 33;  // %u: the limit in MiB
+inline constexpr USHORT IDS_COPYTITLE = 34;
+inline constexpr USHORT IDS_FOLLOWTRUNCATED = 35;  // %s: the file's name
+inline constexpr USHORT IDS_FOLLOWREPLACED = 36;
 
 // The code pages of the code-page submenus, in menu order; each item's id is its number, and these
 // are the only commands taken as code pages.

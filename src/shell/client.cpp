@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "shell/recordsdialog.h"
 #include "shell/viewer.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_BUTTON2DOWN:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
     case UM_OPENFILE:
     case UM_OPENDIR:
     case DM_DROP:
@@ -54,14 +58,21 @@ void ShowArrivedData(HWND hwnd) {
 }
 
 void OnTimer(HWND hwnd, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) == ID_FOLLOWTIMER) {
+    OnFollowTimer(hwnd);
+    return;
+  }
   if (SHORT1FROMMP(mp1) != ID_LOADTIMER) return;
   ReportRecordDamage(hwnd);
+  // A paint may have seen the end of loading first.
   if (viewer.extent.loadFinished) {
     WinStopTimer(viewer.windows.hab, hwnd, ID_LOADTIMER);
+    FollowLoaded(hwnd);
     return;
   }
   QueryViewExtent(viewer.extent);
   SyncScrollBars(viewer);
+  if (viewer.extent.loadFinished) FollowLoaded(hwnd);
   if (viewer.extent.stream) ShowArrivedData(hwnd);
 }
 
@@ -82,7 +93,9 @@ void OnSaveApplication(HWND hwnd) {
   record.fixedLength = settings.fixedLength;
   // One replacement of the profile holds every record, so that no moment of the save leaves a
   // profile with part of it.
-  if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT))))
+  const ULONG options = settings.lineNumbers ? VIEWOPTION_LINENUMBERS : 0;
+  if (!SaveSettingsAndFilelist(record, ProcessHistory(), QueryWindowPlacement(WinQueryWindow(hwnd, QW_PARENT)),
+                               options))
     WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
 }
 
@@ -94,6 +107,8 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       return OnCreate(hwnd);
     case WM_DESTROY:
+      if (viewer.following.watch != 0) WinStopFileWatch(viewer.following.watch);
+      viewer.following = Following{};
       CloseDocument();
       return 0;
     case WM_SIZE:
@@ -122,6 +137,11 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_CHAR:
       return OnChar(hwnd, viewer, msg, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
+      return OnButton1(hwnd, viewer, msg, mp1, mp2);
     case UM_OPENFILE:
       OpenAndShowFile(hwnd, Opener::File, static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;
@@ -138,6 +158,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMSHORT(PANEL_KEYSHELP);
     case HM_ERROR:
       return OnHelpError(hwnd, LONGFROMMP(mp1));
+    case UM_FILECHANGED:
+      OnFileChanged(hwnd, mp1);
+      return 0;
     case UM_FONTCHANGED:
       viewer.settings.fontInUse = TRUE;
       WinInvalidateRect(hwnd, nullptr, FALSE);

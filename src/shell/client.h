@@ -12,6 +12,10 @@ inline constexpr ULONG LOAD_TIMER_MS = 1000;
 // While a stream comes in, the load timer also shows what arrived: often enough to look immediate.
 inline constexpr ULONG STREAM_TIMER_MS = 100;
 inline constexpr ULONG LINES_BEYOND_TOP = 50;  // lines read at once beyond the first row shown
+// Follow: the watch's message, and the timer that gathers a burst of changes into one look.
+inline constexpr ULONG UM_FILECHANGED = WM_USER + 40;
+inline constexpr ULONG ID_FOLLOWTIMER = 3;
+inline constexpr ULONG FOLLOW_DELAY_MS = 100;
 
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -40,6 +44,17 @@ void ReportFailureLine(HWND owner, std::string line, BOOL onCommandLine);
 void ShowDocument(HWND hwnd, HWND frame);
 // The open sequence. `name` is the file (File) or the directory (Directory); unused otherwise.
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name = nullptr);
+// Reads the file shown again, from its name, at the same place (the last page when the file has
+// become shorter than that); not a new file, so the history is left alone.
+void ReloadFile(HWND hwnd);
+
+// Follow: the command; the watch set up for the file now shown (or dropped); a change the watch
+// told of; its timer; and the load timer's news that what was added has been read.
+void FollowCommand(HWND hwnd);
+void ArmFollow(HWND hwnd);
+void OnFileChanged(HWND hwnd, MPARAM mp1);
+void OnFollowTimer(HWND hwnd);
+void FollowLoaded(HWND hwnd);
 
 // Message handlers of other files.
 MRESULT OnCreate(HWND hwnd);

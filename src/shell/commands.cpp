@@ -13,6 +13,8 @@
 #include "shell/recordsdialog.h"
 #include "shell/rowformat.h"
 #include "shell/viewer.h"
+#include "view/goto.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void ToggleHexMode(HWND hwnd) {
   viewer.viewport.leftOffset = 0;
   viewer.viewport.topRow = 0;
   viewer.hit.shown = 0;
+  ClearSelection(viewer);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -105,6 +108,25 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       // The rows must not change under a search (a command queued before it is dispatched by its
       // modal loops).
       if (!SearchInProgress()) RecordsCommand(hwnd, id);
+    case IDM_GOTO:
+      GoToCommand(hwnd, viewer);
+      break;
+    case IDM_RELOAD:
+      ReloadFile(hwnd);
+      break;
+    case IDM_LINENUMBERS:
+      viewer.settings.lineNumbers = viewer.settings.lineNumbers ? FALSE : TRUE;
+      SyncScrollBars(viewer);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    case IDM_FOLLOW:
+      FollowCommand(hwnd);
+      break;
+    case IDM_COPY:
+      CopyCommand(hwnd, viewer);
+      break;
+    case IDM_SELECTALL:
+      SelectAllCommand(hwnd, viewer);
       break;
     case IDM_HELPUSING:
     case IDM_HELPGENERAL:
@@ -124,6 +146,8 @@ void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetRecordsMenuState(viewer.windows.menu);
+  SetMenuItemAttr(viewer.windows.menu, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
+  SetMenuItemAttr(viewer.windows.menu, IDM_FOLLOW, MIA_CHECKED, viewer.following.on ? MIA_CHECKED : 0);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
@@ -137,6 +161,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewer.shown.loaded ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
+  SetMenuItemAttr(popup, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   SetRecordsMenuState(popup);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,

@@ -24,6 +24,8 @@ BOOL ApplyStoredSettings() {
   const std::vector<HistoryEntry> stored = ReadStoredFilelist(record);
   NoteStoredFilelist(stored);
   for (const HistoryEntry& entry : stored) ProcessHistory().Push(entry);  // with the time it was left
+  if (const std::optional<ULONG> options = ReadViewOptions())
+    viewer.settings.lineNumbers = (*options & VIEWOPTION_LINENUMBERS) ? TRUE : FALSE;
   if (!record) return FALSE;
   viewer.settings.foreColor = record->foreColor;
   viewer.settings.backColor = record->backColor;

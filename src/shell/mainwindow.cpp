@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "shell/client.h"
 #include "shell/recordsdialog.h"
+#include "view/goto.h"
 
 namespace {
 constexpr const char* kClientClass = "vidUD";
@@ -23,6 +24,7 @@ void RegisterProgramResources() {
   RegisterSearchDialogs();
   RegisterFileInfoDialogs();
   RegisterRecordsDialogs();
+  RegisterViewDialogs();
 }
 
 HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc) {

@@ -11,6 +11,7 @@
 #include "shell/client.h"
 #include "shell/rowformat.h"
 #include "shell/viewer.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
   viewer.viewport.leftOffset = 0;
   viewer.viewport.topRow = 0;
   viewer.hit.shown = 0;
+  ClearSelection(viewer);
   viewer.shown.streamBytesSeen = 0;
   viewer.shown.streamRowsSeen = lines;
   viewer.shown.damageReported = FALSE;
@@ -145,6 +147,7 @@ void ShowDocument(HWND hwnd, HWND frame) {
   }
   if (viewer.shown.loaded || viewer.extent.stream) AppendRowFormatToTitle(title, sizeof title);
   WinSetWindowText(frame, title);
+  ArmFollow(hwnd);
 }
 
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
@@ -185,5 +188,28 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   ShowDocument(hwnd, viewer.windows.frame ? viewer.windows.frame : WinQueryWindow(hwnd, QW_PARENT));
   WinInvalidateRect(hwnd, nullptr, FALSE);
   // Said after the window shows that nothing is open, so the box stands over an empty view.
+  if (!viewer.shown.loaded) ReportOpenFailure(hwnd, viewer.shown.path, openError, FALSE);
+}
+
+void ReloadFile(HWND hwnd) {
+  if (SearchInProgress()) return;
+  // A stream cannot be read again, and with nothing shown there is nothing to read.
+  if (viewer.shown.path[0] == '\0') {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
+  const Viewport place = viewer.viewport;
+  ShowWaitPointer(TRUE);
+  APIRET openError = NO_ERROR;
+  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, place.topRow, &openError);
+  ShowWaitPointer(FALSE);
+  if (viewer.shown.loaded) {
+    // As a file reopened from the history: the rows beyond what the open read are waited for, and a
+    // file now shorter than the place shows its last page once the loader has counted it.
+    viewer.viewport.topRow = place.topRow;
+    viewer.viewport.leftOffset = place.leftOffset;
+  }
+  ShowDocument(hwnd, viewer.windows.frame ? viewer.windows.frame : WinQueryWindow(hwnd, QW_PARENT));
+  WinInvalidateRect(hwnd, nullptr, FALSE);
   if (!viewer.shown.loaded) ReportOpenFailure(hwnd, viewer.shown.path, openError, FALSE);
 }

@@ -24,6 +24,16 @@ struct ShownFile {
   USHORT codePageBeforeMark = 0;  // the page chosen before a byte-order mark chose another
 };
 
+// Follow: the file shown watched, read on as it grows, read again when it is truncated or replaced.
+struct Following {
+  BOOL on = FALSE;
+  ULONG watch = 0;    // the platform's watch of the file shown; 0 for none
+  ULONG pending = 0;  // FW_* kinds not yet taken
+  BOOL timerRunning = FALSE;
+  BOOL toEnd = FALSE;    // the view stood at the end: it goes to the new end once it is read,
+  RowNumber endTop = 0;  // unless it has been moved from this top row meanwhile
+};
+
 struct ProgramWindows {
   HAB hab = NULLHANDLE;
   HWND frame = NULLHANDLE;  // null while the client handles WM_CREATE
@@ -34,6 +44,7 @@ struct ProgramWindows {
 
 struct Viewer : View {
   ShownFile shown;
+  Following following;
   ProgramWindows windows;
   FirstDocument first;  // consumed by the client's creation
 };

@@ -1,11 +1,13 @@
 #include "view/paint.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "document.h"
 #include "resources/resources.h"
 #include "view/fontrealize.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -78,6 +80,26 @@ void MarkCut(HPS hps, LONG y, LONG rowHeight) {
   WinFillRect(hps, &bar, GpiQueryColor(hps));
 }
 
+// The margin covers what the rows drew under it (a row scrolled sideways) and holds each row's
+// number, counted from 1 and set right, in the view's colours. Digits are drawn in UTF-8, which
+// every code page of the view would not show as digits.
+void PaintLineNumbers(HPS hps, const ViewSettings& settings, const Viewport& viewport, const RECTL& update,
+                      long long first, long long last, LONG margin, LONG cellWidth, LONG rowHeight) {
+  const RECTL cover{0, update.yBottom, margin, update.yTop};
+  WinFillRect(hps, &cover, settings.backColor);
+  const USHORT rowsCp = GpiQueryCp(hps);
+  GpiSetCp(hps, 1208);
+  LONG y = viewport.clientHeight - static_cast<LONG>(first - static_cast<long long>(viewport.topRow)) * rowHeight;
+  for (long long row = first; row < last; ++row) {
+    y -= rowHeight;
+    char number[24];
+    const int length = std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(row + 1));
+    const POINTL at{margin - (length + 1) * cellWidth, y};
+    GpiCharStringAt(hps, &at, length, number);
+  }
+  GpiSetCp(hps, rowsCp);
+}
+
 }  // namespace
 
 void ExpandTabs(char* row, USHORT* length, USHORT width) {
@@ -132,7 +154,8 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   long long last = top + (viewport.clientHeight - update.yBottom) / rowHeight + 1;
   last = std::min(last, static_cast<long long>(extent.rowCount));
   LONG y = viewport.clientHeight - static_cast<LONG>(first - top) * rowHeight;
-  const LONG x = -viewport.leftOffset;
+  const LONG margin = static_cast<LONG>(MarginColumns(settings, extent)) * metrics.lMaxCharInc;
+  const LONG x = margin - viewport.leftOffset;
   if (first != 0 && !exactRange) {
     first -= 1;
     y += rowHeight;
@@ -154,6 +177,9 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
       DrawRow(hps, x, y, rowBuffer, length);
     if (longer && length > 0) MarkCut(hps, y, rowHeight);
   }
+
+  if (margin > 0)
+    PaintLineNumbers(hps, settings, viewport, update, first, last, margin, metrics.lMaxCharInc, rowHeight);
 
   GpiSetCp(hps, savedCp);
   if (settings.fontInUse) {
@@ -197,6 +223,7 @@ void OnPaint(HWND hwnd, View& view) {
   const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE);
   view.cell = painted.cell;
   view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
+  PaintSelection(hps, view);
   PaintHit(hps, view);
   WinEndPaint(hps);
   SyncScrollBars(view);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "document.h"
+#include "view/selection.h"
 #include "view/view.h"
 
 namespace {
@@ -130,6 +131,7 @@ MRESULT OnChar(HWND hwnd, View& view, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Viewport& viewport = view.viewport;
   USHORT flags = SHORT1FROMMP(mp1);
   USHORT key = SHORT2FROMMP(mp2);
+  if (OnSelectionKey(hwnd, view, flags, key)) return 0;
   if (!(flags & KC_VIRTUALKEY) || key < VK_PAGEUP || key > VK_DOWN) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   const bool keyUp = flags & KC_KEYUP;
   switch (key) {

@@ -55,8 +55,8 @@ void SyncScrollBars(View& view) {
   if (view.extent.loadFinished || view.extent.stream || top >= viewport.topRow) viewport.topRow = top;
   std::uint64_t left = viewport.leftOffset > 0 ? static_cast<std::uint64_t>(viewport.leftOffset) : 0;
   std::uint64_t maxLeft = 0;
-  SetScrollBar(view.bars.horizontal, view.extent.longestLine, view.cell.cellWidth, VisibleColumns(view), &left,
-               &maxLeft);
+  SetScrollBar(view.bars.horizontal, std::uint64_t{view.extent.longestLine} + MarginColumns(view.settings, view.extent),
+               view.cell.cellWidth, VisibleColumns(view), &left, &maxLeft);
   viewport.leftOffset = static_cast<LONG>(left);
   viewport.maxLeftOffset = static_cast<LONG>(std::min<std::uint64_t>(maxLeft, 0x7FFFFFFF));
 }
@@ -65,6 +65,13 @@ void QueryViewExtent(Extent& extent) {
   if (QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished) != DOCUMENT_OK) return;
   // A row shows at most a row buffer of its line (the cut is marked), and the range ends there.
   extent.longestLine = std::min<ULONG>(extent.longestLine, ROW_BUFFER_SIZE);
+}
+
+ULONG MarginColumns(const ViewSettings& settings, const Extent& extent) {
+  if (!settings.lineNumbers || settings.hexMode) return 0;
+  ULONG digits = 1;
+  for (RowNumber n = extent.rowCount; n >= 10; n /= 10) ++digits;
+  return std::max<ULONG>(digits, 4) + 1;
 }
 
 LONG VisibleRows(const View& view) {

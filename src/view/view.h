@@ -6,6 +6,7 @@
 
 #include <platform.h>
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,7 @@ struct ViewSettings {
   // bytes, or in variable records with descriptors; the last choice, and each file's in the history.
   USHORT records = 0;
   ULONG fixedLength = 80;
+  BOOL lineNumbers = FALSE;  // text rows numbered in a margin on the left
 };
 inline constexpr USHORT RECORDS_LINE_ENDS = 0;
 inline constexpr USHORT RECORDS_FIXED = 1;
@@ -64,6 +66,22 @@ struct Hit {
   RowNumber row = 0;
 };
 
+// A place between two characters of a row as shown (tabs expanded): before `column`.
+struct TextPoint {
+  RowNumber row = 0;
+  ULONG column = 0;
+  auto operator<=>(const TextPoint&) const = default;
+};
+
+// The text selected with the mouse or the keys: from the anchor, where it began, to the caret,
+// which moves; empty while they meet. A caret at the start of a later row takes the line end.
+struct Selection {
+  BOOL shown = FALSE;
+  TextPoint anchor;
+  TextPoint caret;
+  BOOL dragging = FALSE;  // the first button is down in the client
+};
+
 struct ScrollBars {
   HWND vertical = NULLHANDLE;
   HWND horizontal = NULLHANDLE;
@@ -76,7 +94,12 @@ struct View {
   Viewport viewport;
   Hit hit;
   ScrollBars bars;
+  Selection selection;
 };
+
+// The columns of the line-number margin: the digits of the last row counted so far (at least four)
+// and a blank; 0 when the numbers are off or in hex mode, whose rows begin with their offset.
+ULONG MarginColumns(const ViewSettings& settings, const Extent& extent);
 
 // Visible rows and columns, computed afresh from the client size and the character cell (signed,
 // truncated; 0 while the cell is unknown).

@@ -226,3 +226,22 @@ w = int(sys.argv[1])
 data = sys.stdin.buffer.read()
 print(max((len(run) for y in range(0, len(data), w) for run in re.findall(rb"\xff+", data[y:y + w])), default=0))' "$width"
 }
+
+# rows NAME: "TOP HEIGHT" of the text rows in the shot NAME, in pixels from the window's top: where
+# the first row's ink (the text colour, CCCCCC) starts, and how far the second row's starts below
+# (the shown file has at least three rows). Capitals and digits only make every row's ink start
+# at the same height in its band.
+rows() {
+  local width
+  width=$(identify -format '%w' "$shots/$1.png")
+  convert "$shots/$1.png" -fill black +opaque '#cccccc' -fill white -opaque '#cccccc' -depth 8 gray:- |
+    python3 -c '
+import sys
+w = int(sys.argv[1])
+data = sys.stdin.buffer.read()
+inked = [b"\xff" in data[y:y + w] for y in range(0, len(data), w)]
+starts = [y for y in range(1, len(inked)) if inked[y] and not inked[y - 1]]
+# The menu bar may hold a stray pixel of the colour: the rows are the first three starts evenly apart.
+found = [(a, b - a) for a, b, c in zip(starts, starts[1:], starts[2:]) if b - a == c - b]
+print(*found[0]) if found else print("none")' "$width"
+}
