@@ -471,6 +471,8 @@ BOOL SetRowFormat(const RowFormat& format) {
   if (!fresh.stream && fresh.fileSize == 0) ReadNextChunk(fresh);
   PublishAndLoad(fresh);
   return TRUE;
+}
+
 APIRET ExtendDocument(ByteOffset* size) {
   {
     std::lock_guard lock(LoaderMutex());

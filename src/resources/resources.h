@@ -57,7 +57,6 @@ inline constexpr ULONG IDS_TITLEFIXED = 61;     // what the title adds for fixed
 inline constexpr ULONG IDS_TITLEVARIABLE = 62;  // and for variable records
 inline constexpr ULONG IDS_TITLEUTF16 = 63;     // and for UTF-16 text, its byte order
 inline constexpr ULONG IDS_TITLEUTF16BOM = 64;  // the same, found from a byte-order mark
-inline constexpr ULONG IDS_STANDARDINPUT = 7;  // what the title names when standard input is shown
 // Go to, reload, copy and follow (20 and 21 belong to the file information).
 inline constexpr USHORT IDS_GOTOLINETITLE = 22;
 inline constexpr USHORT IDS_GOTOOFFSETTITLE = 23;

@@ -108,6 +108,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       // The rows must not change under a search (a command queued before it is dispatched by its
       // modal loops).
       if (!SearchInProgress()) RecordsCommand(hwnd, id);
+      break;
     case IDM_GOTO:
       GoToCommand(hwnd, viewer);
       break;
