@@ -66,11 +66,10 @@ class HelpViewerTest : public ViewerTest {
 TEST(HelpTables, GiveEachWindowAndCommandItsPanel) {
   RegisterProgramResources();
   const std::vector<HelpTableEntry> table = Table();
-  const std::vector<std::array<USHORT, 3>> expected = {{1, 1, 30002},      {4500, 1, 30002},   {7000, 7000, 7000},
-                                                       {7100, 7100, 7100}, {5000, 5000, 5000}, {3000, 3000, 3000},
-                                                       {1000, 1000, 1000}, {2000, 2000, 2000}, {6000, 6000, 6000},
-                                                       {5050, 5050, 5050}, {5060, 5060, 5060}, {5200, 5200, 5200},
-                                                       {5100, 5100, 5100}};
+  const std::vector<std::array<USHORT, 3>> expected = {
+      {1, 1, 30002},      {4500, 1, 30002},   {7000, 7000, 7000}, {7100, 7100, 7100}, {5000, 5000, 5000},
+      {3000, 3000, 3000}, {1000, 1000, 1000}, {2000, 2000, 2000}, {6000, 6000, 6000}, {5050, 5050, 5050},
+      {5060, 5060, 5060}, {5200, 5200, 5200}, {5100, 5100, 5100}};
   ASSERT_EQ(table.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(table[i].idAppWindow, expected[i][0]) << i;
