@@ -23,16 +23,17 @@ constexpr USHORT kNoId = 0xFFFF;
 const ENTRYFDATA kSearchTextData{sizeof(ENTRYFDATA), SEARCH_TEXT_SIZE - 1, 0, 0};
 
 const DLGTEMPLATEITEM kSearchDialog[] = {
-    {WC_FRAME, "Text Search", FS_DLGBORDER, kDialogFrame, 0, 0, 266, 101, IDD_SEARCH, nullptr},
-    {WC_STATIC, "Search for:", kLeft, 0, 8, 88, 72, 8, kNoId, nullptr},
-    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 77, 239, 8, IDC_SEARCHTEXT, &kSearchTextData},
-    {WC_STATIC, "Flags", kGroupBox, 0, 8, 27, 108, 43, kNoId, nullptr},
-    {WC_BUTTON, "Search from ~top", kCheckBox | WS_GROUP, 0, 14, 50, 98, 10, IDC_FROMTOP, nullptr},
-    {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 40, 98, 10, IDC_CASESENSITIVE, nullptr},
-    {WC_BUTTON, "Re~gular expression", kCheckBox, 0, 14, 30, 98, 10, IDC_USEREGEX, nullptr},
-    {WC_STATIC, "Direction", kGroupBox, 0, 142, 27, 108, 43, kNoId, nullptr},
-    {WC_BUTTON, "~Forward", kRadio | WS_GROUP | WS_TABSTOP, 0, 162, 48, 82, 10, IDC_FORWARD, nullptr},
-    {WC_BUTTON, "~Reverse", kRadio, 0, 162, 38, 82, 10, IDC_REVERSE, nullptr},
+    {WC_FRAME, "Text Search", FS_DLGBORDER, kDialogFrame, 0, 0, 266, 121, IDD_SEARCH, nullptr},
+    {WC_STATIC, "Search for:", kLeft, 0, 8, 108, 72, 8, kNoId, nullptr},
+    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 97, 239, 8, IDC_SEARCHTEXT, &kSearchTextData},
+    {WC_STATIC, "Flags", kGroupBox, 0, 8, 27, 108, 63, kNoId, nullptr},
+    {WC_BUTTON, "Search from ~top", kCheckBox | WS_GROUP, 0, 14, 70, 98, 10, IDC_FROMTOP, nullptr},
+    {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 60, 98, 10, IDC_CASESENSITIVE, nullptr},
+    {WC_BUTTON, "Re~gular expression", kCheckBox, 0, 14, 50, 98, 10, IDC_USEREGEX, nullptr},
+    {WC_BUTTON, "Match ~bytes", kCheckBox, 0, 14, 40, 98, 10, IDC_MATCHBYTES, nullptr},
+    {WC_STATIC, "Direction", kGroupBox, 0, 142, 27, 108, 63, kNoId, nullptr},
+    {WC_BUTTON, "~Forward", kRadio | WS_GROUP | WS_TABSTOP, 0, 162, 68, 82, 10, IDC_FORWARD, nullptr},
+    {WC_BUTTON, "~Reverse", kRadio, 0, 162, 58, 82, 10, IDC_REVERSE, nullptr},
     {WC_BUTTON, "Start", kDefaultButton, 0, 57, 5, 44, 14, DID_OK, nullptr},
     {WC_BUTTON, "Cancel", kButton, 0, 150, 5, 44, 14, DID_CANCEL, nullptr},
 };

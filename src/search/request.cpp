@@ -1,5 +1,8 @@
 // The search request and the "Text Search" dialog that fills it in.
+#include <cstdio>
+
 #include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 
 SearchRequest searchRequest;
@@ -24,6 +27,7 @@ void InitSearchDialog(HWND hwnd) {
   Check(hwnd, IDC_FROMTOP, searchRequest.fromTop);
   Check(hwnd, IDC_CASESENSITIVE, searchRequest.caseSensitive);
   Check(hwnd, IDC_USEREGEX, searchRequest.useRegex);
+  Check(hwnd, IDC_MATCHBYTES, searchRequest.matchBytes);
   CenterDialog(hwnd);
 }
 
@@ -41,16 +45,32 @@ void StartSearch(HWND hwnd) {
   searchRequest.fromTop = Checked(hwnd, IDC_FROMTOP);
   searchRequest.caseSensitive = Checked(hwnd, IDC_CASESENSITIVE);
   searchRequest.useRegex = Checked(hwnd, IDC_USEREGEX);
+  searchRequest.matchBytes = Checked(hwnd, IDC_MATCHBYTES);
+  bool unseen = false;
   if (searchRequest.useRegex) {
     RegexFree(searchRequest.compiledRegex);
     // An invalid expression has been reported by the compiler; the user corrects it here.
-    searchRequest.compiledRegex = RegexCompile(searchRequest.searchText);
-    if (searchRequest.compiledRegex == nullptr) return;
+    searchRequest.compiledRegex = CompileForCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(),
+                                                     searchRequest.matchBytes, &unseen);
+    searchRequest.compiledFor = RegexFlavour(searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
+  } else {
+    unseen = !ShownInCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
   }
+  if (unseen) ReportUnseen(hwnd, searchRequest.codePage);
+  if (unseen || (searchRequest.useRegex && searchRequest.compiledRegex == nullptr)) return;
   WinDismissDlg(hwnd, TRUE);
 }
 
 }  // namespace
+
+void ReportUnseen(HWND owner, USHORT codePage) {
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "The text holds a character that code page %u does not have. Check \"Match bytes\" to "
+                "look for the typed bytes themselves.",
+                codePage == 0 ? 1208u : static_cast<unsigned>(codePage));
+  WinMessageBox(HWND_DESKTOP, owner, message, "Text Search", 0, MB_OK | MB_ERROR);
+}
 
 void InstallRegexErrorReport() {
   static const bool installed = (RegexSetErrorReport(ShowRegexError, nullptr), true);

@@ -91,6 +91,7 @@ BOOL SearchInProgress() { return searchRunning ? TRUE : FALSE; }
 void SearchCommand(HWND hwnd, View& view) {
   if (searchRunning) return;
   searchRunning = true;
+  searchRequest.codePage = view.settings.codePage;
   if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, view, FALSE);
   searchRunning = false;
 }

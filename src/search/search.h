@@ -23,6 +23,7 @@ inline constexpr USHORT IDC_CASESENSITIVE = 5003;
 inline constexpr USHORT IDC_USEREGEX = 5004;
 inline constexpr USHORT IDC_FORWARD = 5005;
 inline constexpr USHORT IDC_REVERSE = 5006;
+inline constexpr USHORT IDC_MATCHBYTES = 5150;
 inline constexpr ULONG IDD_SEARCHING = 5050;  // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
 inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
@@ -49,7 +50,12 @@ struct SearchRequest {
   BOOL caseSensitive = FALSE;
   BOOL useRegex = FALSE;
   BOOL reverse = FALSE;            // towards lower row numbers
+  // Off: the text is what is seen, turned into the bytes of the display code page, and its letters
+  // fold as that code page's do. On: the typed bytes themselves, ASCII letters folding.
+  BOOL matchBytes = FALSE;
   Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
+  ULONG compiledFor = 0;           // which rows it was compiled for (code page, hex, bytes)
+  USHORT codePage = 0;             // the view's when the dialog was opened
   HWND searchDialog = NULLHANDLE;  // owner of the regular-expression error box
 };
 

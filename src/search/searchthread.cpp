@@ -10,6 +10,7 @@
 
 #include "document.h"
 #include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 
 namespace {
@@ -64,9 +65,8 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
     Regex* regex = searchRequest.compiledRegex;
     at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
   } else {
-    const size_t textLength = std::strlen(searchRequest.searchText);
-    at = searchRequest.caseSensitive ? FindTextExact(text, length, searchRequest.searchText, textLength)
-                                     : FindTextNoCase(text, length, searchRequest.searchText, textLength);
+    size_t hitLength = 0;
+    at = FindNeedle(needle, text, length, &hitLength);
   }
   if (at == nullptr) return RowOutcome::none;
   *column = static_cast<ByteOffset>(at - text);
@@ -76,9 +76,7 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
 // A text line, plain text: piece after piece, each starting with the last textLength - 1 bytes of
 // the one before, so that a hit across two pieces is whole in the second.
 RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
-  const char* text = searchRequest.searchText;
-  const size_t textLength = std::strlen(text);
-  const size_t overlap = textLength > 0 ? textLength - 1 : 0;
+  const size_t overlap = needle.longest > 0 ? needle.longest - 1 : 0;
   buffer.resize(SEARCH_PIECE_LENGTH + overlap);
   size_t carried = 0;
   ByteOffset from = 0;  // the line's byte at buffer[carried]
@@ -89,8 +87,8 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
       return RowOutcome::gone;
     }
     const size_t total = carried + length;
-    const char* at = searchRequest.caseSensitive ? FindTextExact(buffer.data(), total, text, textLength)
-                                                 : FindTextNoCase(buffer.data(), total, text, textLength);
+    size_t hitLength = 0;
+    const char* at = FindNeedle(needle, buffer.data(), total, &hitLength);
     if (at != nullptr) {
       *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
       return RowOutcome::hit;
@@ -112,11 +110,9 @@ RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* ro
   block.resize(SEARCH_BLOCK_LENGTH);
   ULONG length = 0;
   if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
-  const char* text = searchRequest.searchText;
-  const size_t textLength = std::strlen(text);
   const char* bytes = block.data();
-  const char* at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
-                                               : FindTextNoCase(bytes, length, text, textLength);
+  size_t hitLength = 0;
+  const char* at = FindNeedle(needle, bytes, length, &hitLength);
   if (at == nullptr) return RowOutcome::none;
   const char* lineStart = bytes;
   RowNumber before = 0;
@@ -174,6 +170,8 @@ RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
   Regex* regex = searchRequest.compiledRegex;
   if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
   char* const text = line.bytes.get();
+  if (needle.mapRows)
+    for (size_t i = 0; i < line.size; ++i) text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
   text[line.size] = '\0';
   const char* const end = text + line.size;
   for (const char* part = text; part <= end;) {
@@ -235,8 +233,8 @@ void SearchThread(HWND hwndDialog) {
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   // Forward through text for a text without line ends: many lines at a time.
-  const bool blocks = !reverse && !searchRequest.useRegex && !QueryHexMode() && searchRequest.searchText[0] != '\0' &&
-                      std::strpbrk(searchRequest.searchText, "\r\n") == nullptr;
+  const bool blocks = !reverse && !searchRequest.useRegex && !QueryHexMode() && !needle.bytes.empty() &&
+                      needle.bytes.find_first_of("\r\n") == std::string::npos;
   for (;;) {
     if (Stopped()) return;
     if (row >= ready) {
@@ -307,6 +305,10 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 PassOutcome RunSearchPass(HWND hwnd, View& view) {
   view.hit.shown = FALSE;
+  if (PrepareNeedle(view.settings.codePage, QueryHexMode()) == NeedleProblem::Unseen) {
+    ReportUnseen(hwnd, view.settings.codePage);
+    return PassOutcome::Cancelled;
+  }
   PublishSearchView(view.viewport.topRow);
   const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
   const BOOL answered = JoinSearchThread();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "search/needle.h"
 #include "search_fixture.h"
 
 namespace {
@@ -87,6 +88,7 @@ class SearchEngine : public SearchTest {
                              nullptr);
     }();
     answer.reset();
+    PrepareNeedle(viewer.settings.codePage, QueryHexMode());
     PublishSearchView(viewer.viewport.topRow);
     SearchThread(receiver);
     Pump();
@@ -318,6 +320,123 @@ TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
   searchRequest.reverse = TRUE;
   searchResult.continueSearch = TRUE;
   EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 2 - (kLines - 2) % 3) + ",0");
+}
+
+// Bytes from hexadecimal digits.
+std::string Hex(const char* digits) {
+  std::string bytes;
+  for (const char* p = digits; p[0] != 0 && p[1] != 0; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  return bytes;
+}
+
+TEST_F(SearchEngine, TypedTextIsLookedForAsTheCodePageShowsIt) {
+  // The bytes are iconv's for each code page (282 has no table of its own there and shows as 037).
+  // Each file holds a filler row, then "xx" and the bytes; a hit is at row 1, column 2.
+  struct Case {
+    USHORT codePage;
+    const char* typed;
+    BOOL caseSensitive;
+    BOOL matchBytes;
+    const char* file;  // hex
+    const char* expected;
+  } cases[] = {
+      {437, "grüße", TRUE, FALSE, "677281e165", "1,2"},
+      {437, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {437, "grüße", TRUE, FALSE, "6772c3bcc39f65", "none"},  // the UTF-8 bytes are not what 437 shows
+      {850, "grüße", TRUE, FALSE, "677281e165", "1,2"},
+      {850, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {850, "GRÜßE", TRUE, FALSE, "677281e165", "none"},
+      {850, "ÄRGER", FALSE, FALSE, "8472676572", "1,2"},  // ä 84 and Ä 8E
+      {850, "årger", FALSE, FALSE, "8472676572", "none"},  // å 86 is another letter
+      {850, "grüße", TRUE, TRUE, "6772c3bcc39f65", "1,2"},  // match bytes: the typed UTF-8
+      {850, "GRÜßE", FALSE, TRUE, "677281e165", "none"},   // ... folding ASCII only
+      {860, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {863, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {865, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {37, "grüße", TRUE, FALSE, "8799dc5985", "1,2"},
+      {37, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {37, "HELLO", TRUE, FALSE, "c8c5d3d3d6", "1,2"},
+      {37, "hello", FALSE, FALSE, "c8c5d3d3d6", "1,2"},
+      {37, "ÄRGER", FALSE, FALSE, "4399878599", "1,2"},  // ä 43 and Ä 63
+      {37, "HELLO", TRUE, FALSE, "48454c4c4f", "none"},  // ASCII bytes show as other characters
+      {37, "HELLO", TRUE, TRUE, "48454c4c4f", "1,2"},
+      {273, "GRÜßE", FALSE, FALSE, "8799d0a185", "1,2"},
+      {274, "crème", TRUE, FALSE, "8399d09485", "1,2"},
+      {274, "CRèME", FALSE, FALSE, "8399d09485", "1,2"},
+      {277, "GRÜßE", FALSE, FALSE, "8799a15985", "1,2"},
+      {278, "GRÜßE", FALSE, FALSE, "8799a15985", "1,2"},
+      {280, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {282, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {284, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {285, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {297, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {500, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {500, "grüße", TRUE, FALSE, "677281e165", "none"},
+      {1208, "grüße", TRUE, FALSE, "6772c3bcc39f65", "1,2"},
+      {1208, "GRÜßE", FALSE, FALSE, "6772c3bcc39f65", "1,2"},
+      {1208, "GRÜßE", FALSE, TRUE, "6772c3bcc39f65", "none"},
+      {1208, "grüße", TRUE, FALSE, "677281e165", "none"},
+      {0, "ÉCOLE", FALSE, FALSE, "c3a9636f6c65", "1,2"},  // no code page chosen yet: UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.typed + " " + c.file);
+    CloseDocument();
+    Open("filler\nxx" + Hex(c.file) + "\n");
+    viewer.settings.codePage = c.codePage;
+    Request(c.typed, c.caseSensitive);
+    searchRequest.matchBytes = c.matchBytes;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+    // In reverse, row by row rather than in blocks, the same.
+    searchRequest.reverse = TRUE;
+    viewer.viewport.topRow = 1;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+    searchRequest.reverse = FALSE;
+    viewer.viewport.topRow = 0;
+  }
+}
+
+TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
+  struct Case {
+    USHORT codePage;
+    const char* expression;
+    const char* file;  // hex
+    const char* expected;
+  } cases[] = {
+      {37, "HEL+O", "c8c5d3d3d6", "1,2"},
+      {37, "(?i)hello", "c8c5d3d3d6", "1,2"},
+      {37, "^\\w+$", "8799dc5985", "1,0"},  // ü, ß and the "xx" (78 is Ì there) are word characters
+      {37, "gr[üx]\\we", "8799dc5985", "1,2"},   // a class with a letter beyond ASCII
+      {37, "(?i)GRÜ", "8799dc5985", "1,2"},
+      {37, "\\d\\d", "f4f2", "1,2"},            // EBCDIC digits
+      {37, "\\d", "3432", "none"},                // ASCII digits are other characters there
+      {850, "(?i)ÄRGER", "8472676572", "1,2"},
+      {850, "^xx[[:alpha:]]+$", "8472676572", "1,0"},
+      {850, "\\Qä\\E", "8472676572", "1,2"},
+      {1208, "(?i)ÄRGER", "c3a472676572", "1,2"},
+      {1208, "^xx\\w+$", "c3a472676572", "1,0"},
+      {1208, "x.r", "78c3a472", "1,2"},  // a character, not a byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.expression);
+    CloseDocument();
+    Open("filler\nxx" + Hex(c.file) + "\n");
+    viewer.settings.codePage = c.codePage;
+    Request(c.expression);
+    searchRequest.useRegex = TRUE;
+    bool unseen = true;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = CompileForCodePage(c.expression, c.codePage, FALSE, FALSE, &unseen);
+    searchRequest.compiledFor = RegexFlavour(c.codePage, FALSE, FALSE);
+    EXPECT_FALSE(unseen);
+    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    EXPECT_EQ(Outcome(Search()), c.expected);
+  }
+  // Find-next in another code page compiles the expression again for it: "." is one byte there.
+  viewer.settings.codePage = 850;
+  EXPECT_EQ(Outcome(Search()), "none");
+  bool unseen = false;
+  EXPECT_EQ(CompileForCodePage("€", 850, FALSE, FALSE, &unseen), nullptr);
+  EXPECT_TRUE(unseen);
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {

@@ -167,6 +167,37 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   EXPECT_EQ(shown, (std::vector<std::string>{"16,1", "15,1", "14,1"}));
 }
 
+TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
+  // "HELLO" and "héllo" in code page 037 on row 2; the ASCII bytes of "HELLO" on row 3.
+  StartViewer({MakeFile("host.dat", "\x40\n\x40\n\x40\xC8\xC5\xD3\xD3\xD6\x40\x88\x51\x93\x93\x96\nHELLO\n")});
+  WaitForLoad();
+  viewer.settings.codePage = 37;
+  std::vector<std::string> shown;
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_SEARCH, {StartSearch({"HELLO", true, true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"HÉLLO", true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"HELLO", true, true, false, false, true}), AnswerResult(&shown, false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"3,2", "3,8", "4,1"}));
+  bool matchBytesShown = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             matchBytesShown = IsChecked(d, IDC_MATCHBYTES);
+                             PostPress(d, DID_CANCEL);
+                           }}});
+  EXPECT_TRUE(matchBytesShown) << "the dialog remembers the option";
+
+  // A character the code page does not have is refused over the dialog, which stays open.
+  viewer.settings.codePage = 850;
+  bool stayed = false;
+  RunCommand(IDM_SEARCH, {StartSearch({"5 €", true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
+                                                                           stayed = WinIsWindowVisible(d);
+                                                                           PostPress(d, DID_CANCEL);
+                                                                         }}});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
+  EXPECT_THAT(boxes[0].texts, ::testing::HasSubstr("code page 850"));
+  EXPECT_TRUE(stayed);
+}
+
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
   struct Case {
     USHORT row, column;

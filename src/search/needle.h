@@ -1,0 +1,73 @@
+// What a pass looks for, made once from the request before the pass starts: the typed text turned
+// into the bytes of the display code page, the table that folds that code page's letters, or the
+// expression compiled for it. The matchers stay scans over bytes.
+#pragma once
+
+#include <platform.h>
+#include <regexput.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A text whose letters match without regard to case: its bytes already folded, the table that
+// folds a row's bytes, and the bytes that fold to its first one (up to four, looked for with
+// memchr; firstCount 0 when there are more).
+struct FoldedText {
+  std::string text;
+  std::array<unsigned char, 256> fold{};
+  unsigned char firsts[4] = {};
+  int firstCount = 0;
+};
+
+// UTF-8 text without regard to case: per character, its spellings (itself, upper and lower case).
+struct CharacterText {
+  std::vector<std::vector<std::string>> units;
+  unsigned char firsts[4] = {};
+  int firstCount = 0;
+};
+
+enum class NeedleKind { Exact, AsciiFolded, Folded, Characters, Regex, Bytes };
+
+struct Needle {
+  NeedleKind kind = NeedleKind::Exact;
+  std::string bytes;  // Exact, AsciiFolded, Bytes: what is looked for
+  FoldedText folded;
+  CharacterText characters;
+  size_t longest = 0;  // the longest hit a plain needle can have, in bytes
+  Regex* regex = nullptr;  // the request's
+  // Rows of a code page that is not ASCII below 128 are put through this table before an
+  // expression sees them, so that the expression's ASCII syntax and letters mean what is shown.
+  bool mapRows = false;
+  std::array<unsigned char, 256> rowMap{};
+};
+
+// The needle of the pass that runs (or ran last): written by the window before the pass starts its
+// thread, read by that thread only.
+extern Needle needle;
+
+// Why a needle could not be made.
+enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
+
+// Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
+// hex rows. Compiles the request's expression again when it was compiled for other rows.
+NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
+
+// Compiles `text` as the request's expression for rows shown in `codePage`, unless the request asks
+// for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks.
+Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen);
+
+// The key under which an expression is compiled for rows of a code page, hex or not, bytes or not.
+ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes);
+// TRUE when every character of the plain `text` has a byte in `codePage` (always so for bytes).
+BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes);
+// Says, over `owner`, that the text holds a character the code page lacks.
+void ReportUnseen(HWND owner, USHORT codePage);
+
+// The first hit of the plain needle in `length` bytes, and its length; nullptr when none.
+const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength);
+
+// The matchers behind it.
+const char* FindTextFolded(const char* line, size_t length, const FoldedText& text);
+const char* FindCharacters(const char* line, size_t length, const CharacterText& text, size_t* hitLength);
