@@ -1,7 +1,6 @@
 // The meaning of the bytes of the single-byte code pages, and translation of text between code
 // pages, from the same tables that painting draws through.
 #include <QChar>
-
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -70,13 +69,21 @@ USHORT Classes(ULONG ch) {
   return fs;
 }
 
-ULONG UpperOf(ULONG ch) { return ch <= 0xFFFF ? QChar(static_cast<char16_t>(ch)).toUpper().unicode() : QChar::toUpper(ch); }
-ULONG LowerOf(ULONG ch) { return ch <= 0xFFFF ? QChar(static_cast<char16_t>(ch)).toLower().unicode() : QChar::toLower(ch); }
+ULONG UpperOf(ULONG ch) {
+  return ch <= 0xFFFF ? QChar(static_cast<char16_t>(ch)).toUpper().unicode() : QChar::toUpper(ch);
+}
+ULONG LowerOf(ULONG ch) {
+  return ch <= 0xFFFF ? QChar(static_cast<char16_t>(ch)).toLower().unicode() : QChar::toLower(ch);
+}
 
 // The next character of UTF-8 text, or CPCHAR_NONE (one byte consumed) where it is not well formed.
 ULONG NextUtf8(const unsigned char*& s) {
   const unsigned char b0 = *s;
-  int len = b0 < 0x80 ? 1 : b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+  int len = b0 < 0x80                  ? 1
+            : b0 >= 0xC2 && b0 <= 0xDF ? 2
+            : b0 >= 0xE0 && b0 <= 0xEF ? 3
+            : b0 >= 0xF0 && b0 <= 0xF4 ? 4
+                                       : 0;
   if (len == 0) {
     ++s;
     return CPCHAR_NONE;
@@ -132,8 +139,7 @@ BOOL WinQueryCpChars(HAB, ULONG idCodePage, CPCHARINFO* aInfo) {
   return TRUE;
 }
 
-BOOL WinCpTranslateString(HAB, ULONG idCpSource, PCSZ pszSource, ULONG idCpTarget, ULONG cchTargetMax,
-                          PSZ pchTarget) {
+BOOL WinCpTranslateString(HAB, ULONG idCpSource, PCSZ pszSource, ULONG idCpTarget, ULONG cchTargetMax, PSZ pchTarget) {
   if (pchTarget == nullptr || cchTargetMax == 0) return FALSE;
   pchTarget[0] = '\0';
   const bool sourceKnown = idCpSource == CP_UTF8 || IsSingleByte(idCpSource);

@@ -123,7 +123,8 @@ pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions, const 
   // Rows are bytes in whatever code page the file uses: an expression must not switch to UTF or
   // Unicode properties, which would reject or reinterpret bytes above 127. Only rows known to be
   // UTF-8 are matched as characters, and there a damaged sequence must not end the search.
-  const uint32_t options = flavour.utf8 ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
+  const uint32_t options =
+      flavour.utf8 ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
                                    options | extraOptions, &errorCode, &errorOffset, compileContext);
   pcre2_compile_context_free(compileContext);
@@ -143,9 +144,25 @@ bool PrepareJit(CompiledRegex* impl) {
 // bitmaps, character types) for the bytes a charset describes.
 constexpr size_t kTablesLength = 1088;
 constexpr size_t kFlipCase = 256, kClassBits = 512, kTypes = 832;
-enum ClassBit { kSpaceBits = 0, kXdigitBits = 32, kDigitBits = 64, kUpperBits = 96, kLowerBits = 128, kWordBits = 160,
-                kGraphBits = 192, kPrintBits = 224, kPunctBits = 256, kCntrlBits = 288 };
-enum TypeBit : uint8_t { kTypeSpace = 0x01, kTypeLetter = 0x02, kTypeLowerLetter = 0x04, kTypeDigit = 0x08, kTypeWord = 0x10 };
+enum ClassBit {
+  kSpaceBits = 0,
+  kXdigitBits = 32,
+  kDigitBits = 64,
+  kUpperBits = 96,
+  kLowerBits = 128,
+  kWordBits = 160,
+  kGraphBits = 192,
+  kPrintBits = 224,
+  kPunctBits = 256,
+  kCntrlBits = 288
+};
+enum TypeBit : uint8_t {
+  kTypeSpace = 0x01,
+  kTypeLetter = 0x02,
+  kTypeLowerLetter = 0x04,
+  kTypeDigit = 0x08,
+  kTypeWord = 0x10
+};
 
 uint8_t* MakeTables(const RegexCharset& charset) {
   auto* t = new (std::nothrow) uint8_t[kTablesLength]{};
@@ -177,7 +194,6 @@ uint8_t* MakeTables(const RegexCharset& charset) {
 }
 
 uint16_t CapOffset(PCRE2_SIZE offset) { return static_cast<uint16_t>(std::min<PCRE2_SIZE>(offset, 0xFFFF)); }
-
 
 Regex* Compile(const char* expression, regexput::Engine engine, const RegexCharset* charset, bool utf8) {
   using regexput::Engine;

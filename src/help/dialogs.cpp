@@ -67,6 +67,8 @@ const USHORT kMainSubTable[] = {
     IDM_SEARCH,
     IDM_NEXT,
     IDM_NEXT,
+    IDM_PREVHIT,
+    IDM_PREVHIT,
     IDM_OPTIONS,
     IDM_OPTIONS,
     IDM_HEXMODE,

@@ -44,6 +44,7 @@ const MENUTEMPLATEITEM kMenuBar[] = {
     {1, IDM_SEARCHMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Search"},
     {2, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {2, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next\tF8"},
+    {2, IDM_PREVHIT, MIS_TEXT, MIA_DISABLED, "~Previous\tShift+F8"},
     OPTIONS_ITEMS(1),
     HELP_ITEMS(1),
 };
@@ -58,6 +59,7 @@ const MENUTEMPLATEITEM kPopupMenu[] = {
     {1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
     {1, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {1, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next"},
+    {1, IDM_PREVHIT, MIS_TEXT, MIA_DISABLED, "~Previous"},
     {1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
     OPTIONS_ITEMS(1),
     HELP_ITEMS(1),
@@ -70,6 +72,7 @@ const ACCEL kAccelTable[] = {
     {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
     {AF_VIRTUALKEY, VK_F8, IDM_NEXT},
     {AF_VIRTUALKEY | AF_CONTROL, VK_PAGEUP, IDM_PREVIOUS},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F8, IDM_PREVHIT},
 };
 
 const STRINGTABLEENTRY kStrings[] = {

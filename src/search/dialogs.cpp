@@ -34,6 +34,7 @@ const DLGTEMPLATEITEM kSearchDialog[] = {
     {WC_STATIC, "Direction", kGroupBox, 0, 142, 27, 108, 63, kNoId, nullptr},
     {WC_BUTTON, "~Forward", kRadio | WS_GROUP | WS_TABSTOP, 0, 162, 68, 82, 10, IDC_FORWARD, nullptr},
     {WC_BUTTON, "~Reverse", kRadio, 0, 162, 58, 82, 10, IDC_REVERSE, nullptr},
+    {WC_BUTTON, "~Wrap around", kCheckBox | WS_GROUP, 0, 148, 38, 98, 10, IDC_WRAP, nullptr},
     {WC_BUTTON, "Start", kDefaultButton, 0, 57, 5, 44, 14, DID_OK, nullptr},
     {WC_BUTTON, "Cancel", kButton, 0, 150, 5, 44, 14, DID_CANCEL, nullptr},
 };
@@ -46,12 +47,13 @@ const DLGTEMPLATEITEM kSearchingDialog[] = {
 };
 
 const DLGTEMPLATEITEM kFoundDialog[] = {
-    {WC_FRAME, "Search Result", FS_DLGBORDER, kDialogFrame, 0, 0, 191, 64, IDD_FOUND, nullptr},
-    {WC_STATIC, "Found at:", SS_TEXT | DT_CENTER | kShown, 0, 2, 50, 187, 8, kNoId, nullptr},
-    {WC_STATIC, "Row:", kRight, 0, 2, 37, 88, 8, kNoId, nullptr},
-    {WC_STATIC, "Column:", kRight, 0, 2, 25, 88, 8, kNoId, nullptr},
-    {WC_STATIC, "", kLeft, 0, 98, 37, 90, 8, IDC_FOUNDROW, nullptr},
-    {WC_STATIC, "", kLeft, 0, 98, 25, 90, 8, IDC_FOUNDCOLUMN, nullptr},
+    {WC_FRAME, "Search Result", FS_DLGBORDER, kDialogFrame, 0, 0, 191, 74, IDD_FOUND, nullptr},
+    {WC_STATIC, "Found at:", SS_TEXT | DT_CENTER | kShown, 0, 2, 60, 187, 8, kNoId, nullptr},
+    {WC_STATIC, "Row:", kRight, 0, 2, 47, 88, 8, kNoId, nullptr},
+    {WC_STATIC, "Column:", kRight, 0, 2, 35, 88, 8, kNoId, nullptr},
+    {WC_STATIC, "", kLeft, 0, 98, 47, 90, 8, IDC_FOUNDROW, nullptr},
+    {WC_STATIC, "", kLeft, 0, 98, 35, 90, 8, IDC_FOUNDCOLUMN, nullptr},
+    {WC_STATIC, "", SS_TEXT | DT_CENTER | kShown, 0, 2, 23, 187, 8, IDC_FOUNDNOTE, nullptr},
     {WC_BUTTON, "Again", kDefaultButton, 0, 43, 5, 38, 14, DID_OK, nullptr},
     {WC_BUTTON, "Stop", kButton, 0, 112, 5, 38, 14, DID_CANCEL, nullptr},
 };

@@ -55,7 +55,8 @@ struct FirstBytes {
   const unsigned char* bytes;
   int count;
 
-  FirstBytes(const unsigned char* from, const unsigned char* e, const unsigned char* b, int n) : end(e), bytes(b), count(n) {
+  FirstBytes(const unsigned char* from, const unsigned char* e, const unsigned char* b, int n)
+      : end(e), bytes(b), count(n) {
     for (int k = 0; k < count; ++k) next[k] = Find(from, bytes[k]);
   }
   const unsigned char* Find(const unsigned char* from, unsigned char c) const {

@@ -15,7 +15,6 @@ constexpr USHORT kUtf8 = 1208;
 
 USHORT Normal(USHORT codePage) { return codePage == 0 ? kUtf8 : codePage; }
 
-
 // The bytes that fold to the same byte as `first`; none when more than four do.
 template <typename Text>
 void FindFirsts(Text& t, const std::array<unsigned char, 256>& fold, unsigned char first) {
@@ -69,8 +68,10 @@ bool TranslateExpression(const char* text, USHORT codePage, const std::array<uns
   while (*s != 0) {
     if (*s < 0x80) {
       if (*s == '\\' && s[1] != 0 && s[1] < 0x80) {
-        if (!quoted && s[1] == 'Q') quoted = true;
-        else if (quoted && s[1] == 'E') quoted = false;
+        if (!quoted && s[1] == 'Q')
+          quoted = true;
+        else if (quoted && s[1] == 'E')
+          quoted = false;
         if (!quoted || s[1] == 'E' || s[1] == 'Q') {
           out->append(reinterpret_cast<const char*>(s), 2);
           s += 2;
@@ -93,8 +94,8 @@ bool TranslateExpression(const char* text, USHORT codePage, const std::array<uns
     if (!quoted && !out->empty() && out->back() == '\\' && (out->size() < 2 || (*out)[out->size() - 2] != '\\'))
       out->pop_back();
     char escape[16];
-    std::snprintf(escape, sizeof escape, "%s\\x{%02x}%s", quoted ? "\\E" : "",
-                  map[static_cast<unsigned char>(byte[0])], quoted ? "\\Q" : "");
+    std::snprintf(escape, sizeof escape, "%s\\x{%02x}%s", quoted ? "\\E" : "", map[static_cast<unsigned char>(byte[0])],
+                  quoted ? "\\Q" : "");
     *out += escape;
   }
   return true;

@@ -35,7 +35,7 @@ struct Needle {
   std::string bytes;  // Exact, AsciiFolded, Bytes: what is looked for
   FoldedText folded;
   CharacterText characters;
-  size_t longest = 0;  // the longest hit a plain needle can have, in bytes
+  size_t longest = 0;      // the longest hit a plain needle can have, in bytes
   Regex* regex = nullptr;  // the request's
   // Rows of a code page that is not ASCII below 128 are put through this table before an
   // expression sees them, so that the expression's ASCII syntax and letters mean what is shown.

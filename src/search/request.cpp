@@ -28,6 +28,7 @@ void InitSearchDialog(HWND hwnd) {
   Check(hwnd, IDC_CASESENSITIVE, searchRequest.caseSensitive);
   Check(hwnd, IDC_USEREGEX, searchRequest.useRegex);
   Check(hwnd, IDC_MATCHBYTES, searchRequest.matchBytes);
+  Check(hwnd, IDC_WRAP, searchRequest.wrap);
   CenterDialog(hwnd);
 }
 
@@ -46,6 +47,7 @@ void StartSearch(HWND hwnd) {
   searchRequest.caseSensitive = Checked(hwnd, IDC_CASESENSITIVE);
   searchRequest.useRegex = Checked(hwnd, IDC_USEREGEX);
   searchRequest.matchBytes = Checked(hwnd, IDC_MATCHBYTES);
+  searchRequest.wrap = Checked(hwnd, IDC_WRAP);
   bool unseen = false;
   if (searchRequest.useRegex) {
     RegexFree(searchRequest.compiledRegex);
@@ -54,7 +56,8 @@ void StartSearch(HWND hwnd) {
                                                      searchRequest.matchBytes, &unseen);
     searchRequest.compiledFor = RegexFlavour(searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
   } else {
-    unseen = !ShownInCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
+    unseen =
+        !ShownInCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
   }
   if (unseen) ReportUnseen(hwnd, searchRequest.codePage);
   if (unseen || (searchRequest.useRegex && searchRequest.compiledRegex == nullptr)) return;

@@ -13,6 +13,14 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
 }
 
+// Below the place: that the pass went on at the other end of the file to find it.
+void SetNote(HWND hwnd) {
+  std::string note;
+  if (searchResult.wrapped)
+    note = searchRequest.reverse ? "Wrapped past the start of the file" : "Wrapped past the end of the file";
+  WinSetDlgItemText(hwnd, IDC_FOUNDNOTE, note.c_str());
+}
+
 // The dialogs of a search command are modal, but a command queued before the first of them opened
 // (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
 // the first.
@@ -57,6 +65,7 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
       SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
       SetNumber(hwnd, IDC_FOUNDCOLUMN, searchResult.foundColumn);
+      SetNote(hwnd);
       searchResult.continueSearch = FALSE;
       return MRFROMLONG(FALSE);
     }
@@ -93,6 +102,18 @@ void SearchCommand(HWND hwnd, View& view) {
   searchRunning = true;
   searchRequest.codePage = view.settings.codePage;
   if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, view, FALSE);
+  searchRunning = false;
+}
+
+void FindPreviousCommand(HWND hwnd, View& view) {
+  if (searchRunning) return;
+  searchRunning = true;
+  searchRequest.fromTop = FALSE;
+  // The other direction for this command only; F8 afterwards keeps the one chosen in the dialog.
+  const BOOL reverse = searchRequest.reverse;
+  searchRequest.reverse = !reverse;
+  RunPasses(hwnd, view, TRUE);
+  searchRequest.reverse = reverse;
   searchRunning = false;
 }
 

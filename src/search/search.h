@@ -24,7 +24,9 @@ inline constexpr USHORT IDC_USEREGEX = 5004;
 inline constexpr USHORT IDC_FORWARD = 5005;
 inline constexpr USHORT IDC_REVERSE = 5006;
 inline constexpr USHORT IDC_MATCHBYTES = 5150;
-inline constexpr ULONG IDD_SEARCHING = 5050;  // "Searching ..."
+inline constexpr USHORT IDC_WRAP = 5151;
+inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped, hit k of n
+inline constexpr ULONG IDD_SEARCHING = 5050;   // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
 inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
 inline constexpr USHORT IDC_FOUNDROW = 5061;
@@ -49,7 +51,8 @@ struct SearchRequest {
   BOOL fromTop = FALSE;  // start at row 0; applies to one search only
   BOOL caseSensitive = FALSE;
   BOOL useRegex = FALSE;
-  BOOL reverse = FALSE;            // towards lower row numbers
+  BOOL reverse = FALSE;  // towards lower row numbers
+  BOOL wrap = FALSE;     // past the last row (the first, in reverse) go on at the other end
   // Off: the text is what is seen, turned into the bytes of the display code page, and its letters
   // fold as that code page's do. On: the typed bytes themselves, ASCII letters folding.
   BOOL matchBytes = FALSE;
@@ -65,6 +68,8 @@ struct SearchRequest {
 struct SearchResult {
   RowNumber foundRow = 0;
   ByteOffset foundColumn = 0;  // offset in the row as fetched, tabs not expanded
+  ByteOffset foundLength = 0;  // bytes of the hit
+  BOOL wrapped = FALSE;        // the hit lies beyond the file's end (start, in reverse) from where the pass began
   std::atomic<BOOL> searchCancelled{FALSE};
   std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction
 };
@@ -108,6 +113,8 @@ void ShowHit(HWND hwnd, View& view);
 // Commands 9101 ("~Search ...") and 9102 ("~Next", F8) of the window `hwnd` showing `view`.
 void SearchCommand(HWND hwnd, View& view);
 void FindNextCommand(HWND hwnd, View& view);
+// Command 9110 ("~Previous", Shift+F8): find-next in the other direction.
+void FindPreviousCommand(HWND hwnd, View& view);
 // Registers the templates of the three dialogs.
 void RegisterSearchDialogs();
 // TRUE while one of those commands runs its dialogs. A command queued before their first dialog

@@ -26,6 +26,8 @@ std::atomic<BOOL> stopRequested{FALSE};
 std::atomic<BOOL> reported{FALSE};
 
 std::thread searchThread;
+// The length of the hit the last matcher found; the search thread's own.
+size_t lastHitLength = 0;
 
 bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
 
@@ -64,9 +66,9 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
   if (searchRequest.useRegex) {
     Regex* regex = searchRequest.compiledRegex;
     at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
+    if (at != nullptr) lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
   } else {
-    size_t hitLength = 0;
-    at = FindNeedle(needle, text, length, &hitLength);
+    at = FindNeedle(needle, text, length, &lastHitLength);
   }
   if (at == nullptr) return RowOutcome::none;
   *column = static_cast<ByteOffset>(at - text);
@@ -87,8 +89,7 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
       return RowOutcome::gone;
     }
     const size_t total = carried + length;
-    size_t hitLength = 0;
-    const char* at = FindNeedle(needle, buffer.data(), total, &hitLength);
+    const char* at = FindNeedle(needle, buffer.data(), total, &lastHitLength);
     if (at != nullptr) {
       *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
       return RowOutcome::hit;
@@ -111,8 +112,7 @@ RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* ro
   ULONG length = 0;
   if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
   const char* bytes = block.data();
-  size_t hitLength = 0;
-  const char* at = FindNeedle(needle, bytes, length, &hitLength);
+  const char* at = FindNeedle(needle, bytes, length, &lastHitLength);
   if (at == nullptr) return RowOutcome::none;
   const char* lineStart = bytes;
   RowNumber before = 0;
@@ -171,12 +171,14 @@ RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
   if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
   char* const text = line.bytes.get();
   if (needle.mapRows)
-    for (size_t i = 0; i < line.size; ++i) text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
+    for (size_t i = 0; i < line.size; ++i)
+      text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
   text[line.size] = '\0';
   const char* const end = text + line.size;
   for (const char* part = text; part <= end;) {
     if (RegexExecute(regex, part, nullptr, nullptr)) {
       *column = static_cast<ByteOffset>(regex->matchStart - text);
+      lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
       return RowOutcome::hit;
     }
     const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(end - part)));
@@ -214,6 +216,22 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
   WinDismissDlg(hwnd, result);
 }
 
+// The last row, where a reverse pass goes on once it has passed the first; false when there is none.
+bool LastRow(RowNumber* row) {
+  RowNumber rows = 0;
+  if (QueryExtent(&rows, nullptr, nullptr) != DOCUMENT_OK || rows == 0) return false;
+  *row = rows - 1;
+  return true;
+}
+
+void Found(HWND hwndDialog, RowNumber row, ByteOffset column, ByteOffset length, bool wrapped) {
+  searchResult.foundRow = row;
+  searchResult.foundColumn = column;
+  searchResult.foundLength = length;
+  searchResult.wrapped = wrapped ? TRUE : FALSE;
+  Report(hwndDialog, TRUE, row, column);
+}
+
 }  // namespace
 
 void PublishSearchView(RowNumber topRow) {
@@ -224,11 +242,22 @@ void PublishSearchView(RowNumber topRow) {
 
 void SearchThread(HWND hwndDialog) {
   RowNumber row = 0;
-  if (!StartRow(&row)) {
+  const bool reverse = searchRequest.reverse;
+  bool wrapped = false;
+  // Rows before (after, in reverse) this one are searched once the pass has wrapped round.
+  long long start = 0;
+  if (StartRow(&row)) {
+    start = static_cast<long long>(row);
+  } else if (searchRequest.wrap && LastRow(&row)) {
+    wrapped = true;
+    start = -1;  // a reverse continuation from the first row: every row is still to come
+  } else {
     Report(hwndDialog, FALSE, 0, 0);
     return;
   }
-  const bool reverse = searchRequest.reverse;
+  auto beyondStart = [&](RowNumber r) {
+    return wrapped && (reverse ? static_cast<long long>(r) <= start : static_cast<long long>(r) >= start);
+  };
   std::vector<char> pieces;
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
@@ -237,6 +266,10 @@ void SearchThread(HWND hwndDialog) {
                       needle.bytes.find_first_of("\r\n") == std::string::npos;
   for (;;) {
     if (Stopped()) return;
+    if (beyondStart(row)) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
     if (row >= ready) {
       // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
       if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
@@ -248,13 +281,11 @@ void SearchThread(HWND hwndDialog) {
       RowNumber hitRow = row;
       const RowOutcome found = MatchTextBlock(row, pieces, &rows, &hitRow, &column);
       if (Stopped()) return;
-      if (found == RowOutcome::hit) {
-        searchResult.foundRow = hitRow;
-        searchResult.foundColumn = column;
-        Report(hwndDialog, TRUE, hitRow, column);
+      if (found == RowOutcome::hit && !beyondStart(hitRow)) {
+        Found(hwndDialog, hitRow, column, lastHitLength, wrapped);
         return;
       }
-      if (found == RowOutcome::none && rows > 0) {
+      if (found != RowOutcome::gone && rows > 0) {
         row += rows;
         continue;
       }
@@ -265,14 +296,17 @@ void SearchThread(HWND hwndDialog) {
                                                         : MatchTextPieces(row, pieces, &column);
     if (Stopped()) return;
     if (outcome == RowOutcome::hit) {
-      searchResult.foundRow = row;
-      searchResult.foundColumn = column;
-      Report(hwndDialog, TRUE, row, column);
+      Found(hwndDialog, row, column, lastHitLength, wrapped);
       return;
     }
     // Forward, rows still being read are waited for: the pass ends after the file's last row (whose
-    // successor is gone); it never wraps round to the top.
+    // successor is gone), where it wraps round to the top when asked to, once.
     if (outcome == RowOutcome::gone || (reverse && row == 0)) {
+      if (searchRequest.wrap && !wrapped && (reverse ? LastRow(&row) : start > 0)) {
+        wrapped = true;
+        if (!reverse) row = 0;
+        continue;
+      }
       Report(hwndDialog, FALSE, 0, 0);
       return;
     }

@@ -79,6 +79,9 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_NEXT:
       FindNextCommand(hwnd, viewer);
       break;
+    case IDM_PREVHIT:
+      FindPreviousCommand(hwnd, viewer);
+      break;
     case IDM_FONT:
       ChooseViewFont(hwnd, viewer.settings);
       break;
@@ -110,6 +113,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
 }
 
@@ -123,6 +127,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   }
   SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewer.shown.loaded ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(popup, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,

@@ -1,6 +1,5 @@
 // The code-page tables against the system's iconv, byte by byte, and UTF-8 decoding.
 #include "codepage.h"
-#include "pmnls.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "pmnls.h"
 
 namespace {
 

@@ -153,6 +153,43 @@ TEST_F(SearchEngine, StartRowAndDirection) {
   }
 }
 
+TEST_F(SearchEngine, WrapAroundGoesOnAtTheOtherEndUpToWhereThePassBegan) {
+  Open("alpha target\nbeta\ntarget gamma target\ndelta\nx target\nfiller\nfiller\n");
+  struct Case {
+    const char* what;
+    const char* text;
+    BOOL wrap, reverse, continueSearch, regex;
+    USHORT topRow, foundBefore;
+    const char* expected;
+  } cases[] = {
+      {"forward past the end to the top", "target", TRUE, FALSE, FALSE, FALSE, 5, 0, "0,6 wrapped"},
+      {"without wrapping it ends there", "target", FALSE, FALSE, FALSE, FALSE, 5, 0, "none"},
+      {"a hit before the end needs no wrap", "delta", TRUE, FALSE, FALSE, FALSE, 3, 0, "3,0"},
+      {"continuing after the last hit", "target", TRUE, FALSE, TRUE, FALSE, 0, 4, "0,6 wrapped"},
+      {"the only hit is found again", "beta", TRUE, FALSE, TRUE, FALSE, 0, 1, "1,0 wrapped"},
+      {"nothing anywhere ends", "absent", TRUE, FALSE, FALSE, FALSE, 3, 0, "none"},
+      {"an expression wraps too", "t[a-z]+t", TRUE, FALSE, FALSE, TRUE, 5, 0, "0,6 wrapped"},
+      {"reverse past the first row to the last", "delta", TRUE, TRUE, FALSE, FALSE, 1, 0, "3,0 wrapped"},
+      {"reverse continuing from row 0", "alpha", TRUE, TRUE, TRUE, FALSE, 0, 0, "0,0 wrapped"},
+      {"reverse without wrapping", "delta", FALSE, TRUE, FALSE, FALSE, 1, 0, "none"},
+      {"reverse, nothing anywhere", "absent", TRUE, TRUE, FALSE, FALSE, 4, 0, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request(c.text);
+    searchRequest.wrap = c.wrap;
+    searchRequest.reverse = c.reverse;
+    searchRequest.useRegex = c.regex;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
+    viewer.viewport.topRow = c.topRow;
+    searchResult.continueSearch = c.continueSearch;
+    searchResult.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Search());
+    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
+  }
+}
+
 TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   // The window has counted only the first screen; the rows the loader reads meanwhile are searched
   // too, and "none" comes only after the file's last row.
@@ -325,7 +362,8 @@ TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
 // Bytes from hexadecimal digits.
 std::string Hex(const char* digits) {
   std::string bytes;
-  for (const char* p = digits; p[0] != 0 && p[1] != 0; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  for (const char* p = digits; p[0] != 0 && p[1] != 0; p += 2)
+    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
   return bytes;
 }
 
@@ -346,10 +384,10 @@ TEST_F(SearchEngine, TypedTextIsLookedForAsTheCodePageShowsIt) {
       {850, "grüße", TRUE, FALSE, "677281e165", "1,2"},
       {850, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
       {850, "GRÜßE", TRUE, FALSE, "677281e165", "none"},
-      {850, "ÄRGER", FALSE, FALSE, "8472676572", "1,2"},  // ä 84 and Ä 8E
-      {850, "årger", FALSE, FALSE, "8472676572", "none"},  // å 86 is another letter
+      {850, "ÄRGER", FALSE, FALSE, "8472676572", "1,2"},    // ä 84 and Ä 8E
+      {850, "årger", FALSE, FALSE, "8472676572", "none"},   // å 86 is another letter
       {850, "grüße", TRUE, TRUE, "6772c3bcc39f65", "1,2"},  // match bytes: the typed UTF-8
-      {850, "GRÜßE", FALSE, TRUE, "677281e165", "none"},   // ... folding ASCII only
+      {850, "GRÜßE", FALSE, TRUE, "677281e165", "none"},    // ... folding ASCII only
       {860, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
       {863, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
       {865, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
@@ -404,11 +442,11 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
   } cases[] = {
       {37, "HEL+O", "c8c5d3d3d6", "1,2"},
       {37, "(?i)hello", "c8c5d3d3d6", "1,2"},
-      {37, "^\\w+$", "8799dc5985", "1,0"},  // ü, ß and the "xx" (78 is Ì there) are word characters
-      {37, "gr[üx]\\we", "8799dc5985", "1,2"},   // a class with a letter beyond ASCII
+      {37, "^\\w+$", "8799dc5985", "1,0"},      // ü, ß and the "xx" (78 is Ì there) are word characters
+      {37, "gr[üx]\\we", "8799dc5985", "1,2"},  // a class with a letter beyond ASCII
       {37, "(?i)GRÜ", "8799dc5985", "1,2"},
-      {37, "\\d\\d", "f4f2", "1,2"},            // EBCDIC digits
-      {37, "\\d", "3432", "none"},                // ASCII digits are other characters there
+      {37, "\\d\\d", "f4f2", "1,2"},  // EBCDIC digits
+      {37, "\\d", "3432", "none"},    // ASCII digits are other characters there
       {850, "(?i)ÄRGER", "8472676572", "1,2"},
       {850, "^xx[[:alpha:]]+$", "8472676572", "1,0"},
       {850, "\\Qä\\E", "8472676572", "1,2"},

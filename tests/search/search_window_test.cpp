@@ -189,13 +189,67 @@ TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
   viewer.settings.codePage = 850;
   bool stayed = false;
   RunCommand(IDM_SEARCH, {StartSearch({"5 €", true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
-                                                                           stayed = WinIsWindowVisible(d);
-                                                                           PostPress(d, DID_CANCEL);
-                                                                         }}});
+                                                                            stayed = WinIsWindowVisible(d);
+                                                                            PostPress(d, DID_CANCEL);
+                                                                          }}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
   EXPECT_THAT(boxes[0].texts, ::testing::HasSubstr("code page 850"));
   EXPECT_TRUE(stayed);
+}
+
+TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  SizeClient(400, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), AnswerResult(&shown, true), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED), 0);
+  // Shift+F8 on the client, through the accelerator: back to the hit before, F8 forward again.
+  shown.clear();
+  // The key's command comes through the queue.
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
+    PressFunctionKey(viewer.windows.client, VK_F8, true);
+    Pump();
+  }));
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
+    PressFunctionKey(viewer.windows.client, VK_F8);
+    Pump();
+  }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
+  EXPECT_FALSE(searchRequest.reverse) << "the direction chosen stays";
+
+  // With wrap-around, past the last row the pass goes on at the top, and the result says it wrapped.
+  std::vector<std::string> notes;
+  auto answer = [&](bool again) {
+    return Step{IDD_FOUND, [&, again](HWND d) {
+                  shown.push_back(ItemText(d, IDC_FOUNDROW));
+                  notes.push_back(ItemText(d, IDC_FOUNDNOTE));
+                  PostPress(d, again ? DID_OK : DID_CANCEL);
+                }};
+  };
+  shown.clear();
+  viewer.viewport.topRow = 30;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [](HWND d) {
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "line 2");
+                             SetCheck(d, IDC_WRAP, true);
+                             PostPress(d, DID_OK);
+                           }},
+                          answer(true),
+                          answer(true),
+                          answer(false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "21", "22"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Wrapped past the end of the file", "", ""}));
+  // Shift+F8 from the first hit goes back past the start.
+  shown.clear();
+  notes.clear();
+  searchResult.foundRow = 2;
+  RunCommand(IDM_PREVHIT, {answer(false)});
+  EXPECT_EQ(shown, std::vector<std::string>{"30"});
+  EXPECT_EQ(notes, std::vector<std::string>{"Wrapped past the start of the file"});
 }
 
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
