@@ -69,6 +69,8 @@ const USHORT kMainSubTable[] = {
     IDM_NEXT,
     IDM_PREVHIT,
     IDM_PREVHIT,
+    IDM_MARKHITS,
+    IDM_MARKHITS,
     IDM_OPTIONS,
     IDM_OPTIONS,
     IDM_HEXMODE,

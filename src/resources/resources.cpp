@@ -45,6 +45,7 @@ const MENUTEMPLATEITEM kMenuBar[] = {
     {2, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {2, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next\tF8"},
     {2, IDM_PREVHIT, MIS_TEXT, MIA_DISABLED, "~Previous\tShift+F8"},
+    {2, IDM_MARKHITS, MIS_TEXT, MIA_CHECKED, "~Mark every hit"},
     OPTIONS_ITEMS(1),
     HELP_ITEMS(1),
 };

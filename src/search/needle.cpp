@@ -274,3 +274,30 @@ const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* 
   }
   return nullptr;
 }
+
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+  if (n.kind != NeedleKind::Regex) {
+    if (n.bytes.empty()) return;
+    for (size_t from = 0; from < length;) {
+      size_t hitLength = 0;
+      const char* at = FindNeedle(n, row + from, length - from, &hitLength);
+      if (at == nullptr) return;
+      const size_t start = static_cast<size_t>(at - row);
+      hits.emplace_back(start, start + hitLength);
+      from = start + std::max<size_t>(hitLength, 1);
+    }
+    return;
+  }
+  if (n.regex == nullptr) return;
+  static std::string text;
+  text.assign(row, length);
+  if (n.mapRows)
+    for (char& c : text) c = static_cast<char>(n.rowMap[static_cast<unsigned char>(c)]);
+  for (size_t from = 0; from <= text.size();) {
+    if (!RegexExecute(n.regex, text.c_str() + from, nullptr, nullptr)) return;
+    const auto start = static_cast<size_t>(n.regex->matchStart - text.c_str());
+    const auto end = static_cast<size_t>(n.regex->matchEnd - text.c_str());
+    if (end > start) hits.emplace_back(start, end);
+    from = std::max(end, start + 1);
+  }
+}

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A text whose letters match without regard to case: its bytes already folded, the table that
@@ -67,6 +68,10 @@ void ReportUnseen(HWND owner, USHORT codePage);
 
 // The first hit of the plain needle in `length` bytes, and its length; nullptr when none.
 const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength);
+
+// Every hit of the needle (plain or expression) in a row as shown, in order and apart: start and
+// end of each. For marking what is on screen; an expression sees the row up to a NUL byte.
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits);
 
 // The matchers behind it.
 const char* FindTextFolded(const char* line, size_t length, const FoldedText& text);

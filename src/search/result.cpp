@@ -4,6 +4,7 @@
 #include <string>
 
 #include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 
 namespace {
@@ -89,9 +90,45 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+namespace {
+
+// The marks of a row while the hit is shown: the hit itself lit, and every other hit of the same
+// needle on the rows painted.
+HitMarker MakeMarker(RowNumber row, ByteOffset column, ByteOffset length) {
+  return
+      [row, column, length](RowNumber r, const char* text, size_t textLength, BOOL every, std::vector<HitMark>& marks) {
+        HitMark lit{};
+        const bool here = r == row && column < textLength;
+        // An empty hit (an empty text, or an expression that matched nothing) lights one character.
+        if (here)
+          lit = {static_cast<size_t>(column), static_cast<size_t>(column + std::max<ByteOffset>(length, 1)), TRUE};
+        if (!every) {
+          if (here) marks.push_back(lit);
+          return;
+        }
+        static std::vector<std::pair<size_t, size_t>> hits;
+        hits.clear();
+        FindEveryHit(needle, text, textLength, hits);
+        bool litPlaced = !here;
+        for (const auto& [start, end] : hits) {
+          if (!litPlaced && lit.start < end) {
+            marks.push_back(lit);
+            litPlaced = true;
+          }
+          if (here && start < lit.end && end > lit.start) continue;  // the lit hit covers it
+          if (!marks.empty() && start < marks.back().end) continue;
+          marks.push_back({start, end, FALSE});
+        }
+        if (!litPlaced) marks.push_back(lit);
+      };
+}
+
+}  // namespace
+
 void ShowHit(HWND hwnd, View& view) {
   CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
-  view.hit = {TRUE, searchResult.foundRow};
+  view.hit = {TRUE, searchResult.foundRow,
+              MakeMarker(searchResult.foundRow, searchResult.foundColumn, searchResult.foundLength)};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -82,6 +82,10 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_PREVHIT:
       FindPreviousCommand(hwnd, viewer);
       break;
+    case IDM_MARKHITS:
+      viewer.settings.markHits = !viewer.settings.markHits;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
     case IDM_FONT:
       ChooseViewFont(hwnd, viewer.settings);
       break;
@@ -114,6 +118,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED, viewer.settings.markHits ? MIA_CHECKED : 0);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
 }
 

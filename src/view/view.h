@@ -6,8 +6,10 @@
 
 #include <platform.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A display row: a text line or a hex row of 16 bytes; any file's rows can be numbered.
 using RowNumber = std::uint64_t;
@@ -22,6 +24,7 @@ struct ViewSettings {
   FATTRS fontAttrs = {};
   BOOL fontInUse = FALSE;
   USHORT pointSize = 10;
+  BOOL markHits = TRUE;  // every hit on screen marked, beside the one found
 };
 
 // The character cell of the view's font, measured at start and by every paint.
@@ -51,10 +54,23 @@ struct Viewport {
   LONG clientHeight = 0;
 };
 
+// A stretch of a row to mark while a hit is shown: bytes [start, end) of the row as fetched (tabs
+// not expanded); lit is the hit found, the others are the further hits on screen.
+struct HitMark {
+  size_t start = 0;
+  size_t end = 0;
+  BOOL lit = FALSE;
+};
+// Appends, in order and apart, the marks of one row: the lit hit when it lies in that row and, with
+// `every`, the row's other hits.
+using HitMarker =
+    std::function<void(RowNumber row, const char* text, size_t length, BOOL every, std::vector<HitMark>& marks)>;
+
 // The search's hit, lit while shown.
 struct Hit {
   BOOL shown = FALSE;
   RowNumber row = 0;
+  HitMarker marker;  // none: the hit's whole row is lit
 };
 
 struct ScrollBars {

@@ -342,6 +342,61 @@ TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   EXPECT_EQ(HighlightedBands(), std::vector<int>{});
 }
 
+// Which part of a stretch of characters (columns [from, to) of a band) is lit (cells in the text
+// colour) or marked (cells on the marking colour), as a share of its pixels.
+struct Coverage {
+  double lit = 0, marked = 0;
+};
+
+Coverage CoverageOf(int band, int from, int to) {
+  const QImage image = WindowBackingStore(viewer.windows.client);
+  const int rh = viewer.cell.lineHeight, cw = viewer.cell.aveCharWidth;
+  int lit = 0, marked = 0, all = 0;
+  for (int y = band * rh; y < (band + 1) * rh; ++y)
+    for (int x = from * cw + 1; x < to * cw - 1; ++x, ++all) {
+      const QRgb p = image.pixel(x, y);
+      lit += qGray(p) > 128 && qBlue(p) > 128;
+      marked += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
+    }
+  return {double(lit) / all, double(marked) / all};
+}
+
+TEST_F(SearchHighlight, TheMatchIsLitAndEveryOtherHitOnScreenMarked) {
+  StartViewer({MakeFile("hits.txt", "zz\nzz\nzz\nxx target yy target\ntarget zz\nno tar get\n")});
+  WaitForLoad();
+  SizeClient(400, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"TARGET", true}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"4,4"});
+  ShowTop(0);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5) << "the match itself";
+  EXPECT_LT(CoverageOf(3, 0, 3).lit, 0.3) << "not the rest of its row";
+  EXPECT_GT(CoverageOf(3, 13, 19).marked, 0.5) << "the second hit in the row";
+  EXPECT_GT(CoverageOf(4, 0, 6).marked, 0.5) << "a hit in another row";
+  EXPECT_LT(CoverageOf(4, 7, 9).marked, 0.1);
+  // (Columns under the hit above it are skipped: a mark reaches down as far as its descenders.)
+  EXPECT_LT(CoverageOf(5, 7, 10).marked, 0.1) << "no hit, no mark";
+  EXPECT_LT(CoverageOf(3, 3, 9).marked, 0.1) << "the match is lit, not marked";
+
+  // The toggle takes the marks away and brings them back; the match stays lit.
+  SendCommand(IDM_MARKHITS);
+  Pump();
+  EXPECT_LT(CoverageOf(4, 0, 6).marked, 0.1);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5);
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED), 0);
+  SendCommand(IDM_MARKHITS);
+  Pump();
+  EXPECT_GT(CoverageOf(4, 0, 6).marked, 0.5);
+
+  // An expression marks what it matches: here every word of three letters and more but the lit one.
+  RunCommand(IDM_SEARCH, {StartSearch({"t[a-z]+t", true, true, true}), AnswerResult(&shown, false)});
+  ShowTop(0);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5);
+  EXPECT_GT(CoverageOf(3, 13, 19).marked, 0.5);
+  EXPECT_LT(CoverageOf(5, 7, 10).marked, 0.1) << "\"tar get\" does not match";
+}
+
 TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensBottom) {
   StartViewer({MakeLines("lines.txt", 60)});
   WaitForLoad();
