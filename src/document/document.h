@@ -91,6 +91,12 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
 // thread.
 USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines);
 
+// Copies up to `maxLength` of the document's bytes from `offset` on, whatever the mode, into
+// `buffer` and writes how many (fewer where the file or what has arrived of a stream ends; a stream's
+// bytes not yet arrived are waited for). DOCUMENT_FAILED at or past the end, as GetDisplayLine. Lets a
+// search look for bytes across hex rows. Safe on any thread.
+USHORT ReadDocumentBytes(ByteOffset offset, char* buffer, ULONG maxLength, ULONG* length);
+
 // The length of text line `row` without its line end (a file that shrank: what it still holds);
 // 0 for a row past the end. Reads the whole line. Safe on any thread.
 ByteOffset QueryLineLength(RowNumber row);

@@ -31,6 +31,7 @@ const DLGTEMPLATEITEM kSearchDialog[] = {
     {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 60, 98, 10, IDC_CASESENSITIVE, nullptr},
     {WC_BUTTON, "Re~gular expression", kCheckBox, 0, 14, 50, 98, 10, IDC_USEREGEX, nullptr},
     {WC_BUTTON, "Match ~bytes", kCheckBox, 0, 14, 40, 98, 10, IDC_MATCHBYTES, nullptr},
+    {WC_BUTTON, "He~x bytes", kCheckBox, 0, 14, 30, 98, 10, IDC_HEXBYTES, nullptr},
     {WC_STATIC, "Direction", kGroupBox, 0, 142, 27, 108, 63, kNoId, nullptr},
     {WC_BUTTON, "~Forward", kRadio | WS_GROUP | WS_TABSTOP, 0, 162, 68, 82, 10, IDC_FORWARD, nullptr},
     {WC_BUTTON, "~Reverse", kRadio, 0, 162, 58, 82, 10, IDC_REVERSE, nullptr},

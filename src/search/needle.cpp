@@ -215,6 +215,13 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
   const SearchRequest& r = searchRequest;
   CPCHARINFO info[256];
   const bool singleByte = WinQueryCpChars(NULLHANDLE, codePage, info) != FALSE;
+  if (hexMode && r.hexBytes) {
+    n.kind = NeedleKind::Bytes;
+    if (!ParseHexBytes(r.searchText, &n.bytes)) return NeedleProblem::BadHex;
+    n.longest = n.bytes.size();
+    needle = std::move(n);
+    return NeedleProblem::None;
+  }
   if (r.useRegex) {
     const ULONG flavour = RegexFlavour(codePage, hexMode, r.matchBytes);
     if (r.compiledRegex != nullptr && r.compiledFor != 0 && r.compiledFor != flavour) {

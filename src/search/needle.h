@@ -8,9 +8,12 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "document.h"
 
 // A text whose letters match without regard to case: its bytes already folded, the table that
 // folds a row's bytes, and the bytes that fold to its first one (up to four, looked for with
@@ -65,6 +68,8 @@ ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes);
 BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes);
 // Says, over `owner`, that the text holds a character the code page lacks.
 void ReportUnseen(HWND owner, USHORT codePage);
+// Says, over `owner`, that hex bytes are pairs of hexadecimal digits.
+void ReportBadHex(HWND owner);
 
 // The first hit of the plain needle in `length` bytes, and its length; nullptr when none.
 const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength);
@@ -72,6 +77,19 @@ const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* 
 // Every hit of the needle (plain or expression) in a row as shown, in order and apart: start and
 // end of each. For marking what is on screen; an expression sees the row up to a NUL byte.
 void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits);
+
+// "Hex bytes": the bytes written as pairs of hexadecimal digits (0d 0a, 0d0a, \x0d\x0a, 0x0d,0x0a);
+// false for anything else, or no pair at all.
+bool ParseHexBytes(const char* text, std::string* bytes);
+// The first (in reverse: the last) place where `bytes` start in the document, between `from` and
+// `limit` (forward: from <= start < limit; reverse: limit <= start <= from), read in large chunks.
+enum class BytesOutcome { hit, none, stopped };
+BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset limit, bool reverse,
+                       const std::function<bool()>& stopped, ByteOffset* hit);
+// Where the digits of a hex row's first byte begin.
+ULONG HexDumpColumn();
+// A hex row's bytes per row.
+inline constexpr ULONG HEX_ROW_BYTES = 16;
 
 // The matchers behind it.
 const char* FindTextFolded(const char* line, size_t length, const FoldedText& text);

@@ -1,5 +1,6 @@
 // The search request and the "Text Search" dialog that fills it in.
 #include <cstdio>
+#include <string>
 
 #include "resources/resources.h"
 #include "search/needle.h"
@@ -29,6 +30,9 @@ void InitSearchDialog(HWND hwnd) {
   Check(hwnd, IDC_USEREGEX, searchRequest.useRegex);
   Check(hwnd, IDC_MATCHBYTES, searchRequest.matchBytes);
   Check(hwnd, IDC_WRAP, searchRequest.wrap);
+  Check(hwnd, IDC_HEXBYTES, searchRequest.hexBytes);
+  // Bytes across rows are what the hex dump shows; text lines are searched as text.
+  WinEnableWindow(WinWindowFromID(hwnd, IDC_HEXBYTES), QueryHexMode());
   CenterDialog(hwnd);
 }
 
@@ -48,8 +52,16 @@ void StartSearch(HWND hwnd) {
   searchRequest.useRegex = Checked(hwnd, IDC_USEREGEX);
   searchRequest.matchBytes = Checked(hwnd, IDC_MATCHBYTES);
   searchRequest.wrap = Checked(hwnd, IDC_WRAP);
+  searchRequest.hexBytes = Checked(hwnd, IDC_HEXBYTES);
+  std::string bytes;
+  if (searchRequest.hexBytes && QueryHexMode() && !ParseHexBytes(searchRequest.searchText, &bytes)) {
+    ReportBadHex(hwnd);
+    return;
+  }
   bool unseen = false;
-  if (searchRequest.useRegex) {
+  if (searchRequest.hexBytes && QueryHexMode()) {
+    // Bytes, nothing to compile or translate.
+  } else if (searchRequest.useRegex) {
     RegexFree(searchRequest.compiledRegex);
     // An invalid expression has been reported by the compiler; the user corrects it here.
     searchRequest.compiledRegex = CompileForCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(),
@@ -60,7 +72,9 @@ void StartSearch(HWND hwnd) {
         !ShownInCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
   }
   if (unseen) ReportUnseen(hwnd, searchRequest.codePage);
-  if (unseen || (searchRequest.useRegex && searchRequest.compiledRegex == nullptr)) return;
+  if (unseen ||
+      (searchRequest.useRegex && !(searchRequest.hexBytes && QueryHexMode()) && searchRequest.compiledRegex == nullptr))
+    return;
   WinDismissDlg(hwnd, TRUE);
 }
 
@@ -73,6 +87,11 @@ void ReportUnseen(HWND owner, USHORT codePage) {
                 "look for the typed bytes themselves.",
                 codePage == 0 ? 1208u : static_cast<unsigned>(codePage));
   WinMessageBox(HWND_DESKTOP, owner, message, "Text Search", 0, MB_OK | MB_ERROR);
+}
+
+void ReportBadHex(HWND owner) {
+  WinMessageBox(HWND_DESKTOP, owner, "Hex bytes are pairs of hexadecimal digits, such as 0d 0a, 0d0a or \\x0d\\x0a.",
+                "Text Search", 0, MB_OK | MB_ERROR);
 }
 
 void InstallRegexErrorReport() {

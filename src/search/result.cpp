@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
 #include "search/needle.h"
@@ -123,12 +124,58 @@ HitMarker MakeMarker(RowNumber row, ByteOffset column, ByteOffset length) {
       };
 }
 
+// The marks of a hex row for a hit of bytes: the digits and the characters of the hit's bytes in that
+// row (a hit may run on into the next rows); with `every`, those of the other hits too, found in the
+// row's bytes and as many beyond each end as a hit across it needs.
+HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
+  return [hit, count, bytes](RowNumber r, const char*, size_t, BOOL every, std::vector<HitMark>& marks) {
+    const ByteOffset first = r * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
+    struct Part {
+      size_t from, to;  // byte places in the row, to exclusive
+      BOOL lit;
+    };
+    std::vector<Part> parts;
+    auto add = [&](ByteOffset start, BOOL lit) {
+      const ByteOffset end = start + count;
+      if (end <= first || start >= last) return;
+      const size_t from = static_cast<size_t>(std::max(start, first) - first);
+      const size_t to = static_cast<size_t>(std::min(end, last) - first);
+      if (!parts.empty() && from < parts.back().to) {
+        if (lit) parts.back() = {from, to, TRUE};  // the lit hit wins over one it overlaps
+        return;
+      }
+      parts.push_back({from, to, lit});
+    };
+    if (every) {
+      const ByteOffset from = first >= count - 1 ? first - (count - 1) : 0;
+      char around[HEX_ROW_BYTES + 2 * SEARCH_TEXT_SIZE];
+      ULONG length = 0;
+      if (ReadDocumentBytes(from, around, static_cast<ULONG>(last + count - 1 - from), &length) == DOCUMENT_OK) {
+        for (size_t at = 0; at + count <= length;) {
+          const char* p = FindTextExact(around + at, length - at, bytes.data(), count);
+          if (p == nullptr) break;
+          const ByteOffset start = from + static_cast<ByteOffset>(p - around);
+          add(start, start == hit);
+          at = static_cast<size_t>(p - around) + 1;
+        }
+      }
+    } else {
+      add(hit, TRUE);
+    }
+    const size_t dump = HexDumpColumn();
+    for (const Part& part : parts) marks.push_back({dump + 3 * part.from, dump + 3 * (part.to - 1) + 2, part.lit});
+    for (const Part& part : parts) marks.push_back({dump + 50 + part.from, dump + 50 + part.to, part.lit});
+  };
+}
+
 }  // namespace
 
 void ShowHit(HWND hwnd, View& view) {
   CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
   view.hit = {TRUE, searchResult.foundRow,
-              MakeMarker(searchResult.foundRow, searchResult.foundColumn, searchResult.foundLength)};
+              needle.kind == NeedleKind::Bytes
+                  ? MakeBytesMarker(searchResult.foundByte, needle.bytes.size(), needle.bytes)
+                  : MakeMarker(searchResult.foundRow, searchResult.foundColumn, searchResult.foundLength)};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -25,6 +25,7 @@ inline constexpr USHORT IDC_FORWARD = 5005;
 inline constexpr USHORT IDC_REVERSE = 5006;
 inline constexpr USHORT IDC_MATCHBYTES = 5150;
 inline constexpr USHORT IDC_WRAP = 5151;
+inline constexpr USHORT IDC_HEXBYTES = 5152;
 inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped, hit k of n
 inline constexpr ULONG IDD_SEARCHING = 5050;   // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
@@ -56,6 +57,7 @@ struct SearchRequest {
   // Off: the text is what is seen, turned into the bytes of the display code page, and its letters
   // fold as that code page's do. On: the typed bytes themselves, ASCII letters folding.
   BOOL matchBytes = FALSE;
+  BOOL hexBytes = FALSE;           // in hex mode: the text is bytes in hex digits, looked for across rows
   Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
   ULONG compiledFor = 0;           // which rows it was compiled for (code page, hex, bytes)
   USHORT codePage = 0;             // the view's when the dialog was opened
@@ -69,6 +71,7 @@ struct SearchResult {
   RowNumber foundRow = 0;
   ByteOffset foundColumn = 0;  // offset in the row as fetched, tabs not expanded
   ByteOffset foundLength = 0;  // bytes of the hit
+  ByteOffset foundByte = 0;    // a hex-bytes hit: the document offset of its first byte
   BOOL wrapped = FALSE;        // the hit lies beyond the file's end (start, in reverse) from where the pass began
   std::atomic<BOOL> searchCancelled{FALSE};
   std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction

@@ -240,8 +240,45 @@ void PublishSearchView(RowNumber topRow) {
   reported = FALSE;
 }
 
+namespace {
+
+// "Hex bytes": the bytes looked for in the document itself from the start row's first byte (its
+// last, in reverse), wrapping round once when asked to.
+void SearchBytes(HWND hwndDialog, bool started, RowNumber row) {
+  const bool reverse = searchRequest.reverse;
+  const ByteOffset size = QueryDocumentSize();
+  const ByteOffset from = started ? row * HEX_ROW_BYTES + (reverse ? HEX_ROW_BYTES - 1 : 0) : 0;
+  ByteOffset hit = 0;
+  bool wrapped = !started;  // a reverse continuation from the first row starts at the end
+  BytesOutcome outcome = BytesOutcome::none;
+  if (started) outcome = FindBytes(needle.bytes, from, reverse ? 0 : size, reverse, Stopped, &hit);
+  if (outcome == BytesOutcome::none && searchRequest.wrap && (reverse ? from + 1 < size : from > 0)) {
+    wrapped = true;
+    outcome = reverse ? FindBytes(needle.bytes, size - 1, started ? from + 1 : 0, true, Stopped, &hit)
+                      : FindBytes(needle.bytes, 0, from, false, Stopped, &hit);
+  }
+  if (outcome == BytesOutcome::stopped || Stopped()) return;
+  if (outcome == BytesOutcome::none) {
+    Report(hwndDialog, FALSE, 0, 0);
+    return;
+  }
+  searchResult.foundByte = hit;
+  Found(hwndDialog, hit / HEX_ROW_BYTES, HexDumpColumn() + 3 * (hit % HEX_ROW_BYTES), needle.bytes.size(), wrapped);
+}
+
+}  // namespace
+
 void SearchThread(HWND hwndDialog) {
   RowNumber row = 0;
+  if (needle.kind == NeedleKind::Bytes) {
+    const bool started = StartRow(&row);
+    if (!started && !searchRequest.wrap) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
+    SearchBytes(hwndDialog, started, row);
+    return;
+  }
   const bool reverse = searchRequest.reverse;
   bool wrapped = false;
   // Rows before (after, in reverse) this one are searched once the pass has wrapped round.
@@ -339,9 +376,15 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 PassOutcome RunSearchPass(HWND hwnd, View& view) {
   view.hit.shown = FALSE;
-  if (PrepareNeedle(view.settings.codePage, QueryHexMode()) == NeedleProblem::Unseen) {
-    ReportUnseen(hwnd, view.settings.codePage);
-    return PassOutcome::Cancelled;
+  switch (PrepareNeedle(view.settings.codePage, QueryHexMode())) {
+    case NeedleProblem::Unseen:
+      ReportUnseen(hwnd, view.settings.codePage);
+      return PassOutcome::Cancelled;
+    case NeedleProblem::BadHex:
+      ReportBadHex(hwnd);
+      return PassOutcome::Cancelled;
+    default:
+      break;
   }
   PublishSearchView(view.viewport.topRow);
   const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);

@@ -310,6 +310,84 @@ TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
   EXPECT_EQ(Outcome(Search()), "1,1");
 }
 
+TEST(HexBytes, ArePairsOfDigitsWrittenAnyWayUsersWriteThem) {
+  std::string bytes;
+  for (const char* text : {"0d 0a", "0d0a", "\\x0d\\x0a", "0x0d,0x0a", "0D-0A", " 0d  0a "}) {
+    EXPECT_TRUE(ParseHexBytes(text, &bytes)) << text;
+    EXPECT_EQ(bytes, "\r\n") << text;
+  }
+  for (const char* text : {"0d 0", "0 d0a", "0g", "", "  ", "\\x", "hello"})
+    EXPECT_FALSE(ParseHexBytes(text, &bytes)) << text;
+}
+
+TEST_F(SearchEngine, HexBytesAreFoundAcrossRowsAndTheMiddleOfARow) {
+  // CR LF at bytes 15 and 16 (across rows 0 and 1), 23 and 24 (across the middle of row 1), 36 and 37.
+  std::string bytes = std::string(15, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" + std::string(11, 'c') + "\r\n" +
+                      std::string(10, 'd');
+  Open(bytes, TRUE);
+  ASSERT_EQ(rows, 3u);
+  struct Case {
+    const char* what;
+    const char* text;
+    BOOL reverse, continueSearch, wrap;
+    USHORT topRow, foundBefore;
+    const char* expected;  // column: of the first byte's digits
+  } cases[] = {
+      {"across the rows", "0d 0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"written together", "0d0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"escaped", "\\x0d\\x0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"three bytes across the rows", "0d 0a 62", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"across the middle", "0d 0a", FALSE, TRUE, FALSE, 0, 0, "1,33"},
+      {"then the next row", "0d 0a", FALSE, TRUE, FALSE, 0, 1, "2,24"},
+      {"then none", "0d 0a", FALSE, TRUE, FALSE, 0, 2, "none"},
+      {"or round to the top", "0d 0a", FALSE, TRUE, TRUE, 0, 2, "0,57 wrapped"},
+      {"reverse from the top row", "0d 0a", TRUE, FALSE, FALSE, 2, 0, "2,24"},
+      {"reverse into a hit that runs on", "0d 0a", TRUE, TRUE, FALSE, 0, 1, "0,57"},
+      {"reverse past the start", "0d 0a", TRUE, TRUE, TRUE, 0, 0, "2,24 wrapped"},
+      {"bytes that are not there", "0a 0d", FALSE, FALSE, TRUE, 0, 0, "none"},
+  };
+  searchRequest.hexBytes = TRUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request(c.text);
+    searchRequest.hexBytes = TRUE;
+    searchRequest.reverse = c.reverse;
+    searchRequest.wrap = c.wrap;
+    viewer.viewport.topRow = c.topRow;
+    searchResult.continueSearch = c.continueSearch;
+    searchResult.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Search());
+    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
+  }
+  // Text search in hex mode still matches the rows as shown.
+  searchRequest.hexBytes = FALSE;
+  Request("0d 0a");
+  viewer.viewport.topRow = 0;
+  EXPECT_EQ(Outcome(Search()), "2,24");
+}
+
+TEST_F(SearchEngine, HexBytesAreFoundAcrossTheChunksTheFileIsReadIn) {
+  std::string bytes(3 * 1024 * 1024, 'x');
+  bytes[1024 * 1024 - 1] = '\x01';
+  bytes[1024 * 1024] = '\x02';
+  bytes[2 * 1024 * 1024 - 2] = '\x01';
+  bytes[2 * 1024 * 1024 - 1] = '\x02';
+  Open(bytes, TRUE);
+  Request("01 02");
+  searchRequest.hexBytes = TRUE;
+  const std::string first = std::to_string((1024 * 1024 - 1) / 16) + "," + std::to_string(12 + 3 * 15);
+  const std::string second = std::to_string((2 * 1024 * 1024 - 2) / 16) + "," + std::to_string(12 + 3 * 14);
+  EXPECT_EQ(Outcome(Search()), first);
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), second);
+  searchRequest.reverse = TRUE;
+  searchResult.continueSearch = FALSE;
+  viewer.viewport.topRow = static_cast<RowNumber>(bytes.size() / 16 - 1);
+  EXPECT_EQ(Outcome(Search()), second);
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), first);
+}
+
 TEST_F(SearchEngine, RegularExpressionsGiveTheMatchStart) {
   Open("nothing here\nsome Target123 here\n");
   searchRequest.useRegex = TRUE;

@@ -397,6 +397,38 @@ TEST_F(SearchHighlight, TheMatchIsLitAndEveryOtherHitOnScreenMarked) {
   EXPECT_LT(CoverageOf(5, 7, 10).marked, 0.1) << "\"tar get\" does not match";
 }
 
+TEST_F(SearchHighlight, HexBytesLightTheBytesAcrossARowBoundary) {
+  // CR LF at bytes 15 and 16 (rows 0 and 1), and at 23 and 24 (across the middle of row 1).
+  StartViewer(
+      {MakeFile("crlf.bin", std::string(15, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" + std::string(9, 'c'))});
+  WaitForLoad();
+  SendCommand(IDM_HEXMODE);
+  SizeClient(90 * viewer.cell.aveCharWidth, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  bool enabled = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [&](HWND d) {
+                             enabled = WinIsWindowEnabled(WinWindowFromID(d, IDC_HEXBYTES));
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "0d 0a");
+                             SetCheck(d, IDC_HEXBYTES, true);
+                             SetCheck(d, IDC_FROMTOP, true);
+                             PostPress(d, DID_OK);
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(shown, std::vector<std::string>{"1,58"});
+  ShowTop(0);
+  // Hex digits are dense glyphs: a lit or marked pair shows its colour on well over a third of its band.
+  EXPECT_GT(CoverageOf(0, 57, 59).lit, 0.38) << "0d at the end of row 0";
+  EXPECT_GT(CoverageOf(1, 12, 14).lit, 0.38) << "0a at the start of row 1";
+  EXPECT_GT(CoverageOf(0, 77, 78).lit, 0.38) << "its character";
+  EXPECT_LT(CoverageOf(0, 54, 56).lit, 0.3) << "not the byte before";
+  EXPECT_LT(CoverageOf(1, 15, 17).lit, 0.3) << "nor the one after";
+  EXPECT_GT(CoverageOf(1, 33, 35).marked, 0.38) << "the other pair, before the middle";
+  EXPECT_GT(CoverageOf(1, 36, 38).marked, 0.38) << "and after it";
+  SendCommand(IDM_HEXMODE);
+}
+
 TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensBottom) {
   StartViewer({MakeLines("lines.txt", 60)});
   WaitForLoad();
