@@ -25,7 +25,8 @@ const ENTRYFDATA kSearchTextData{sizeof(ENTRYFDATA), SEARCH_TEXT_SIZE - 1, 0, 0}
 const DLGTEMPLATEITEM kSearchDialog[] = {
     {WC_FRAME, "Text Search", FS_DLGBORDER, kDialogFrame, 0, 0, 266, 121, IDD_SEARCH, nullptr},
     {WC_STATIC, "Search for:", kLeft, 0, 8, 108, 72, 8, kNoId, nullptr},
-    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 97, 239, 8, IDC_SEARCHTEXT, &kSearchTextData},
+    {WC_COMBOBOX, "", CBS_DROPDOWN | ES_MARGIN | WS_TABSTOP | kShown, 0, 10, 94, 239, 12, IDC_SEARCHTEXT,
+     &kSearchTextData},
     {WC_STATIC, "Flags", kGroupBox, 0, 8, 27, 108, 63, kNoId, nullptr},
     {WC_BUTTON, "Search from ~top", kCheckBox | WS_GROUP, 0, 14, 70, 98, 10, IDC_FROMTOP, nullptr},
     {WC_BUTTON, "~Case sensitive", kCheckBox, 0, 14, 60, 98, 10, IDC_CASESENSITIVE, nullptr},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document.h"
+#include "search/search.h"
 
 // A text whose letters match without regard to case: its bytes already folded, the table that
 // folds a row's bytes, and the bytes that fold to its first one (up to four, looked for with
@@ -50,9 +51,6 @@ struct Needle {
 // The needle of the pass that runs (or ran last): written by the window before the pass starts its
 // thread, read by that thread only.
 extern Needle needle;
-
-// Why a needle could not be made.
-enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
 
 // Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
 // hex rows. Compiles the request's expression again when it was compiled for other rows.

@@ -23,6 +23,9 @@ void InitSearchDialog(HWND hwnd) {
   InstallRegexErrorReport();
   searchRequest.searchDialog = hwnd;
   searchRequest.fromTop = FALSE;
+  // The drop-down offers the texts searched for before, the last one first.
+  for (const std::string& text : SearchHistory())
+    WinSendDlgItemMsg(hwnd, IDC_SEARCHTEXT, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text.c_str()));
   WinSetDlgItemText(hwnd, IDC_SEARCHTEXT, searchRequest.searchText);
   Check(hwnd, searchRequest.reverse ? IDC_REVERSE : IDC_FORWARD, TRUE);
   Check(hwnd, IDC_FROMTOP, searchRequest.fromTop);
@@ -75,6 +78,7 @@ void StartSearch(HWND hwnd) {
   if (unseen ||
       (searchRequest.useRegex && !(searchRequest.hexBytes && QueryHexMode()) && searchRequest.compiledRegex == nullptr))
     return;
+  RememberSearchText(searchRequest.searchText);
   WinDismissDlg(hwnd, TRUE);
 }
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "document.h"
 #include "view/view.h"
@@ -86,6 +88,14 @@ MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// The texts searched for, most recent first: at most SEARCH_HISTORY_SIZE, kept in the user profile
+// ("Searches"). Loaded at first use; LoadSearchHistory reads the profile again (as a new run does).
+inline constexpr size_t SEARCH_HISTORY_SIZE = 20;
+void LoadSearchHistory();
+const std::vector<std::string>& SearchHistory();
+// Puts a text at the front (once), drops the oldest past the limit, and writes the profile.
+void RememberSearchText(const char* text);
+
 // Makes RegexCompile's complaints about an expression appear over the search dialog; idempotent.
 void InstallRegexErrorReport();
 
@@ -96,9 +106,14 @@ void InstallRegexErrorReport();
 const char* FindTextExact(const char* line, size_t length, const char* text, size_t textLength);
 const char* FindTextNoCase(const char* line, size_t length, const char* text, size_t textLength);
 
-// Takes the row a search that is no continuation starts at, and clears any stop request; run before
-// each pass starts its thread.
-void PublishSearchView(RowNumber topRow);
+// Why what a pass looks for could not be made from the request: a character the code page lacks,
+// an expression that does not compile, hex bytes that are no pairs of digits.
+enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
+
+// Takes the row a search that is no continuation starts at, clears any stop request, and makes what
+// the pass looks for from the request for rows shown in `codePage` (0: UTF-8); run before each pass
+// starts its thread, which must not start after a problem other than BadRegex (which finds nothing).
+NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage = 0);
 // Searches row after row, every byte of each, as the request says and posts UM_SEARCHDONE to
 // `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a hit; 0 when
 // nothing is found); posts nothing once cancelled. The full row and column are in searchResult.

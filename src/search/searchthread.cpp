@@ -234,10 +234,11 @@ void Found(HWND hwndDialog, RowNumber row, ByteOffset column, ByteOffset length,
 
 }  // namespace
 
-void PublishSearchView(RowNumber topRow) {
+NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage) {
   startTopRow = topRow;
   stopRequested = FALSE;
   reported = FALSE;
+  return PrepareNeedle(codePage, QueryHexMode());
 }
 
 namespace {
@@ -376,7 +377,7 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 PassOutcome RunSearchPass(HWND hwnd, View& view) {
   view.hit.shown = FALSE;
-  switch (PrepareNeedle(view.settings.codePage, QueryHexMode())) {
+  switch (PublishSearchView(view.viewport.topRow, view.settings.codePage)) {
     case NeedleProblem::Unseen:
       ReportUnseen(hwnd, view.settings.codePage);
       return PassOutcome::Cancelled;
@@ -386,7 +387,6 @@ PassOutcome RunSearchPass(HWND hwnd, View& view) {
     default:
       break;
   }
-  PublishSearchView(view.viewport.topRow);
   const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
   const BOOL answered = JoinSearchThread();
   searchResult.continueSearch = FALSE;

@@ -88,8 +88,7 @@ class SearchEngine : public SearchTest {
                              nullptr);
     }();
     answer.reset();
-    PrepareNeedle(viewer.settings.codePage, QueryHexMode());
-    PublishSearchView(viewer.viewport.topRow);
+    PublishSearchView(viewer.viewport.topRow, viewer.settings.codePage);
     SearchThread(receiver);
     Pump();
     return answer;

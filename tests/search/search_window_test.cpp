@@ -252,6 +252,48 @@ TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
   EXPECT_EQ(notes, std::vector<std::string>{"Wrapped past the start of the file"});
 }
 
+TEST_F(SearchTest, TheLastTwentyTextsAreOfferedAgainAfterARestart) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  std::vector<std::string> shown;
+  std::vector<BoxSeen> boxes;
+  // Searches from the dialog, found or not, are remembered; the same text again moves to the front.
+  for (int i = 0; i < 22; ++i)
+    RunCommand(IDM_SEARCH, {StartSearch({"line " + std::to_string(i), true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"line 5", true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"absent", true}), AnswerBox(&boxes)});
+  std::vector<std::string> expected{"absent", "line 5"};
+  for (int i = 21; expected.size() < SEARCH_HISTORY_SIZE; --i)
+    if (i != 5) expected.push_back("line " + std::to_string(i));
+
+  // A new run reads them from the profile; the dialog's drop-down offers them, the last first.
+  LoadSearchHistory();
+  EXPECT_EQ(SearchHistory(), expected);
+  std::vector<std::string> offered;
+  std::string field;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             const int count =
+                                 SHORT1FROMMR(WinSendDlgItemMsg(d, IDC_SEARCHTEXT, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+                             for (int i = 0; i < count; ++i) {
+                               char text[SEARCH_TEXT_SIZE] = {};
+                               WinSendDlgItemMsg(d, IDC_SEARCHTEXT, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text),
+                                                 MPFROMP(text));
+                               offered.push_back(text);
+                             }
+                             field = ItemText(d, IDC_SEARCHTEXT);
+                             PostPress(d, DID_CANCEL);
+                           }}});
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(field, "absent") << "the field still starts with the last text";
+
+  // A damaged value: empty and overlong texts, repeats and a cut end are left out.
+  const std::string damaged = std::string("a\0\0b\0a\0", 7) + std::string(2000, 'x') + std::string("\0cut", 4);
+  PrfWriteProfileData(HINI_USERPROFILE, "Tamrel.vidUD32", "Searches", damaged.data(),
+                      static_cast<ULONG>(damaged.size()));
+  LoadSearchHistory();
+  EXPECT_EQ(SearchHistory(), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
   struct Case {
     USHORT row, column;
