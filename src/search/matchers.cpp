@@ -101,8 +101,62 @@ const char* FindTextFolded(const char* line, size_t length, const FoldedText& te
   return nullptr;
 }
 
+namespace {
+
+// The units before the anchor, matched backwards from `at`; the start of the text, or nullptr.
+const char* MatchBefore(const CharacterText& text, const char* line, const char* at) {
+  for (size_t u = text.anchorUnit; u-- > 0;) {
+    bool found = false;
+    for (const std::string& s : text.units[u]) {
+      if (static_cast<size_t>(at - line) >= s.size() && memcmp(at - s.size(), s.data(), s.size()) == 0) {
+        at -= s.size();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return nullptr;
+  }
+  return at;
+}
+
+// The units after the anchor, from `at`; the end of the text, or nullptr.
+const char* MatchAfter(const CharacterText& text, const char* end, const char* at) {
+  for (size_t u = text.anchorUnit + text.anchor.size(); u < text.units.size(); ++u) {
+    bool found = false;
+    for (const std::string& s : text.units[u]) {
+      if (static_cast<size_t>(end - at) >= s.size() && memcmp(at, s.data(), s.size()) == 0) {
+        at += s.size();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return nullptr;
+  }
+  return at;
+}
+
+}  // namespace
+
 const char* FindCharacters(const char* line, size_t length, const CharacterText& text, size_t* hitLength) {
   if (text.units.empty() || text.firstCount == 0) return nullptr;
+  if (!text.anchor.empty()) {
+    // Anchors are tried from the left, and a hit's anchor lies a fixed number of characters into it,
+    // so the first anchor that completes a hit gives the leftmost hit (where the characters before
+    // the anchor have spellings of one length, as the cases of nearly all letters do).
+    const char* const end = line + length;
+    for (const char* from = line; from < end;) {
+      const char* at = FindTextNoCase(from, static_cast<size_t>(end - from), text.anchor.data(), text.anchor.size());
+      if (at == nullptr) return nullptr;
+      const char* start = MatchBefore(text, line, at);
+      const char* stop = start != nullptr ? MatchAfter(text, end, at + text.anchor.size()) : nullptr;
+      if (stop != nullptr) {
+        *hitLength = static_cast<size_t>(stop - start);
+        return start;
+      }
+      from = at + 1;
+    }
+    return nullptr;
+  }
   const auto* row = reinterpret_cast<const unsigned char*>(line);
   const unsigned char* const end = row + length;
   // The length of the text's spelling at p, or 0 when it is not there.

@@ -161,6 +161,20 @@ CharacterText MakeCharacters(const std::string& text, size_t* longest) {
     *longest += widest;
     t.units.push_back(std::move(spellings));
   }
+  // The longest run of characters that are one ASCII byte in every spelling.
+  for (size_t u = 0; u < t.units.size();) {
+    size_t end = u;
+    while (end < t.units.size() && t.units[end][0].size() == 1 &&
+           static_cast<unsigned char>(t.units[end][0][0]) < 0x80 &&
+           std::all_of(t.units[end].begin(), t.units[end].end(), [](const std::string& s2) { return s2.size() == 1; }))
+      ++end;
+    if (end - u > t.anchor.size()) {
+      t.anchor.clear();
+      for (size_t k = u; k < end; ++k) t.anchor += t.units[k][0];
+      t.anchorUnit = u;
+    }
+    u = end == u ? u + 1 : end;
+  }
   t.firstCount = 0;
   if (!t.units.empty())
     for (const std::string& s2 : t.units[0]) {

@@ -27,10 +27,14 @@ struct FoldedText {
 };
 
 // UTF-8 text without regard to case: per character, its spellings (itself, upper and lower case).
+// The longest run of ASCII characters in it (units [anchorUnit, anchorUnit + anchor.size())) is
+// looked for first with the ASCII matcher, the characters around it then compared.
 struct CharacterText {
   std::vector<std::vector<std::string>> units;
   unsigned char firsts[4] = {};
   int firstCount = 0;
+  std::string anchor;
+  size_t anchorUnit = 0;
 };
 
 enum class NeedleKind { Exact, AsciiFolded, Folded, Characters, Regex, Bytes };

@@ -1,6 +1,7 @@
 // The search engine: the plain matchers, and the search thread's walk over the rows of a loaded
 // document (start rows, direction, bound, row cut, hex rows, regular expressions).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -552,6 +553,30 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
   bool unseen = false;
   EXPECT_EQ(CompileForCodePage("€", 850, FALSE, FALSE, &unseen), nullptr);
   EXPECT_TRUE(unseen);
+}
+
+TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
+  // Nested repeats over a long line that never completes a match: each flavour of compiling (bytes,
+  // a code page's characters with rows mapped, UTF-8 characters) stays bounded and ends the row as
+  // no match, and the search goes on to the next row.
+  Open(std::string(20000, 'a') + "\nthe end ab\n");
+  for (const USHORT codePage : {USHORT{1208}, USHORT{850}, USHORT{37}}) {
+    SCOPED_TRACE(codePage);
+    viewer.settings.codePage = codePage;
+    const char* expression = codePage == 37 ? "(.+)+\\d" : "(a+)+b";
+    Request(expression);
+    searchRequest.useRegex = TRUE;
+    bool unseen = false;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = CompileForCodePage(expression, codePage, FALSE, FALSE, &unseen);
+    searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
+    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string outcome = Outcome(Search());
+    EXPECT_EQ(outcome, codePage == 37 ? "none" : "1,8");
+    // Not a timing test: only a hang would take this long.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {
