@@ -556,14 +556,14 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
 }
 
 TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
-  // Nested repeats over a long line that never completes a match: each flavour of compiling (bytes,
-  // a code page's characters with rows mapped, UTF-8 characters) stays bounded and ends the row as
-  // no match, and the search goes on to the next row.
-  Open(std::string(20000, 'a') + "\nthe end ab\n");
+  // Nested repeats over a long line that never completes a match: in each flavour of compiling (a
+  // code page's characters with rows mapped, UTF-8 characters) the row ends as no match within the
+  // module's limits, and the search goes on to the next row.
+  Open("1" + std::string(20000, 'x') + "\nthe end 42\n");
   for (const USHORT codePage : {USHORT{1208}, USHORT{850}, USHORT{37}}) {
     SCOPED_TRACE(codePage);
     viewer.settings.codePage = codePage;
-    const char* expression = codePage == 37 ? "(.+)+\\d" : "(a+)+b";
+    const char* expression = "(.+.+)+\\d";
     Request(expression);
     searchRequest.useRegex = TRUE;
     bool unseen = false;
@@ -573,7 +573,8 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
     ASSERT_NE(searchRequest.compiledRegex, nullptr);
     const auto start = std::chrono::steady_clock::now();
     const std::string outcome = Outcome(Search());
-    EXPECT_EQ(outcome, codePage == 37 ? "none" : "1,8");
+    // In 037 the ASCII digits of the second row are no digits.
+    EXPECT_EQ(outcome, codePage == 37 ? "none" : "1,0");
     // Not a timing test: only a hang would take this long.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
