@@ -15,6 +15,21 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
 }
 
+constexpr ULONG kCountTimer = 1;
+constexpr ULONG kCountTickMs = 100;
+
+// "Hit k of n" once the count is done, "Counting hits ..." meanwhile; nothing when not counted.
+// TRUE while it still counts.
+BOOL ShowHitCount(HWND hwnd) {
+  RowNumber k = 0, n = 0;
+  std::string text;
+  const HitCountState state = QueryHitCount(&k, &n);
+  if (state == HitCountState::Counting) text = "Counting hits ...";
+  if (state == HitCountState::Known) text = "Hit " + std::to_string(k) + " of " + std::to_string(n);
+  WinSetDlgItemText(hwnd, IDC_HITCOUNT, text.c_str());
+  return state == HitCountState::Counting ? TRUE : FALSE;
+}
+
 // Below the place: that the pass went on at the other end of the file to find it.
 void SetNote(HWND hwnd) {
   std::string note;
@@ -53,6 +68,7 @@ void RunPasses(HWND hwnd, View& view, BOOL findNext) {
     // The pass may have waited for rows the window has not counted yet: centre within all of them.
     QueryViewExtent(view.extent);
     ShowHit(hwnd, view);
+    StartHitCount(searchResult.foundRow);
     if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &view.cell.lineHeight) != TRUE) return;
     searchRequest.fromTop = FALSE;
   }
@@ -68,6 +84,7 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
       SetNumber(hwnd, IDC_FOUNDCOLUMN, searchResult.foundColumn);
       SetNote(hwnd);
+      if (ShowHitCount(hwnd)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
       searchResult.continueSearch = FALSE;
       return MRFROMLONG(FALSE);
     }
@@ -83,6 +100,10 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         default:
           return WinDefDlgProc(hwnd, msg, mp1, mp2);
       }
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != kCountTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      if (!ShowHitCount(hwnd)) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
+      return 0;
     case WM_CLOSE:
       WinDismissDlg(hwnd, FALSE);
       return 0;

@@ -28,7 +28,8 @@ inline constexpr USHORT IDC_REVERSE = 5006;
 inline constexpr USHORT IDC_MATCHBYTES = 5150;
 inline constexpr USHORT IDC_WRAP = 5151;
 inline constexpr USHORT IDC_HEXBYTES = 5152;
-inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped, hit k of n
+inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped
+inline constexpr USHORT IDC_HITCOUNT = 5154;   // result dialog: hit k of n
 inline constexpr ULONG IDD_SEARCHING = 5050;   // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
 inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
@@ -124,6 +125,14 @@ void SearchThread(HWND hwndDialog);
 // was abandoned (the application ending under it).
 enum class PassOutcome { Hit, NotFound, Cancelled };
 PassOutcome RunSearchPass(HWND hwnd, View& view);
+
+// "Hit k of n" for the hit just found: the rows with a hit counted in the background (plain text in
+// text lines, hex bytes). StartHitCount begins a count (stopping one that runs); StopHitCount stops
+// and joins it, and runs before every pass and whenever the document may change.
+enum class HitCountState { Unknown, Counting, Known };
+void StartHitCount(RowNumber foundRow);
+void StopHitCount();
+HitCountState QueryHitCount(RowNumber* k, RowNumber* n);
 
 // Publishes the found row to the view: centred in the client and shown lit.
 void ShowHit(HWND hwnd, View& view);

@@ -377,6 +377,7 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 PassOutcome RunSearchPass(HWND hwnd, View& view) {
   view.hit.shown = FALSE;
+  StopHitCount();  // it reads the needle this pass replaces
   switch (PublishSearchView(view.viewport.topRow, view.settings.codePage)) {
     case NeedleProblem::Unseen:
       ReportUnseen(hwnd, view.settings.codePage);

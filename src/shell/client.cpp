@@ -7,6 +7,7 @@
 #include "open/drop.h"
 #include "records.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -90,6 +91,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       return OnCreate(hwnd);
     case WM_DESTROY:
+      StopHitCount();
       CloseDocument();
       return 0;
     case WM_SIZE:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "search/needle.h"
 #include "search_fixture.h"
@@ -578,6 +579,51 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
     // Not a timing test: only a hang would take this long.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
+}
+
+// "k of n" once the background count is done, "unknown" when nothing is counted.
+std::string CountAfter(RowNumber found) {
+  StartHitCount(found);
+  RowNumber k = 0, n = 0;
+  HitCountState state = HitCountState::Counting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((state = QueryHitCount(&k, &n)) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StopHitCount();
+  return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
+}
+
+TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
+  // Rows with the text: 1 (twice), 3 (after CR LF lines), 5 (a line longer than a block, at its end)
+  // and 7 (a CR line end before it).
+  const std::string longLine = std::string(SEARCH_BLOCK_LENGTH + 100, 'x') + "Target";
+  Open("none\ntarget and target\r\nnone\r\nthe TARGET\nnone\n" + longLine + "\nnone\rtarget\n");
+  Request("target", FALSE);
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(1), "1 of 4");
+  EXPECT_EQ(CountAfter(5), "3 of 4");
+  EXPECT_EQ(CountAfter(7), "4 of 4");
+  Request("target", TRUE);
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
+  // Expressions are not counted.
+  searchRequest.useRegex = TRUE;
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = RegexCompile("t.rget");
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(1), "unknown");
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+  searchRequest.useRegex = FALSE;
+
+  // Hex bytes: the row of a hit's first byte, one a row: bytes 0, 2 and 15 are in row 0, 37 in row 2.
+  CloseDocument();
+  Open(std::string("\r\n\r\n") + std::string(11, 'a') + "\r\n" + std::string(20, 'b') + "\r\n", TRUE);
+  Request("0d 0a");
+  searchRequest.hexBytes = TRUE;
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(0), "1 of 2");
+  EXPECT_EQ(CountAfter(2), "2 of 2");
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {

@@ -294,6 +294,33 @@ TEST_F(SearchTest, TheLastTwentyTextsAreOfferedAgainAfterARestart) {
   EXPECT_EQ(SearchHistory(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  // Rows 1 and 10 to 19 hold "line 1".
+  std::vector<std::string> counts;
+  auto answer = [&](bool again) {
+    return Step{
+        IDD_FOUND, [&counts, again](HWND d) {
+          // The count runs on its own thread; the dialog's timer shows it once it is done.
+          RowNumber k = 0, n = 0;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          while (QueryHitCount(&k, &n) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          WinSendMsg(d, WM_TIMER, MPFROMSHORT(1), MPVOID);
+          counts.push_back(ItemText(d, IDC_HITCOUNT));
+          PostPress(d, again ? DID_OK : DID_CANCEL);
+        }};
+  };
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), answer(true), answer(false)});
+  RunCommand(IDM_PREVHIT, {answer(false)});
+  EXPECT_EQ(counts, (std::vector<std::string>{"Hit 1 of 11", "Hit 2 of 11", "Hit 1 of 11"}));
+  // Expressions are not counted: nothing is said.
+  counts.clear();
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1[0-9]", true, true, true}), answer(false)});
+  EXPECT_EQ(counts, std::vector<std::string>{""});
+}
+
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
   struct Case {
     USHORT row, column;
