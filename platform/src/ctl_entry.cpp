@@ -115,7 +115,10 @@ QWidget* MakeComboWidget(Window& w, QWidget* host) {
   // The program decides what the list holds; Enter belongs to the dialog.
   combo->setInsertPolicy(QComboBox::NoInsert);
   SetUpEdit(w, combo->lineEdit());
+  // The box draws the frame; and its style bits are not an entry field's (CBS_DROPDOWN is where
+  // ES_RIGHT would be), so the text stays at the left.
   combo->lineEdit()->setFrame(false);
+  combo->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return combo;
 }
 
@@ -234,7 +237,8 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_INSERTITEM: {
       const auto* text = static_cast<const char*>(PVOIDFROMMP(mp2));
       const auto at = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      const int index = at < 0 || at > combo->count() ? combo->count() : at;
+      if (at < LIT_END) return MRFROMSHORT(LIT_ERROR);  // the list keeps its order: no sorting
+      const int index = at == LIT_END || at > combo->count() ? combo->count() : at;
       // Inserting must not change the text the user sees or has typed.
       const QSignalBlocker quiet(combo);
       const QString kept = combo->lineEdit()->text();
