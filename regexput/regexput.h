@@ -34,6 +34,33 @@ typedef struct Regex {
  * "missing closing parenthesis at offset 4". */
 Regex* RegexCompile(const char* expression);
 
+/* What the bytes of a code page other than ASCII are, so that letters, digits, classes such as \w
+ * and [:alpha:], and case-insensitive matching ((?i)) mean that code page's characters: classes
+ * holds REGEX_CHAR_* flags per byte, otherCase the byte of the same letter in the other case (or
+ * the byte itself). The expression's syntax stays ASCII. */
+enum {
+  REGEX_CHAR_LETTER = 0x01,
+  REGEX_CHAR_UPPER = 0x02,
+  REGEX_CHAR_LOWER = 0x04,
+  REGEX_CHAR_DIGIT = 0x08,
+  REGEX_CHAR_SPACE = 0x10,
+  REGEX_CHAR_PUNCT = 0x20,
+  REGEX_CHAR_CONTROL = 0x40
+};
+typedef struct RegexCharset {
+  unsigned char classes[256];
+  unsigned char otherCase[256];
+} RegexCharset;
+
+/* RegexCompile for rows whose bytes are described by `charset` (NULL: as RegexCompile). The
+ * charset is copied; it need not outlive the call. */
+Regex* RegexCompileCharset(const char* expression, const RegexCharset* charset);
+
+/* RegexCompile for rows of UTF-8 text: the expression and the row are characters, classes and
+ * case follow Unicode, and bytes that are not well-formed UTF-8 match nothing but never stop the
+ * search. Offsets stay byte offsets. */
+Regex* RegexCompileUtf8(const char* expression);
+
 /* Tests the NUL-terminated line against the compiled expression and returns nonzero when it
  * matches; only the leftmost match counts. On a match, matchStart and matchEnd are set (see above),
  * *startOffset receives the match's byte offset in the line and *endOffset the offset just past it,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document.h"
+#include "search/needle.h"
 #include "search/search.h"
 #include "shell/viewer.h"
 
@@ -70,6 +71,12 @@ struct LargeFile {
   RowNumber lines = 0;
 };
 
+// Where the last line of each block starts.
+std::size_t& LastLineStart() {
+  static std::size_t start = 0;
+  return start;
+}
+
 const LargeFile& Large() {
   static const LargeFile file = [] {
     LargeFile made{TempPath("1GiB"), 0};
@@ -84,6 +91,7 @@ const LargeFile& Large() {
     }
     // The block's last line fills it, long enough to take the needle's line in the last block.
     const std::size_t lastLine = block.size();
+    LastLineStart() = lastLine;
     block.resize(kBlockSize - 1, 'x');
     block += '\n';
     const RowNumber blockLines = static_cast<RowNumber>(std::count(block.begin(), block.end(), '\n'));
@@ -333,6 +341,96 @@ void BM_RegexSearchSpeed(benchmark::State& state) {
   SetSpeeds(state, "search_MBps", search, "pcre2_jit_MBps", reference, 0.8);
 }
 BENCHMARK(BM_RegexSearchSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// One way of searching: what the user typed, in which code page, with which options.
+struct SearchWay {
+  const char* text;
+  USHORT codePage;
+  BOOL caseSensitive, regex, matchBytes, hexBytes;
+};
+
+// One pass from the top through the whole file the way given; its time. *asExpected stays true while
+// each pass ends where it must: at `expectedRow`, or without a hit (row 0 untouched) when that is 0.
+double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected) {
+  std::strcpy(searchRequest.searchText, way.text);
+  searchRequest.caseSensitive = way.caseSensitive;
+  searchRequest.useRegex = way.regex;
+  searchRequest.matchBytes = way.matchBytes;
+  searchRequest.hexBytes = way.hexBytes;
+  searchRequest.reverse = FALSE;
+  searchRequest.wrap = FALSE;
+  SetHexMode(way.hexBytes);
+  RegexFree(searchRequest.compiledRegex);
+  bool unseen = false;
+  searchRequest.compiledRegex =
+      way.regex ? CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen) : nullptr;
+  searchRequest.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
+  searchResult.continueSearch = FALSE;
+  searchResult.foundRow = 0;
+  const auto start = std::chrono::steady_clock::now();
+  PublishSearchView(0, way.codePage);
+  SearchThread(kNoWindow);
+  const double seconds = Seconds(start);
+  SetHexMode(FALSE);
+  *asExpected = *asExpected && !unseen && searchResult.foundRow == expectedRow;
+  return seconds;
+}
+
+// Searching for what is seen beside the byte search it grew from, through the same 1 GiB, each the
+// fastest of a few interleaved rounds: a text turned into code page 037's bytes (not in the file, so
+// both walk all of it), letters folded as code page 850 has them, UTF-8 letters beyond ASCII folded,
+// expressions compiled for 037 (rows mapped) and for UTF-8 (characters), hex bytes over the file's
+// bytes. The limit is the ratio the search is held to.
+void BM_SeenSearchSpeed(benchmark::State& state) {
+  struct Pair {
+    const char* name;
+    SearchWay seen, bytes;
+    bool seenHits;
+  };
+  static const Pair pairs[] = {
+      {"cp037_exact", {kNeedle, 37, TRUE, FALSE, FALSE, FALSE}, {kNeedle, 1208, TRUE, FALSE, TRUE, FALSE}, false},
+      {"cp850_nocase",
+       {"REQUEST 99999 FAILED", 850, FALSE, FALSE, FALSE, FALSE},
+       {"REQUEST 99999 FAILED", 850, FALSE, FALSE, TRUE, FALSE},
+       true},
+      {"utf8_nocase_accented",
+       {"R\xC3\xA9QUEST 99999 FAILED", 1208, FALSE, FALSE, FALSE, FALSE},
+       {"REQUEST 99999 FAILED", 1208, FALSE, FALSE, TRUE, FALSE},
+       false},
+      {"cp037_regex", {kExpression, 37, TRUE, TRUE, FALSE, FALSE}, {kExpression, 1208, TRUE, TRUE, TRUE, FALSE}, false},
+      {"utf8_regex", {kExpression, 1208, TRUE, TRUE, FALSE, FALSE}, {kExpression, 1208, TRUE, TRUE, TRUE, FALSE}, true},
+      {"hex_bytes",
+       {"72 65 71 75 65 73 74 20 39 39 39 39 39", 1208, TRUE, FALSE, FALSE, TRUE},
+       {kNeedle, 1208, TRUE, FALSE, TRUE, FALSE},
+       true},
+  };
+  const Pair& pair = pairs[state.range(0)];
+  state.SetLabel(pair.name);
+  const LargeFile& file = Large();
+  // The needle's line is the file's last; in hex rows, the row of its first byte ("worker-0 ERROR "
+  // stands before it at the start of the last block's last line).
+  const RowNumber line = file.lines - 1;
+  const RowNumber hexRow = (static_cast<RowNumber>(kBlockSize) * kBlocks - kBlockSize + LastLineStart() + 15) / 16;
+  OpenDocument(file.path.c_str(), kScreenRows, nullptr);
+  WaitUntilLoaded();
+  double seen = 1e30, bytes = 1e30;
+  bool asExpected = true;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      seen = std::min(seen, TimedSearch(pair.seen,
+                                        !pair.seenHits       ? 0
+                                        : pair.seen.hexBytes ? hexRow
+                                                             : line,
+                                        &asExpected));
+      bytes = std::min(bytes, TimedSearch(pair.bytes, line, &asExpected));
+    }
+    state.SetIterationTime(seen);
+  }
+  CloseDocument();
+  if (!asExpected) state.SkipWithError("a search did not end as the file says it must");
+  SetSpeeds(state, "seen_MBps", seen, "bytes_MBps", bytes, 0.8);
+}
+BENCHMARK(BM_SeenSearchSpeed)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Indexing, from the open to the loader's end, beside one read() and memchr pass over the file.
 void BM_IndexingSpeed(benchmark::State& state) {

@@ -1,5 +1,5 @@
-// A full repaint of the main window and a one-line scroll (pixels moved, one strip painted), on a
-// loaded 65,536-line file, headless; and End on a warm 1 GiB file just opened.
+// A full repaint of the main window (also with a search's hits lit and marked) and a one-line scroll (pixels moved, one
+// strip painted), on a loaded 65,536-line file, headless; and End on a warm 1 GiB file just opened.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "document.h"
 #include "open/drop.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "shell/mainwindow.h"
 #include "view/selection.h"
 
@@ -68,6 +69,30 @@ void FullRepaint(benchmark::State& state) {
   state.counters["columns"] = VisibleColumns(viewer);
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
+
+// The full repaint while a hit is shown: the matched text lit and, with the argument 1, every other
+// hit marked; "benchmark" stands in every row, the worst case of one mark a row.
+void FullRepaintWithHits(benchmark::State& state) {
+  TheViewer();
+  std::snprintf(searchRequest.searchText, sizeof searchRequest.searchText, "benchmark");
+  searchRequest.caseSensitive = FALSE;
+  searchRequest.useRegex = FALSE;
+  PublishSearchView(0, viewer.settings.codePage);
+  viewer.viewport.topRow = 0;
+  searchResult.foundRow = 10;
+  searchResult.foundColumn = 28;
+  searchResult.foundLength = 9;
+  ShowHit(viewer.windows.client, viewer);
+  viewer.settings.markHits = state.range(0) != 0 ? TRUE : FALSE;
+  for (auto _ : state) {
+    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    WinUpdateWindow(viewer.windows.client);
+  }
+  viewer.hit.shown = FALSE;
+  viewer.settings.markHits = TRUE;
+  viewer.viewport.topRow = 0;
+}
+BENCHMARK(FullRepaintWithHits)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void LineScroll(benchmark::State& state) {
   TheViewer();

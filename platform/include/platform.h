@@ -27,3 +27,6 @@
 #if __has_include("pmhelp.h")
 #include "pmhelp.h"
 #endif
+#if __has_include("pmnls.h")
+#include "pmnls.h"
+#endif

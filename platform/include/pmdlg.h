@@ -103,6 +103,12 @@ struct ENTRYFDATA {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Combination boxes (WC_COMBOBOX, drop-down): an entry field (its messages, notifications and
+// ENTRYFDATA) with a list of texts below it to choose from; the list answers LM_INSERTITEM,
+// LM_DELETEALL, LM_QUERYITEMCOUNT and LM_QUERYITEMTEXT. Choosing an item puts its text into the
+// field. The list opens with its arrow or F4; Up and Down step through it in the field.
+inline constexpr ULONG CBS_DROPDOWN = 0x0002;
+
 // List boxes (WC_LISTBOX): single selection, items with a text and a handle each.
 
 inline constexpr ULONG LS_HORZSCROLL = 0x0008;

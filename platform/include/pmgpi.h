@@ -42,6 +42,7 @@ inline constexpr LONG CLR_PALEGRAY = 15;
 inline constexpr LONG FM_ERROR = -1;
 inline constexpr LONG FM_DEFAULT = 0;
 inline constexpr LONG FM_OVERPAINT = 2;
+inline constexpr LONG FM_LEAVEALONE = 5;  // text draws nothing (but its background) and moves on
 
 // Background mixes: whether text output fills its character cells with the back colour.
 inline constexpr LONG BM_ERROR = -1;

@@ -10,6 +10,7 @@
 void StaticRegisterClass();
 void ButtonRegisterClass();
 void EntryFieldRegisterClass();
+void ComboBoxRegisterClass();
 void ListBoxRegisterClass();
 void DialogRegisterClass();
 
@@ -23,6 +24,7 @@ void ControlsRegisterClasses() {
   StaticRegisterClass();
   ButtonRegisterClass();
   EntryFieldRegisterClass();
+  ComboBoxRegisterClass();
   ListBoxRegisterClass();
 }
 
@@ -90,7 +92,7 @@ CtlKind CtlKindOf(HWND hwnd) {
   const std::string& cls = w->cls->name;
   const ULONG kind = w->style & 0xFF;
   if (cls == WC_STATIC) return kind == SS_GROUPBOX ? CtlKind::GroupBox : CtlKind::Static;
-  if (cls == WC_ENTRYFIELD) return CtlKind::EntryField;
+  if (cls == WC_ENTRYFIELD || cls == WC_COMBOBOX) return CtlKind::EntryField;
   if (cls == WC_LISTBOX) return CtlKind::ListBox;
   if (cls == WC_BUTTON) {
     if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) return CtlKind::CheckBox;

@@ -1,9 +1,13 @@
 // Entry fields: one line of text with a limit. Qt edits the text as the user types; every change,
-// typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE.
+// typed or set by the program, reaches the owner as WM_CONTROL EN_CHANGE. A combination box
+// (drop-down) is an entry field with a list of texts to choose from below it.
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cstring>
 
 #include "bytetext.h"
 #include "dlg_internal.h"
@@ -20,7 +24,11 @@ struct EntryExtra : WindowExtra {
 };
 
 EntryExtra* ExtraOf(Window& w) { return dynamic_cast<EntryExtra*>(w.extra.get()); }
-QLineEdit* EditOf(const Window& w) { return dynamic_cast<QLineEdit*>(w.widget.data()); }
+QLineEdit* EditOf(const Window& w) {
+  if (auto* combo = dynamic_cast<QComboBox*>(w.widget.data())) return combo->lineEdit();
+  return dynamic_cast<QLineEdit*>(w.widget.data());
+}
+QComboBox* ComboOf(const Window& w) { return dynamic_cast<QComboBox*>(w.widget.data()); }
 
 // A read-only field too narrow for its text (a long path) shows the start and the end with an
 // ellipsis between while it does not have the focus, and the whole text, to select and copy, while
@@ -55,9 +63,9 @@ class ReadOnlyView : public QObject {
   HWND hwnd_;
 };
 
-QWidget* MakeEntryWidget(Window& w, QWidget* host) {
+// The text part of an entry field or a combination box.
+void SetUpEdit(Window& w, QLineEdit* edit) {
   w.extra = std::make_unique<EntryExtra>();
-  auto* edit = new QLineEdit(host);
   edit->setFrame((w.style & ES_MARGIN) != 0);
   edit->setReadOnly((w.style & ES_READONLY) != 0);
   edit->setMaxLength(ENTRYFIELD_DEFAULT_LIMIT);
@@ -93,7 +101,25 @@ QWidget* MakeEntryWidget(Window& w, QWidget* host) {
   });
   edit->installEventFilter(new ReadOnlyView(hwnd, edit));
   CtlInstallKeyFilter(edit, false);
+}
+
+QWidget* MakeEntryWidget(Window& w, QWidget* host) {
+  auto* edit = new QLineEdit(host);
+  SetUpEdit(w, edit);
   return edit;
+}
+
+QWidget* MakeComboWidget(Window& w, QWidget* host) {
+  auto* combo = new QComboBox(host);
+  combo->setEditable(true);
+  // The program decides what the list holds; Enter belongs to the dialog.
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  SetUpEdit(w, combo->lineEdit());
+  // The box draws the frame; and its style bits are not an entry field's (CBS_DROPDOWN is where
+  // ES_RIGHT would be), so the text stays at the left.
+  combo->lineEdit()->setFrame(false);
+  combo->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return combo;
 }
 
 // Runs `change` as the procedure's own change of the text.
@@ -202,7 +228,58 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+// The list of a combination box: texts only. Everything else is the entry field's.
+MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = WindowFromHandle(hwnd);
+  QComboBox* combo = w != nullptr ? ComboOf(*w) : nullptr;
+  if (combo == nullptr) return EntryProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case LM_INSERTITEM: {
+      const auto* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      const auto at = static_cast<SHORT>(SHORT1FROMMP(mp1));
+      if (at < LIT_END) return MRFROMSHORT(LIT_ERROR);  // the list keeps its order: no sorting
+      const int index = at == LIT_END || at > combo->count() ? combo->count() : at;
+      // Inserting must not change the text the user sees or has typed.
+      const QSignalBlocker quiet(combo);
+      const QString kept = combo->lineEdit()->text();
+      combo->insertItem(index, ByteTextOf(text != nullptr ? text : "").shown);
+      combo->lineEdit()->setText(kept);
+      return MRFROMSHORT(static_cast<SHORT>(index));
+    }
+    case LM_DELETEALL: {
+      const QSignalBlocker quiet(combo);
+      const QString kept = combo->lineEdit()->text();
+      combo->clear();
+      combo->lineEdit()->setText(kept);
+      return MRFROMLONG(TRUE);
+    }
+    case LM_QUERYITEMCOUNT:
+      return MRFROMSHORT(static_cast<SHORT>(combo->count()));
+    case LM_QUERYITEMTEXT: {
+      const int index = SHORT1FROMMP(mp1);
+      const ULONG size = SHORT2FROMMP(mp1);
+      auto* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
+      if (index < 0 || index >= combo->count() || buffer == nullptr || size == 0) return MRFROMSHORT(0);
+      const QByteArray bytes = combo->itemText(index).toUtf8();
+      const ULONG n = std::min<ULONG>(static_cast<ULONG>(bytes.size()), size - 1);
+      std::memcpy(buffer, bytes.constData(), n);
+      buffer[n] = '\0';
+      return MRFROMSHORT(static_cast<SHORT>(n));
+    }
+    default:
+      return EntryProc(hwnd, msg, mp1, mp2);
+  }
+}
+
 }  // namespace
+
+void ComboBoxRegisterClass() {
+  WindowClass cls;
+  cls.name = WC_COMBOBOX;
+  cls.pfnwp = ComboProc;
+  cls.createWidget = MakeComboWidget;
+  WindowRegisterClass(std::move(cls));
+}
 
 void EntryFieldRegisterClass() {
   WindowClass cls;

@@ -15,7 +15,7 @@ constexpr ULONG kFirstHandle = 0x50000001;
 ULONG nextHandle = kFirstHandle;
 std::unordered_map<HPS, std::unique_ptr<PresentationSpace>> spaces;
 
-bool IsForeMix(LONG mix) { return mix == FM_DEFAULT || mix == FM_OVERPAINT; }
+bool IsForeMix(LONG mix) { return mix == FM_DEFAULT || mix == FM_OVERPAINT || mix == FM_LEAVEALONE; }
 bool IsBackMix(LONG mix) { return mix == BM_DEFAULT || mix == BM_OVERPAINT || mix == BM_LEAVEALONE; }
 
 }  // namespace

@@ -76,7 +76,10 @@ LONG DrawString(HPS hps, LONG count, const char* bytes) {
     text = CpDecode(ps->codePage, bytes, n);
     width = font->fm.horizontalAdvance(text);
   }
-  if (!ps->clip.isEmpty()) {
+  // With the foreground mix "leave alone" and no background, text only moves the position on: the
+  // width of a run is measured exactly as drawing it would.
+  const bool draws = ps->mix != FM_LEAVEALONE || ps->backMix == BM_OVERPAINT;
+  if (!ps->clip.isEmpty() && draws) {
     QPainter painter(ps->target);
     painter.setClipRegion(ps->clip);
     const double baseline = FlipY(*ps->target, ps->y);
@@ -84,7 +87,8 @@ LONG DrawString(HPS hps, LONG count, const char* bytes) {
       painter.fillRect(QRectF(ps->x, baseline - font->ascent, width, font->ascent + font->descent),
                        PsBackColorFromIndex(ps->backColor));
     painter.setPen(PsColorFromIndex(ps->color));
-    if (asGlyphs) {
+    if (ps->mix == FM_LEAVEALONE) {
+    } else if (asGlyphs) {
       DrawGlyphRun(painter, *font, ps->codePage, data, n, QPointF(ps->x, baseline));
     } else {
       painter.setFont(font->font);

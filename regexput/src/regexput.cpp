@@ -52,6 +52,7 @@ struct CompiledRegex {
   pcre2_jit_stack* jitStack;
   uint32_t matchOptions;  // PCRE2_NO_JIT unless the JIT is ready to run this pattern
   uint32_t stepsLeft;     // the interpreter's budget for the row being matched
+  uint8_t* tables;        // character tables of a charset, which the compiled pattern refers to
 };
 static_assert(std::is_standard_layout_v<CompiledRegex> && offsetof(CompiledRegex, visible) == 0,
               "the public part must sit at the start of the object");
@@ -91,6 +92,7 @@ void Release(CompiledRegex* impl) {
   pcre2_match_context_free(impl->matchContext);
   pcre2_match_data_free(impl->matchData);
   pcre2_code_free(impl->code);
+  delete[] impl->tables;
   delete impl;
 }
 
@@ -101,7 +103,13 @@ int CountStep(pcre2_callout_block*, void* data) {
   return 0;
 }
 
-pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions) {
+// How a pattern is compiled: the character tables (null: the library's ASCII ones) and UTF-8.
+struct Flavour {
+  const uint8_t* tables = nullptr;
+  bool utf8 = false;
+};
+
+pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions, const Flavour& flavour) {
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   if (!compileContext) {
     ReportError("not enough memory to compile the expression");
@@ -110,13 +118,16 @@ pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions) {
   // Rows never hold a line end, but fixing the newline convention keeps "$" and "." independent
   // of how the library was built.
   pcre2_set_newline(compileContext, PCRE2_NEWLINE_LF);
+  if (flavour.tables) pcre2_set_character_tables(compileContext, flavour.tables);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   // Rows are bytes in whatever code page the file uses: an expression must not switch to UTF or
-  // Unicode properties, which would reject or reinterpret bytes above 127.
-  pcre2_code* code =
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
-                    PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | extraOptions, &errorCode, &errorOffset, compileContext);
+  // Unicode properties, which would reject or reinterpret bytes above 127. Only rows known to be
+  // UTF-8 are matched as characters, and there a damaged sequence must not end the search.
+  const uint32_t options =
+      flavour.utf8 ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
+                                   options | extraOptions, &errorCode, &errorOffset, compileContext);
   pcre2_compile_context_free(compileContext);
   if (!code) ReportCompileError(errorCode, errorOffset);
   return code;
@@ -130,13 +141,63 @@ bool PrepareJit(CompiledRegex* impl) {
   return true;
 }
 
+// PCRE2's character tables (the layout pcre2_maketables writes: lower case, case flip, ten class
+// bitmaps, character types) for the bytes a charset describes.
+constexpr size_t kTablesLength = 1088;
+constexpr size_t kFlipCase = 256, kClassBits = 512, kTypes = 832;
+enum ClassBit {
+  kSpaceBits = 0,
+  kXdigitBits = 32,
+  kDigitBits = 64,
+  kUpperBits = 96,
+  kLowerBits = 128,
+  kWordBits = 160,
+  kGraphBits = 192,
+  kPrintBits = 224,
+  kPunctBits = 256,
+  kCntrlBits = 288
+};
+enum TypeBit : uint8_t {
+  kTypeSpace = 0x01,
+  kTypeLetter = 0x02,
+  kTypeLowerLetter = 0x04,
+  kTypeDigit = 0x08,
+  kTypeWord = 0x10
+};
+
+uint8_t* MakeTables(const RegexCharset& charset) {
+  auto* t = new (std::nothrow) uint8_t[kTablesLength]{};
+  if (!t) return nullptr;
+  for (int b = 0; b < 256; ++b) {
+    const unsigned c = charset.classes[b];
+    const uint8_t other = charset.otherCase[b];
+    const bool letter = c & REGEX_CHAR_LETTER, digit = c & REGEX_CHAR_DIGIT, space = c & REGEX_CHAR_SPACE;
+    const bool word = letter || digit || b == '_';
+    const bool graph = !(c & (REGEX_CHAR_SPACE | REGEX_CHAR_CONTROL)) && (letter || digit || (c & REGEX_CHAR_PUNCT));
+    t[b] = (c & REGEX_CHAR_UPPER) ? other : static_cast<uint8_t>(b);
+    t[kFlipCase + b] = letter ? other : static_cast<uint8_t>(b);
+    auto set = [t, b](size_t bits) { t[kClassBits + bits + b / 8] |= static_cast<uint8_t>(1u << (b & 7)); };
+    if (space) set(kSpaceBits);
+    if (digit || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')) set(kXdigitBits);
+    if (digit) set(kDigitBits);
+    if (c & REGEX_CHAR_UPPER) set(kUpperBits);
+    if (c & REGEX_CHAR_LOWER) set(kLowerBits);
+    if (word) set(kWordBits);
+    if (graph) set(kGraphBits);
+    if (graph || b == ' ') set(kPrintBits);
+    if (c & REGEX_CHAR_PUNCT) set(kPunctBits);
+    if (c & REGEX_CHAR_CONTROL) set(kCntrlBits);
+    t[kTypes + b] = static_cast<uint8_t>((space ? kTypeSpace : 0) | (letter ? kTypeLetter : 0) |
+                                         ((c & REGEX_CHAR_LOWER) ? kTypeLowerLetter : 0) | (digit ? kTypeDigit : 0) |
+                                         (word ? kTypeWord : 0));
+  }
+  return t;
+}
+
 uint16_t CapOffset(PCRE2_SIZE offset) { return static_cast<uint16_t>(std::min<PCRE2_SIZE>(offset, 0xFFFF)); }
 
-}  // namespace
-
-namespace regexput {
-
-Regex* CompileWith(const char* expression, Engine engine) {
+Regex* Compile(const char* expression, regexput::Engine engine, const RegexCharset* charset, bool utf8) {
+  using regexput::Engine;
   if (!expression) {
     ReportError("no expression given");
     return nullptr;
@@ -157,9 +218,18 @@ Regex* CompileWith(const char* expression, Engine engine) {
   pcre2_set_match_limit(impl->matchContext, kMatchLimit);
   pcre2_set_depth_limit(impl->matchContext, kDepthLimit);
   pcre2_set_heap_limit(impl->matchContext, kHeapLimitKiB);
+  if (charset) {
+    impl->tables = MakeTables(*charset);
+    if (!impl->tables) {
+      Release(impl);
+      ReportError("not enough memory to compile the expression");
+      return nullptr;
+    }
+  }
+  const Flavour flavour{impl->tables, utf8};
 
   if (engine == Engine::Jit) {
-    impl->code = CompilePattern(expression, 0);
+    impl->code = CompilePattern(expression, 0, flavour);
     if (!impl->code) {
       Release(impl);
       return nullptr;
@@ -174,7 +244,7 @@ Regex* CompileWith(const char* expression, Engine engine) {
     impl->jitStack = nullptr;
     pcre2_jit_stack_assign(impl->matchContext, nullptr, nullptr);
   }
-  impl->code = CompilePattern(expression, PCRE2_AUTO_CALLOUT);
+  impl->code = CompilePattern(expression, PCRE2_AUTO_CALLOUT, flavour);
   if (!impl->code) {
     Release(impl);
     return nullptr;
@@ -183,6 +253,12 @@ Regex* CompileWith(const char* expression, Engine engine) {
   pcre2_set_callout(impl->matchContext, CountStep, impl);
   return &impl->visible;
 }
+
+}  // namespace
+
+namespace regexput {
+
+Regex* CompileWith(const char* expression, Engine engine) { return Compile(expression, engine, nullptr, false); }
 
 Engine EngineOf(const Regex* regex) {
   return Impl(regex)->matchOptions & PCRE2_NO_JIT ? Engine::Interpreter : Engine::Jit;
@@ -193,6 +269,12 @@ Engine EngineOf(const Regex* regex) {
 extern "C" {
 
 Regex* RegexCompile(const char* expression) { return regexput::CompileWith(expression, regexput::Engine::Jit); }
+
+Regex* RegexCompileCharset(const char* expression, const RegexCharset* charset) {
+  return Compile(expression, regexput::Engine::Jit, charset, false);
+}
+
+Regex* RegexCompileUtf8(const char* expression) { return Compile(expression, regexput::Engine::Jit, nullptr, true); }
 
 uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length) {
   if (!regex) return 0;

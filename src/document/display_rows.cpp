@@ -574,7 +574,7 @@ bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
   return true;
 }
 
-ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length) {
+ULONG PeekDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length) {
   if (!LoaderMutexCreated() || buffer == nullptr) return 0;
   ReaderView view;
   if (!WaitForLoaded([](const Document&) { return false; }, 0, view) || view.data == nullptr) return 0;
@@ -701,5 +701,20 @@ USHORT QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) {
   if (rows != nullptr) *rows = rowCount;
   if (width != nullptr) *width = widest;
   if (loaded != nullptr) *loaded = done;
+  return DOCUMENT_OK;
+}
+
+USHORT ReadDocumentBytes(ByteOffset offset, char* buffer, ULONG maxLength, ULONG* length) {
+  if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
+  *length = 0;
+  ReaderView view;
+  // As hex rows are: a file's bytes are all there, a stream's are waited for.
+  if (!WaitForLoaded([offset](const Document& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
+    return DOCUMENT_FAILED;
+  }
+  const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;
+  if (offset >= ready || view.data == nullptr) return DOCUMENT_FAILED;
+  const auto wanted = static_cast<ULONG>(std::min<ByteOffset>(maxLength, ready - offset));
+  *length = ReadAt(*view.data, offset, reinterpret_cast<BYTE*>(buffer), wanted);
   return DOCUMENT_OK;
 }

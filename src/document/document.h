@@ -99,6 +99,12 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
 // thread.
 USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines);
 
+// Copies up to `maxLength` of the document's bytes from `offset` on, whatever the mode, into
+// `buffer` and writes how many (fewer where the file or what has arrived of a stream ends; a stream's
+// bytes not yet arrived are waited for). DOCUMENT_FAILED at or past the end, as GetDisplayLine. Lets a
+// search look for bytes across hex rows. Safe on any thread.
+USHORT ReadDocumentBytes(ByteOffset offset, char* buffer, ULONG maxLength, ULONG* length);
+
 // The length of text line `row` without its line end (a file that shrank: what it still holds);
 // 0 for a row past the end. Reads the whole line. Safe on any thread.
 ByteOffset QueryLineLength(RowNumber row);
@@ -155,9 +161,10 @@ BOOL SetRowFormat(const RowFormat& format);
 void SetNextRowFormat(const RowFormat& format);
 RowFormat QueryRowFormat();
 
-// Copies up to `length` bytes of the document from `offset` on, as far as they have been read, into
+// Copies up to `length` bytes of the document from `offset` on, as far as they have been read (never
+// waiting for a stream, unlike ReadDocumentBytes), into
 // `buffer`; returns how many. Safe on any thread.
-ULONG ReadDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length);
+ULONG PeekDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length);
 
 // Where text row `row` starts in the file (a variable record: its descriptor); 0 past the end.
 // Safe on any thread.

@@ -69,6 +69,8 @@ const MENUTEMPLATEITEM kMenuBar[] = {
     {1, IDM_SEARCHMENU, MIS_SUBMENU | MIS_TEXT, 0, "~Search"},
     {2, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {2, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next\tF8"},
+    {2, IDM_PREVHIT, MIS_TEXT, MIA_DISABLED, "~Previous\tShift+F8"},
+    {2, IDM_MARKHITS, MIS_TEXT, MIA_CHECKED, "~Mark every hit"},
     OPTIONS_ITEMS(1),
     HELP_ITEMS(1),
 };
@@ -83,6 +85,7 @@ const MENUTEMPLATEITEM kPopupMenu[] = {
     {1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
     {1, IDM_SEARCH, MIS_TEXT, 0, "~Search ..."},
     {1, IDM_NEXT, MIS_TEXT, MIA_DISABLED, "~Next"},
+    {1, IDM_PREVHIT, MIS_TEXT, MIA_DISABLED, "~Previous"},
     {1, kSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr},
     EDIT_ITEMS(1),
     OPTIONS_ITEMS(1),
@@ -102,6 +105,7 @@ const ACCEL kAccelTable[] = {
     {AF_CHAR | AF_CONTROL, 'c', IDM_COPY},
     {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, IDM_COPY},
     {AF_CHAR | AF_CONTROL, 'a', IDM_SELECTALL},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F8, IDM_PREVHIT},
 };
 
 const STRINGTABLEENTRY kStrings[] = {

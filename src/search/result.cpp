@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 
 namespace {
@@ -11,6 +13,29 @@ namespace {
 // Rows and columns are shown counting from 1, whole.
 void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
+}
+
+constexpr ULONG kCountTimer = 1;
+constexpr ULONG kCountTickMs = 100;
+
+// "Hit k of n" once the count is done, "Counting hits ..." meanwhile; nothing when not counted.
+// TRUE while it still counts.
+BOOL ShowHitCount(HWND hwnd) {
+  RowNumber k = 0, n = 0;
+  std::string text;
+  const HitCountState state = QueryHitCount(&k, &n);
+  if (state == HitCountState::Counting) text = "Counting hits ...";
+  if (state == HitCountState::Known) text = "Hit " + std::to_string(k) + " of " + std::to_string(n);
+  WinSetDlgItemText(hwnd, IDC_HITCOUNT, text.c_str());
+  return state == HitCountState::Counting ? TRUE : FALSE;
+}
+
+// Below the place: that the pass went on at the other end of the file to find it.
+void SetNote(HWND hwnd) {
+  std::string note;
+  if (searchResult.wrapped)
+    note = searchRequest.reverse ? "Wrapped past the start of the file" : "Wrapped past the end of the file";
+  WinSetDlgItemText(hwnd, IDC_FOUNDNOTE, note.c_str());
 }
 
 // The dialogs of a search command are modal, but a command queued before the first of them opened
@@ -43,6 +68,7 @@ void RunPasses(HWND hwnd, View& view, BOOL findNext) {
     // The pass may have waited for rows the window has not counted yet: centre within all of them.
     QueryViewExtent(view.extent);
     ShowHit(hwnd, view);
+    StartHitCount(searchResult.foundRow);
     if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &view.cell.lineHeight) != TRUE) return;
     searchRequest.fromTop = FALSE;
   }
@@ -57,6 +83,8 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
       SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
       SetNumber(hwnd, IDC_FOUNDCOLUMN, searchResult.foundColumn);
+      SetNote(hwnd);
+      if (ShowHitCount(hwnd)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
       searchResult.continueSearch = FALSE;
       return MRFROMLONG(FALSE);
     }
@@ -72,6 +100,10 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         default:
           return WinDefDlgProc(hwnd, msg, mp1, mp2);
       }
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != kCountTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      if (!ShowHitCount(hwnd)) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
+      return 0;
     case WM_CLOSE:
       WinDismissDlg(hwnd, FALSE);
       return 0;
@@ -80,9 +112,91 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+namespace {
+
+// The marks of a row while the hit is shown: the hit itself lit, and every other hit of the same
+// needle on the rows painted.
+HitMarker MakeMarker(RowNumber row, ByteOffset column, ByteOffset length) {
+  return
+      [row, column, length](RowNumber r, const char* text, size_t textLength, BOOL every, std::vector<HitMark>& marks) {
+        HitMark lit{};
+        const bool here = r == row && column < textLength;
+        // An empty hit (an empty text, or an expression that matched nothing) lights one character.
+        if (here)
+          lit = {static_cast<size_t>(column), static_cast<size_t>(column + std::max<ByteOffset>(length, 1)), TRUE};
+        if (!every) {
+          if (here) marks.push_back(lit);
+          return;
+        }
+        static std::vector<std::pair<size_t, size_t>> hits;
+        hits.clear();
+        FindEveryHit(needle, text, textLength, hits);
+        bool litPlaced = !here;
+        for (const auto& [start, end] : hits) {
+          if (!litPlaced && lit.start < end) {
+            marks.push_back(lit);
+            litPlaced = true;
+          }
+          if (here && start < lit.end && end > lit.start) continue;  // the lit hit covers it
+          if (!marks.empty() && start < marks.back().end) continue;
+          marks.push_back({start, end, FALSE});
+        }
+        if (!litPlaced) marks.push_back(lit);
+      };
+}
+
+// The marks of a hex row for a hit of bytes: the digits and the characters of the hit's bytes in that
+// row (a hit may run on into the next rows); with `every`, those of the other hits too, found in the
+// row's bytes and as many beyond each end as a hit across it needs.
+HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
+  return [hit, count, bytes](RowNumber r, const char*, size_t, BOOL every, std::vector<HitMark>& marks) {
+    const ByteOffset first = r * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
+    struct Part {
+      size_t from, to;  // byte places in the row, to exclusive
+      BOOL lit;
+    };
+    std::vector<Part> parts;
+    auto add = [&](ByteOffset start, BOOL lit) {
+      const ByteOffset end = start + count;
+      if (end <= first || start >= last) return;
+      const size_t from = static_cast<size_t>(std::max(start, first) - first);
+      const size_t to = static_cast<size_t>(std::min(end, last) - first);
+      if (!parts.empty() && from < parts.back().to) {
+        if (lit) parts.back() = {from, to, TRUE};  // the lit hit wins over one it overlaps
+        return;
+      }
+      parts.push_back({from, to, lit});
+    };
+    if (every) {
+      const ByteOffset from = first >= count - 1 ? first - (count - 1) : 0;
+      char around[HEX_ROW_BYTES + 2 * SEARCH_TEXT_SIZE];
+      ULONG length = 0;
+      if (ReadDocumentBytes(from, around, static_cast<ULONG>(last + count - 1 - from), &length) == DOCUMENT_OK) {
+        for (size_t at = 0; at + count <= length;) {
+          const char* p = FindTextExact(around + at, length - at, bytes.data(), count);
+          if (p == nullptr) break;
+          const ByteOffset start = from + static_cast<ByteOffset>(p - around);
+          add(start, start == hit);
+          at = static_cast<size_t>(p - around) + 1;
+        }
+      }
+    } else {
+      add(hit, TRUE);
+    }
+    const size_t dump = HexDumpColumn();
+    for (const Part& part : parts) marks.push_back({dump + 3 * part.from, dump + 3 * (part.to - 1) + 2, part.lit});
+    for (const Part& part : parts) marks.push_back({dump + 50 + part.from, dump + 50 + part.to, part.lit});
+  };
+}
+
+}  // namespace
+
 void ShowHit(HWND hwnd, View& view) {
   CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
-  view.hit = {TRUE, searchResult.foundRow};
+  view.hit = {TRUE, searchResult.foundRow,
+              needle.kind == NeedleKind::Bytes
+                  ? MakeBytesMarker(searchResult.foundByte, needle.bytes.size(), needle.bytes)
+                  : MakeMarker(searchResult.foundRow, searchResult.foundColumn, searchResult.foundLength)};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -91,7 +205,20 @@ BOOL SearchInProgress() { return searchRunning ? TRUE : FALSE; }
 void SearchCommand(HWND hwnd, View& view) {
   if (searchRunning) return;
   searchRunning = true;
+  searchRequest.codePage = view.settings.codePage;
   if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, view, FALSE);
+  searchRunning = false;
+}
+
+void FindPreviousCommand(HWND hwnd, View& view) {
+  if (searchRunning) return;
+  searchRunning = true;
+  searchRequest.fromTop = FALSE;
+  // The other direction for this command only; F8 afterwards keeps the one chosen in the dialog.
+  const BOOL reverse = searchRequest.reverse;
+  searchRequest.reverse = !reverse;
+  RunPasses(hwnd, view, TRUE);
+  searchRequest.reverse = reverse;
   searchRunning = false;
 }
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "document.h"
 #include "view/view.h"
@@ -23,7 +25,12 @@ inline constexpr USHORT IDC_CASESENSITIVE = 5003;
 inline constexpr USHORT IDC_USEREGEX = 5004;
 inline constexpr USHORT IDC_FORWARD = 5005;
 inline constexpr USHORT IDC_REVERSE = 5006;
-inline constexpr ULONG IDD_SEARCHING = 5050;  // "Searching ..."
+inline constexpr USHORT IDC_MATCHBYTES = 5150;
+inline constexpr USHORT IDC_WRAP = 5151;
+inline constexpr USHORT IDC_HEXBYTES = 5152;
+inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped
+inline constexpr USHORT IDC_HITCOUNT = 5154;   // result dialog: hit k of n
+inline constexpr ULONG IDD_SEARCHING = 5050;   // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
 inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
 inline constexpr USHORT IDC_FOUNDROW = 5061;
@@ -48,8 +55,15 @@ struct SearchRequest {
   BOOL fromTop = FALSE;  // start at row 0; applies to one search only
   BOOL caseSensitive = FALSE;
   BOOL useRegex = FALSE;
-  BOOL reverse = FALSE;            // towards lower row numbers
+  BOOL reverse = FALSE;  // towards lower row numbers
+  BOOL wrap = FALSE;     // past the last row (the first, in reverse) go on at the other end
+  // Off: the text is what is seen, turned into the bytes of the display code page, and its letters
+  // fold as that code page's do. On: the typed bytes themselves, ASCII letters folding.
+  BOOL matchBytes = FALSE;
+  BOOL hexBytes = FALSE;           // in hex mode: the text is bytes in hex digits, looked for across rows
   Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
+  ULONG compiledFor = 0;           // which rows it was compiled for (code page, hex, bytes)
+  USHORT codePage = 0;             // the view's when the dialog was opened
   HWND searchDialog = NULLHANDLE;  // owner of the regular-expression error box
 };
 
@@ -59,6 +73,9 @@ struct SearchRequest {
 struct SearchResult {
   RowNumber foundRow = 0;
   ByteOffset foundColumn = 0;  // offset in the row as fetched, tabs not expanded
+  ByteOffset foundLength = 0;  // bytes of the hit
+  ByteOffset foundByte = 0;    // a hex-bytes hit: the document offset of its first byte
+  BOOL wrapped = FALSE;        // the hit lies beyond the file's end (start, in reverse) from where the pass began
   std::atomic<BOOL> searchCancelled{FALSE};
   std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction
 };
@@ -72,6 +89,14 @@ MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// The texts searched for, most recent first: at most SEARCH_HISTORY_SIZE, kept in the user profile
+// ("Searches"). Loaded at first use; LoadSearchHistory reads the profile again (as a new run does).
+inline constexpr size_t SEARCH_HISTORY_SIZE = 20;
+void LoadSearchHistory();
+const std::vector<std::string>& SearchHistory();
+// Puts a text at the front (once), drops the oldest past the limit, and writes the profile.
+void RememberSearchText(const char* text);
+
 // Makes RegexCompile's complaints about an expression appear over the search dialog; idempotent.
 void InstallRegexErrorReport();
 
@@ -82,9 +107,14 @@ void InstallRegexErrorReport();
 const char* FindTextExact(const char* line, size_t length, const char* text, size_t textLength);
 const char* FindTextNoCase(const char* line, size_t length, const char* text, size_t textLength);
 
-// Takes the row a search that is no continuation starts at, and clears any stop request; run before
-// each pass starts its thread.
-void PublishSearchView(RowNumber topRow);
+// Why what a pass looks for could not be made from the request: a character the code page lacks,
+// an expression that does not compile, hex bytes that are no pairs of digits.
+enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
+
+// Takes the row a search that is no continuation starts at, clears any stop request, and makes what
+// the pass looks for from the request for rows shown in `codePage` (0: UTF-8); run before each pass
+// starts its thread, which must not start after a problem other than BadRegex (which finds nothing).
+NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage = 0);
 // Searches row after row, every byte of each, as the request says and posts UM_SEARCHDONE to
 // `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a hit; 0 when
 // nothing is found); posts nothing once cancelled. The full row and column are in searchResult.
@@ -96,12 +126,22 @@ void SearchThread(HWND hwndDialog);
 enum class PassOutcome { Hit, NotFound, Cancelled };
 PassOutcome RunSearchPass(HWND hwnd, View& view);
 
+// "Hit k of n" for the hit just found: the rows with a hit counted in the background (plain text in
+// text lines, hex bytes). StartHitCount begins a count (stopping one that runs); StopHitCount stops
+// and joins it, and runs before every pass and whenever the document may change.
+enum class HitCountState { Unknown, Counting, Known };
+void StartHitCount(RowNumber foundRow);
+void StopHitCount();
+HitCountState QueryHitCount(RowNumber* k, RowNumber* n);
+
 // Publishes the found row to the view: centred in the client and shown lit.
 void ShowHit(HWND hwnd, View& view);
 
 // Commands 9101 ("~Search ...") and 9102 ("~Next", F8) of the window `hwnd` showing `view`.
 void SearchCommand(HWND hwnd, View& view);
 void FindNextCommand(HWND hwnd, View& view);
+// Command 9110 ("~Previous", Shift+F8): find-next in the other direction.
+void FindPreviousCommand(HWND hwnd, View& view);
 // Registers the templates of the three dialogs.
 void RegisterSearchDialogs();
 // TRUE while one of those commands runs its dialogs. A command queued before their first dialog

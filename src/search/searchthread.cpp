@@ -10,6 +10,7 @@
 
 #include "document.h"
 #include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 
 namespace {
@@ -25,6 +26,8 @@ std::atomic<BOOL> stopRequested{FALSE};
 std::atomic<BOOL> reported{FALSE};
 
 std::thread searchThread;
+// The length of the hit the last matcher found; the search thread's own.
+size_t lastHitLength = 0;
 
 bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
 
@@ -63,10 +66,9 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
   if (searchRequest.useRegex) {
     Regex* regex = searchRequest.compiledRegex;
     at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
+    if (at != nullptr) lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
   } else {
-    const size_t textLength = std::strlen(searchRequest.searchText);
-    at = searchRequest.caseSensitive ? FindTextExact(text, length, searchRequest.searchText, textLength)
-                                     : FindTextNoCase(text, length, searchRequest.searchText, textLength);
+    at = FindNeedle(needle, text, length, &lastHitLength);
   }
   if (at == nullptr) return RowOutcome::none;
   *column = static_cast<ByteOffset>(at - text);
@@ -76,9 +78,7 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
 // A text line, plain text: piece after piece, each starting with the last textLength - 1 bytes of
 // the one before, so that a hit across two pieces is whole in the second.
 RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
-  const char* text = searchRequest.searchText;
-  const size_t textLength = std::strlen(text);
-  const size_t overlap = textLength > 0 ? textLength - 1 : 0;
+  const size_t overlap = needle.longest > 0 ? needle.longest - 1 : 0;
   buffer.resize(SEARCH_PIECE_LENGTH + overlap);
   size_t carried = 0;
   ByteOffset from = 0;  // the line's byte at buffer[carried]
@@ -89,8 +89,7 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
       return RowOutcome::gone;
     }
     const size_t total = carried + length;
-    const char* at = searchRequest.caseSensitive ? FindTextExact(buffer.data(), total, text, textLength)
-                                                 : FindTextNoCase(buffer.data(), total, text, textLength);
+    const char* at = FindNeedle(needle, buffer.data(), total, &lastHitLength);
     if (at != nullptr) {
       *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
       return RowOutcome::hit;
@@ -153,6 +152,7 @@ const char* MatchRegexLines(char* bytes, size_t length, char** hitLine, RowNumbe
       if (RegexExecuteSpan(regex, part, static_cast<size_t>((partEnd != nullptr ? partEnd : lineEnd) - part))) {
         *hitLine = line;
         *before = row;
+        lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
         return regex->matchStart;
       }
       if (partEnd == nullptr) break;
@@ -184,10 +184,7 @@ RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* ro
   if (searchRequest.useRegex) {
     at = MatchRegexLines(bytes, length, &line, &before);
   } else {
-    const char* text = searchRequest.searchText;
-    const size_t textLength = std::strlen(text);
-    at = searchRequest.caseSensitive ? FindTextExact(bytes, length, text, textLength)
-                                     : FindTextNoCase(bytes, length, text, textLength);
+    at = FindNeedle(needle, bytes, length, &lastHitLength);
     if (at != nullptr) {
       // The hit's line is the first that does not end before it (none: the hit starts a line).
       char* const hit = bytes + (at - bytes);
@@ -248,11 +245,15 @@ RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
   Regex* regex = searchRequest.compiledRegex;
   if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
   char* const text = line.bytes.get();
+  if (needle.mapRows)
+    for (size_t i = 0; i < line.size; ++i)
+      text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
   text[line.size] = '\0';
   const char* const end = text + line.size;
   for (const char* part = text; part <= end;) {
     if (RegexExecute(regex, part, nullptr, nullptr)) {
       *column = static_cast<ByteOffset>(regex->matchStart - text);
+      lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
       return RowOutcome::hit;
     }
     const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(end - part)));
@@ -290,30 +291,101 @@ void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
   WinDismissDlg(hwnd, result);
 }
 
+// The last row, where a reverse pass goes on once it has passed the first; false when there is none.
+bool LastRow(RowNumber* row) {
+  RowNumber rows = 0;
+  if (QueryExtent(&rows, nullptr, nullptr) != DOCUMENT_OK || rows == 0) return false;
+  *row = rows - 1;
+  return true;
+}
+
+void Found(HWND hwndDialog, RowNumber row, ByteOffset column, ByteOffset length, bool wrapped) {
+  searchResult.foundRow = row;
+  searchResult.foundColumn = column;
+  searchResult.foundLength = length;
+  searchResult.wrapped = wrapped ? TRUE : FALSE;
+  Report(hwndDialog, TRUE, row, column);
+}
+
 }  // namespace
 
-void PublishSearchView(RowNumber topRow) {
+NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage) {
   startTopRow = topRow;
   stopRequested = FALSE;
   reported = FALSE;
+  return PrepareNeedle(codePage, QueryHexMode());
 }
 
-void SearchThread(HWND hwndDialog) {
-  RowNumber row = 0;
-  if (!StartRow(&row)) {
+namespace {
+
+// "Hex bytes": the bytes looked for in the document itself from the start row's first byte (its
+// last, in reverse), wrapping round once when asked to.
+void SearchBytes(HWND hwndDialog, bool started, RowNumber row) {
+  const bool reverse = searchRequest.reverse;
+  const ByteOffset size = QueryDocumentSize();
+  const ByteOffset from = started ? row * HEX_ROW_BYTES + (reverse ? HEX_ROW_BYTES - 1 : 0) : 0;
+  ByteOffset hit = 0;
+  bool wrapped = !started;  // a reverse continuation from the first row starts at the end
+  BytesOutcome outcome = BytesOutcome::none;
+  if (started) outcome = FindBytes(needle.bytes, from, reverse ? 0 : size, reverse, Stopped, &hit);
+  if (outcome == BytesOutcome::none && searchRequest.wrap && (reverse ? from + 1 < size : from > 0)) {
+    wrapped = true;
+    outcome = reverse ? FindBytes(needle.bytes, size - 1, started ? from + 1 : 0, true, Stopped, &hit)
+                      : FindBytes(needle.bytes, 0, from, false, Stopped, &hit);
+  }
+  if (outcome == BytesOutcome::stopped || Stopped()) return;
+  if (outcome == BytesOutcome::none) {
     Report(hwndDialog, FALSE, 0, 0);
     return;
   }
+  searchResult.foundByte = hit;
+  Found(hwndDialog, hit / HEX_ROW_BYTES, HexDumpColumn() + 3 * (hit % HEX_ROW_BYTES), needle.bytes.size(), wrapped);
+}
+
+}  // namespace
+
+void SearchThread(HWND hwndDialog) {
+  RowNumber row = 0;
+  if (needle.kind == NeedleKind::Bytes) {
+    const bool started = StartRow(&row);
+    if (!started && !searchRequest.wrap) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
+    SearchBytes(hwndDialog, started, row);
+    return;
+  }
   const bool reverse = searchRequest.reverse;
+  bool wrapped = false;
+  // Rows before (after, in reverse) this one are searched once the pass has wrapped round.
+  long long start = 0;
+  if (StartRow(&row)) {
+    start = static_cast<long long>(row);
+  } else if (searchRequest.wrap && LastRow(&row)) {
+    wrapped = true;
+    start = -1;  // a reverse continuation from the first row: every row is still to come
+  } else {
+    Report(hwndDialog, FALSE, 0, 0);
+    return;
+  }
+  auto beyondStart = [&](RowNumber r) {
+    return wrapped && (reverse ? static_cast<long long>(r) <= start : static_cast<long long>(r) >= start);
+  };
   std::vector<char> pieces;
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
-  // Forward through text, many lines at a time (plain text only when it holds no line end).
+  // Forward through text, many lines at a time: plain text when it holds no line end, and an
+  // expression over rows that need no mapping first.
   const bool blocks = !reverse && !QueryHexMode() &&
-                      (searchRequest.useRegex || (searchRequest.searchText[0] != '\0' &&
-                                                  std::strpbrk(searchRequest.searchText, "\r\n") == nullptr));
+                      (searchRequest.useRegex ? !needle.mapRows
+                                              : !needle.bytes.empty() &&
+                                                    needle.bytes.find_first_of("\r\n") == std::string::npos);
   for (;;) {
     if (Stopped()) return;
+    if (beyondStart(row)) {
+      Report(hwndDialog, FALSE, 0, 0);
+      return;
+    }
     if (row >= ready) {
       // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
       if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
@@ -325,13 +397,11 @@ void SearchThread(HWND hwndDialog) {
       RowNumber hitRow = row;
       const RowOutcome found = MatchTextBlock(row, pieces, &rows, &hitRow, &column);
       if (Stopped()) return;
-      if (found == RowOutcome::hit) {
-        searchResult.foundRow = hitRow;
-        searchResult.foundColumn = column;
-        Report(hwndDialog, TRUE, hitRow, column);
+      if (found == RowOutcome::hit && !beyondStart(hitRow)) {
+        Found(hwndDialog, hitRow, column, lastHitLength, wrapped);
         return;
       }
-      if (found == RowOutcome::none && rows > 0) {
+      if (found != RowOutcome::gone && rows > 0) {
         row += rows;
         continue;
       }
@@ -342,14 +412,17 @@ void SearchThread(HWND hwndDialog) {
                                                         : MatchTextPieces(row, pieces, &column);
     if (Stopped()) return;
     if (outcome == RowOutcome::hit) {
-      searchResult.foundRow = row;
-      searchResult.foundColumn = column;
-      Report(hwndDialog, TRUE, row, column);
+      Found(hwndDialog, row, column, lastHitLength, wrapped);
       return;
     }
     // Forward, rows still being read are waited for: the pass ends after the file's last row (whose
-    // successor is gone); it never wraps round to the top.
+    // successor is gone), where it wraps round to the top when asked to, once.
     if (outcome == RowOutcome::gone || (reverse && row == 0)) {
+      if (searchRequest.wrap && !wrapped && (reverse ? LastRow(&row) : start > 0)) {
+        wrapped = true;
+        if (!reverse) row = 0;
+        continue;
+      }
       Report(hwndDialog, FALSE, 0, 0);
       return;
     }
@@ -382,7 +455,17 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 PassOutcome RunSearchPass(HWND hwnd, View& view) {
   view.hit.shown = FALSE;
-  PublishSearchView(view.viewport.topRow);
+  StopHitCount();  // it reads the needle this pass replaces
+  switch (PublishSearchView(view.viewport.topRow, view.settings.codePage)) {
+    case NeedleProblem::Unseen:
+      ReportUnseen(hwnd, view.settings.codePage);
+      return PassOutcome::Cancelled;
+    case NeedleProblem::BadHex:
+      ReportBadHex(hwnd);
+      return PassOutcome::Cancelled;
+    default:
+      break;
+  }
   const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
   const BOOL answered = JoinSearchThread();
   searchResult.continueSearch = FALSE;

@@ -8,6 +8,7 @@
 #include "records.h"
 #include "resources/resources.h"
 #include "shell/recordsdialog.h"
+#include "search/search.h"
 #include "shell/viewer.h"
 #include "view/selection.h"
 
@@ -109,6 +110,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY:
       if (viewer.following.watch != 0) WinStopFileWatch(viewer.following.watch);
       viewer.following = Following{};
+      StopHitCount();
       CloseDocument();
       return 0;
     case WM_SIZE:

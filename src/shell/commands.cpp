@@ -87,6 +87,13 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_NEXT:
       FindNextCommand(hwnd, viewer);
       break;
+    case IDM_PREVHIT:
+      FindPreviousCommand(hwnd, viewer);
+      break;
+    case IDM_MARKHITS:
+      viewer.settings.markHits = !viewer.settings.markHits;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
     case IDM_FONT:
       ChooseViewFont(hwnd, viewer.settings);
       break;
@@ -145,6 +152,8 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 void OnInitMenu() {
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED, viewer.settings.markHits ? MIA_CHECKED : 0);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetRecordsMenuState(viewer.windows.menu);
   SetMenuItemAttr(viewer.windows.menu, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
@@ -161,6 +170,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   }
   SetMenuItemAttr(popup, IDM_FILEINFO, MIA_DISABLED, viewer.shown.loaded ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
+  SetMenuItemAttr(popup, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);

@@ -46,6 +46,7 @@ BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* 
   const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
   RowNumber lines = 0;
   SetNextRowFormat(RowFormatOf(viewer.settings));
+  StopHitCount();  // it reads the document being replaced
   const APIRET rc = OpenDocument(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(rc, lines, error);
@@ -54,6 +55,7 @@ BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* 
 BOOL OpenStreamAndResetView(int fd, APIRET* error) {
   RowNumber lines = 0;
   SetNextRowFormat(RowFormatOf(viewer.settings));
+  StopHitCount();
   const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';

@@ -24,7 +24,7 @@ void FollowByteOrderMark() {
   ViewSettings& settings = viewer.settings;
   ShownFile& shown = viewer.shown;
   BYTE mark[2] = {};
-  const ULONG read = ReadDocumentBytes(0, mark, sizeof mark);
+  const ULONG read = PeekDocumentBytes(0, mark, sizeof mark);
   const USHORT found = read == 2 && mark[0] == 0xFF && mark[1] == 0xFE   ? CP_UTF16LE
                        : read == 2 && mark[0] == 0xFE && mark[1] == 0xFF ? CP_UTF16BE
                                                                          : 0;

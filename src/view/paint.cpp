@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "document.h"
 #include "resources/resources.h"
@@ -12,6 +13,7 @@
 namespace {
 
 char rowBuffer[ROW_BUFFER_SIZE];
+char rawRow[ROW_BUFFER_SIZE];  // the row as fetched, while its marks are drawn
 
 // Before a paint, while the file loads: waits, messages flowing, until the rows down to the bottom
 // of the window can be read, or loading has ended. FALSE when the program is ending meanwhile.
@@ -100,6 +102,46 @@ void PaintLineNumbers(HPS hps, const ViewSettings& settings, const Viewport& vie
   GpiSetCp(hps, rowsCp);
 }
 
+// Bytes of a row, tabs expanded as the row's are, handed on from the current position.
+void DrawRun(HPS hps, const char* bytes, size_t length, USHORT tabWidth) {
+  char run[ROW_BUFFER_SIZE];
+  USHORT n = static_cast<USHORT>(std::min<size_t>(length, ROW_BUFFER_SIZE));
+  std::memcpy(run, bytes, n);
+  ExpandTabs(run, &n, tabWidth);
+  for (LONG done = 0; done < n; done += DRAW_PIECE)
+    if (GpiCharString(hps, std::min<LONG>(n - done, DRAW_PIECE), run + done) == GPI_ERROR) return;
+}
+
+// The marks of one row drawn over it: the text before each mark only moves the position on (so the
+// mark lands where its characters are, whatever their widths), the mark is drawn on its colour.
+void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber row, LONG x, LONG y, const char* raw,
+               size_t length) {
+  static std::vector<HitMark> marks;
+  marks.clear();
+  hit.marker(row, raw, length, settings.markHits, marks);
+  if (marks.empty()) return;
+  const LONG color = GpiQueryColor(hps), back = GpiQueryBackColor(hps);
+  const LONG mix = GpiQueryMix(hps), backMix = GpiQueryBackMix(hps);
+  for (const HitMark& mark : marks) {
+    const size_t start = std::min(mark.start, length), end = std::min(mark.end, length);
+    if (start >= end) continue;
+    POINTL at{x, y};
+    GpiMove(hps, &at);
+    GpiSetMix(hps, FM_LEAVEALONE);
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    DrawRun(hps, raw, start, settings.tabWidth);
+    GpiSetMix(hps, FM_OVERPAINT);
+    GpiSetBackMix(hps, BM_OVERPAINT);
+    GpiSetColor(hps, mark.lit ? settings.backColor : HIT_MARK_TEXT);
+    GpiSetBackColor(hps, mark.lit ? settings.foreColor : HIT_MARK_BACK);
+    DrawRun(hps, raw + start, end - start, settings.tabWidth);
+  }
+  GpiSetColor(hps, color);
+  GpiSetBackColor(hps, back);
+  GpiSetMix(hps, mix);
+  GpiSetBackMix(hps, backMix);
+}
+
 }  // namespace
 
 void ExpandTabs(char* row, USHORT* length, USHORT width) {
@@ -128,7 +170,8 @@ void ExpandTabs(char* row, USHORT* length, USHORT width) {
 }
 
 PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& viewport, const Extent& extent,
-                      const RECTL& update, BOOL exactRange) {
+                      const RECTL& update, BOOL exactRange, const Hit* hit) {
+  const bool marking = hit != nullptr && hit->shown && hit->marker;
   BOOL clockShown = FALSE;
   if (settings.fontInUse) {
     RealizeFont(hps, &settings.fontAttrs);
@@ -168,6 +211,8 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
         GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched, &longer) != DOCUMENT_OK)
       fetched = 0;
     USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
+    const USHORT rawLength = length;
+    if (marking) std::memcpy(rawRow, rowBuffer, rawLength);
     // A UTF-16 tab is two bytes: widening its one byte would cut the units apart.
     if (!IsUtf16CodePage(settings.codePage)) ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
@@ -176,6 +221,7 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
     else
       DrawRow(hps, x, y, rowBuffer, length);
     if (longer && length > 0) MarkCut(hps, y, rowHeight);
+    if (marking && rawLength > 0) DrawMarks(hps, settings, *hit, static_cast<RowNumber>(row), x, y, rawRow, rawLength);
   }
 
   if (margin > 0)
@@ -195,7 +241,7 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
 
 void PaintHit(HPS hps, const View& view) {
   const Viewport& viewport = view.viewport;
-  if (!view.hit.shown) return;
+  if (!view.hit.shown || view.hit.marker) return;
   if (view.hit.row < viewport.topRow || view.hit.row - viewport.topRow >= static_cast<RowNumber>(VisibleRows(view)))
     return;
   const LONG offset = static_cast<LONG>(view.hit.row - viewport.topRow);
@@ -220,7 +266,7 @@ void OnPaint(HWND hwnd, View& view) {
   GpiSetBackColor(hps, settings.backColor);
   GpiSetBackMix(hps, BM_LEAVEALONE);
   WinFillRect(hps, &update, settings.backColor);
-  const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE);
+  const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE, &view.hit);
   view.cell = painted.cell;
   view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
   PaintSelection(hps, view);

@@ -7,8 +7,10 @@
 #include <platform.h>
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A display row: a text line or a hex row of 16 bytes; any file's rows can be numbered.
 using RowNumber = std::uint64_t;
@@ -28,6 +30,7 @@ struct ViewSettings {
   USHORT records = 0;
   ULONG fixedLength = 80;
   BOOL lineNumbers = FALSE;  // text rows numbered in a margin on the left
+  BOOL markHits = TRUE;  // every hit on screen marked, beside the one found
 };
 inline constexpr USHORT RECORDS_LINE_ENDS = 0;
 inline constexpr USHORT RECORDS_FIXED = 1;
@@ -60,10 +63,23 @@ struct Viewport {
   LONG clientHeight = 0;
 };
 
+// A stretch of a row to mark while a hit is shown: bytes [start, end) of the row as fetched (tabs
+// not expanded); lit is the hit found, the others are the further hits on screen.
+struct HitMark {
+  size_t start = 0;
+  size_t end = 0;
+  BOOL lit = FALSE;
+};
+// Appends, in order and apart, the marks of one row: the lit hit when it lies in that row and, with
+// `every`, the row's other hits.
+using HitMarker =
+    std::function<void(RowNumber row, const char* text, size_t length, BOOL every, std::vector<HitMark>& marks)>;
+
 // The search's hit, lit while shown.
 struct Hit {
   BOOL shown = FALSE;
   RowNumber row = 0;
+  HitMarker marker;  // none: the hit's whole row is lit
 };
 
 // A place between two characters of a row as shown (tabs expanded): before `column`.

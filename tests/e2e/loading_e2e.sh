@@ -62,7 +62,8 @@ shot_until 02-big-end 01-tail-end
 end_with_f3
 rm -f "$profile"
 
-# A search started as soon as the window shows, from the Search menu, for the text of the last line.
+# A search started as soon as the window shows, from the Search menu, for the text of the last line
+# (its 21 characters are what is lit).
 start "$big"
 press "$window" alt+s s
 dialog=$(wait_window '^Text Search$')
@@ -72,12 +73,12 @@ xdotool key Return
 result=$(wait_window '^Search Result$')
 shot 03-found root
 shot 03-found-main
-(($(longest_run 03-found-main) > 200)) || fail "no highlighted hit in the view"
+(($(longest_run 03-found-main) > 100)) || fail "no highlighted hit in the view"
 read -r _ _ found_w found_h < <(geometry "$result")
 press "$result" Escape  # Stop
 wait_gone '^Search Result$'
 shot 04-stopped
-(($(longest_run 04-stopped) > 200)) || fail "Stop took the highlight away"
+(($(longest_run 04-stopped) > 100)) || fail "Stop took the highlight away"
 # Nothing follows the last line: the next search says "Target not found!", a box of another size
 # than the result dialog.
 press "$window" F8

@@ -8,12 +8,14 @@ source "$(dirname "$0")/session.sh"
 e2e_begin search_e2e import convert identify compare python3
 start_xvfb 1280x1024
 
-# 300 lines; "needle" stands in lines 120 and 250 only.
+# 300 lines; "needle in the haystack" stands in lines 120 and 250 only. The matched text is what is
+# lit, so it is long enough to make a long run of the text colour, and in line 120 it stands at the
+# left, clear of the result dialog in the middle.
 file=$work/haystack.txt
 for i in $(seq 0 299); do
   case $i in
-    120) printf 'line %04d: here lies the needle, the one thing to find\n' "$i" ;;
-    250) printf 'line %04d: a second needle further down\n' "$i" ;;
+    120) printf 'needle in the haystack, line %04d: the one thing to find\n' "$i" ;;
+    250) printf 'line %04d: a second needle in the haystack further down\n' "$i" ;;
     *) printf 'line %04d: the quick brown fox jumps over the lazy dog\n' "$i" ;;
   esac
 done > "$file"
@@ -26,26 +28,26 @@ shot 01-start
 press "$main" alt+s s
 dialog=$(wait_window '^Text Search$')
 focus "$dialog"
-xdotool type needle
+xdotool type "needle in the haystack"
 shot 02-search-dialog root
 press "$dialog" Return
 
 result=$(wait_window '^Search Result$')
 shot 03-found root
 shot 03-found-main
-(($(longest_run 03-found-main) > 200)) || fail "the found row is not highlighted"
+(($(longest_run 03-found-main) > 100)) || fail "the found row is not highlighted"
 read -r _ _ result_w result_h < <(geometry "$result")
 press "$result" Escape  # Stop
 wait_gone '^Search Result$'
 shot 04-stopped
-(($(longest_run 04-stopped) > 200)) || fail "Stop took the highlight away"
+(($(longest_run 04-stopped) > 100)) || fail "Stop took the highlight away"
 
 press "$main" F8
 result=$(wait_window '^Search Result$')
 shot 05-next root
 shot 05-next-main
 differ 04-stopped 05-next-main || fail "F8 did not move to the next hit"
-(($(longest_run 05-next-main) > 200)) || fail "the next hit is not highlighted"
+(($(longest_run 05-next-main) > 100)) || fail "the next hit is not highlighted"
 press "$result" Escape
 wait_gone '^Search Result$'
 

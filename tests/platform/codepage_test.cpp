@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pmnls.h"
+
 namespace {
 
 // How a page shows its controls: the PC pages and the ASCII-based Windows pages as the PC's
@@ -110,6 +112,42 @@ TEST_P(CodePageByte, ShowsTheCharacterOfThePublishedSetOrAVisibleGlyph) {
   }
 }
 
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// What a byte means (a control byte its control, not the symbol shown), and typed text turning
+// back into that byte, against iconv.
+TEST_P(CodePageByte, MeansItsCharacterAndTypedTextTurnsBackIntoIt) {
+  const auto [page, byte] = GetParam();
+  CPCHARINFO info[256];
+  ASSERT_TRUE(WinQueryCpChars(NULLHANDLE, page.cp, info));
+  const std::optional<char32_t> ref = IconvChar(page.iconvName, static_cast<unsigned char>(byte));
+  if (!ref || (*ref >= 0x80 && *ref <= 0x9F)) {
+    EXPECT_EQ(info[byte].ulChar, CPCHAR_NONE);
+    return;
+  }
+  EXPECT_EQ(info[byte].ulChar, *ref);
+  if (*ref == 0) return;
+  char bytes[8] = {};
+  EXPECT_TRUE(WinCpTranslateString(NULLHANDLE, 1208, Utf8Of(*ref).c_str(), page.cp, sizeof bytes, bytes));
+  EXPECT_EQ(std::string(bytes), std::string(1, static_cast<char>(byte)));
+  char back[8] = {};
+  EXPECT_TRUE(WinCpTranslateString(NULLHANDLE, page.cp, bytes, 1208, sizeof back, back));
+  EXPECT_EQ(std::string(back), Utf8Of(*ref));
+}
+
 std::vector<ByteCase> AllBytes() {
   std::vector<ByteCase> cases;
   for (const PageRef& page : kPages)
@@ -132,6 +170,31 @@ TEST(CodePage, AcceptsExactlyTheOfferedPages) {
     EXPECT_FALSE(CpIsSupported(refused)) << refused;
     EXPECT_TRUE(CpDecode(refused, "A", 1).isEmpty()) << refused;
   }
+}
+
+TEST(CodePage, LettersHaveTheirOtherCaseAndClasses) {
+  CPCHARINFO info[256];
+  ASSERT_TRUE(WinQueryCpChars(NULLHANDLE, 850, info));
+  EXPECT_EQ(info[0x84].chUpper, 0x8E);  // ä, Ä
+  EXPECT_EQ(info[0x8E].chLower, 0x84);
+  EXPECT_EQ(info[0x98].chUpper, 0x98);  // ÿ has no upper case in 850
+  EXPECT_EQ(info[0x84].fsClass & (CPC_LETTER | CPC_LOWER | CPC_UPPER), CPC_LETTER | CPC_LOWER);
+  EXPECT_EQ(info[0xC9].fsClass & (CPC_LETTER | CPC_PUNCT), CPC_PUNCT);  // a box corner
+  EXPECT_EQ(info[0x09].fsClass & (CPC_SPACE | CPC_CONTROL), CPC_SPACE | CPC_CONTROL);
+  ASSERT_TRUE(WinQueryCpChars(NULLHANDLE, 37, info));
+  EXPECT_EQ(info[0x88].chUpper, 0xC8);  // h, H
+  EXPECT_EQ(info[0xF4].fsClass & CPC_DIGIT, CPC_DIGIT);
+  EXPECT_EQ(info[0x05].ulChar, 0x09u);  // the host tab
+  EXPECT_FALSE(WinQueryCpChars(NULLHANDLE, 1208, info));
+  EXPECT_EQ(WinUpperChar(NULLHANDLE, 1208, 0, U'é'), ULONG{U'É'});
+  EXPECT_EQ(WinLowerChar(NULLHANDLE, 37, 0, 0xC8), 0x88u);
+  char bytes[16] = {};
+  EXPECT_FALSE(WinCpTranslateString(NULLHANDLE, 1208, "5 €", 850, sizeof bytes, bytes));  // no euro in 850
+  EXPECT_STREQ(bytes, "5 ?");
+  EXPECT_FALSE(WinCpTranslateString(NULLHANDLE, 1208, "abcdef", 37, 4, bytes));  // too long
+  EXPECT_STREQ(bytes, "\x81\x82\x83");
+  EXPECT_TRUE(WinCpTranslateString(NULLHANDLE, 1208, "\xE2\x98\xBA", 437, sizeof bytes, bytes));  // the ☺ shown
+  EXPECT_STREQ(bytes, "\x01");
 }
 
 TEST(CodePage, DecodesWholeStrings) {

@@ -1,6 +1,8 @@
 // The list box by its messages, subclassing a control, and message boxes answered by messages.
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTextDocument>
@@ -62,6 +64,42 @@ TEST_F(ControlTest, ListBoxInsertsSortedAndAtPositions) {
   for (const Case& c : cases) EXPECT_EQ(Send(LM_INSERTITEM, c.where, MPFROMP(c.text)), c.index) << c.text;
   EXPECT_EQ(Items(),
             (std::vector<std::string>{"first", "Apple", "apple", "middle", "banana", "pear", "zeta", "past the end"}));
+}
+
+TEST_F(ControlTest, ComboBoxOffersItsListAndKeepsTheFieldsText) {
+  const HWND combo = WinCreateWindow(owner, WC_COMBOBOX, "", WS_VISIBLE | CBS_DROPDOWN | ES_MARGIN, 10, 170, 200, 24,
+                                     owner, HWND_TOP, 57, nullptr, nullptr);
+  ASSERT_NE(combo, NULLHANDLE);
+  WinSetWindowText(combo, "typed");
+  auto insert = [combo](SHORT where, const char* text) {
+    return ShortResult(WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(where)), MPFROMP(text)));
+  };
+  EXPECT_EQ(insert(LIT_END, "first"), 0);
+  EXPECT_EQ(insert(LIT_END, "second"), 1);
+  EXPECT_EQ(insert(0, "zero"), 0);
+  EXPECT_EQ(insert(LIT_SORTASCENDING, "sorted"), LIT_ERROR);
+  EXPECT_EQ(ShortResult(WinSendMsg(combo, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 3);
+  std::vector<std::string> items;
+  for (SHORT i = 0; i < 3; ++i) {
+    char text[8];  // "second" fits; a longer text would be cut with its NUL kept
+    WinSendMsg(combo, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text), text);
+    items.push_back(text);
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"zero", "first", "second"}));
+  char field[32];
+  WinQueryWindowText(combo, sizeof field, field);
+  EXPECT_STREQ(field, "typed") << "filling the list leaves the field alone";
+  // Choosing an item puts its text into the field, at the left (CBS_DROPDOWN is not ES_RIGHT).
+  auto* box = dynamic_cast<QComboBox*>(WidgetOf(combo));
+  ASSERT_NE(box, nullptr);
+  box->setCurrentIndex(2);
+  WinQueryWindowText(combo, sizeof field, field);
+  EXPECT_STREQ(field, "second");
+  EXPECT_TRUE(box->lineEdit()->alignment() & Qt::AlignLeft);
+  WinSendMsg(combo, LM_DELETEALL, MPVOID, MPVOID);
+  EXPECT_EQ(ShortResult(WinSendMsg(combo, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 0);
+  WinQueryWindowText(combo, sizeof field, field);
+  EXPECT_STREQ(field, "second");
 }
 
 TEST_F(ControlTest, ListBoxSearchesWholeTextsPrefixesAndSubstrings) {

@@ -1,10 +1,13 @@
 // The search engine: the plain matchers, and the search thread's walk over the rows of a loaded
 // document (start rows, direction, bound, row cut, hex rows, regular expressions).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 
+#include "search/needle.h"
 #include "search_fixture.h"
 
 namespace {
@@ -87,7 +90,7 @@ class SearchEngine : public SearchTest {
                              nullptr);
     }();
     answer.reset();
-    PublishSearchView(viewer.viewport.topRow);
+    PublishSearchView(viewer.viewport.topRow, viewer.settings.codePage);
     SearchThread(receiver);
     Pump();
     return answer;
@@ -148,6 +151,43 @@ TEST_F(SearchEngine, StartRowAndDirection) {
     searchResult.continueSearch = c.continueSearch;
     searchResult.foundRow = c.foundBefore;
     EXPECT_EQ(Outcome(Search()), c.expected);
+  }
+}
+
+TEST_F(SearchEngine, WrapAroundGoesOnAtTheOtherEndUpToWhereThePassBegan) {
+  Open("alpha target\nbeta\ntarget gamma target\ndelta\nx target\nfiller\nfiller\n");
+  struct Case {
+    const char* what;
+    const char* text;
+    BOOL wrap, reverse, continueSearch, regex;
+    USHORT topRow, foundBefore;
+    const char* expected;
+  } cases[] = {
+      {"forward past the end to the top", "target", TRUE, FALSE, FALSE, FALSE, 5, 0, "0,6 wrapped"},
+      {"without wrapping it ends there", "target", FALSE, FALSE, FALSE, FALSE, 5, 0, "none"},
+      {"a hit before the end needs no wrap", "delta", TRUE, FALSE, FALSE, FALSE, 3, 0, "3,0"},
+      {"continuing after the last hit", "target", TRUE, FALSE, TRUE, FALSE, 0, 4, "0,6 wrapped"},
+      {"the only hit is found again", "beta", TRUE, FALSE, TRUE, FALSE, 0, 1, "1,0 wrapped"},
+      {"nothing anywhere ends", "absent", TRUE, FALSE, FALSE, FALSE, 3, 0, "none"},
+      {"an expression wraps too", "t[a-z]+t", TRUE, FALSE, FALSE, TRUE, 5, 0, "0,6 wrapped"},
+      {"reverse past the first row to the last", "delta", TRUE, TRUE, FALSE, FALSE, 1, 0, "3,0 wrapped"},
+      {"reverse continuing from row 0", "alpha", TRUE, TRUE, TRUE, FALSE, 0, 0, "0,0 wrapped"},
+      {"reverse without wrapping", "delta", FALSE, TRUE, FALSE, FALSE, 1, 0, "none"},
+      {"reverse, nothing anywhere", "absent", TRUE, TRUE, FALSE, FALSE, 4, 0, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request(c.text);
+    searchRequest.wrap = c.wrap;
+    searchRequest.reverse = c.reverse;
+    searchRequest.useRegex = c.regex;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
+    viewer.viewport.topRow = c.topRow;
+    searchResult.continueSearch = c.continueSearch;
+    searchResult.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Search());
+    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
   }
 }
 
@@ -271,6 +311,84 @@ TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
   EXPECT_EQ(Outcome(Search()), "1,1");
 }
 
+TEST(HexBytes, ArePairsOfDigitsWrittenAnyWayUsersWriteThem) {
+  std::string bytes;
+  for (const char* text : {"0d 0a", "0d0a", "\\x0d\\x0a", "0x0d,0x0a", "0D-0A", " 0d  0a "}) {
+    EXPECT_TRUE(ParseHexBytes(text, &bytes)) << text;
+    EXPECT_EQ(bytes, "\r\n") << text;
+  }
+  for (const char* text : {"0d 0", "0 d0a", "0g", "", "  ", "\\x", "hello"})
+    EXPECT_FALSE(ParseHexBytes(text, &bytes)) << text;
+}
+
+TEST_F(SearchEngine, HexBytesAreFoundAcrossRowsAndTheMiddleOfARow) {
+  // CR LF at bytes 15 and 16 (across rows 0 and 1), 23 and 24 (across the middle of row 1), 36 and 37.
+  std::string bytes = std::string(15, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" + std::string(11, 'c') + "\r\n" +
+                      std::string(10, 'd');
+  Open(bytes, TRUE);
+  ASSERT_EQ(rows, 3u);
+  struct Case {
+    const char* what;
+    const char* text;
+    BOOL reverse, continueSearch, wrap;
+    USHORT topRow, foundBefore;
+    const char* expected;  // column: of the first byte's digits
+  } cases[] = {
+      {"across the rows", "0d 0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"written together", "0d0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"escaped", "\\x0d\\x0a", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"three bytes across the rows", "0d 0a 62", FALSE, FALSE, FALSE, 0, 0, "0,57"},
+      {"across the middle", "0d 0a", FALSE, TRUE, FALSE, 0, 0, "1,33"},
+      {"then the next row", "0d 0a", FALSE, TRUE, FALSE, 0, 1, "2,24"},
+      {"then none", "0d 0a", FALSE, TRUE, FALSE, 0, 2, "none"},
+      {"or round to the top", "0d 0a", FALSE, TRUE, TRUE, 0, 2, "0,57 wrapped"},
+      {"reverse from the top row", "0d 0a", TRUE, FALSE, FALSE, 2, 0, "2,24"},
+      {"reverse into a hit that runs on", "0d 0a", TRUE, TRUE, FALSE, 0, 1, "0,57"},
+      {"reverse past the start", "0d 0a", TRUE, TRUE, TRUE, 0, 0, "2,24 wrapped"},
+      {"bytes that are not there", "0a 0d", FALSE, FALSE, TRUE, 0, 0, "none"},
+  };
+  searchRequest.hexBytes = TRUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request(c.text);
+    searchRequest.hexBytes = TRUE;
+    searchRequest.reverse = c.reverse;
+    searchRequest.wrap = c.wrap;
+    viewer.viewport.topRow = c.topRow;
+    searchResult.continueSearch = c.continueSearch;
+    searchResult.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Search());
+    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
+  }
+  // Text search in hex mode still matches the rows as shown.
+  searchRequest.hexBytes = FALSE;
+  Request("0d 0a");
+  viewer.viewport.topRow = 0;
+  EXPECT_EQ(Outcome(Search()), "2,24");
+}
+
+TEST_F(SearchEngine, HexBytesAreFoundAcrossTheChunksTheFileIsReadIn) {
+  std::string bytes(3 * 1024 * 1024, 'x');
+  bytes[1024 * 1024 - 1] = '\x01';
+  bytes[1024 * 1024] = '\x02';
+  bytes[2 * 1024 * 1024 - 2] = '\x01';
+  bytes[2 * 1024 * 1024 - 1] = '\x02';
+  Open(bytes, TRUE);
+  Request("01 02");
+  searchRequest.hexBytes = TRUE;
+  const std::string first = std::to_string((1024 * 1024 - 1) / 16) + "," + std::to_string(12 + 3 * 15);
+  const std::string second = std::to_string((2 * 1024 * 1024 - 2) / 16) + "," + std::to_string(12 + 3 * 14);
+  EXPECT_EQ(Outcome(Search()), first);
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), second);
+  searchRequest.reverse = TRUE;
+  searchResult.continueSearch = FALSE;
+  viewer.viewport.topRow = static_cast<RowNumber>(bytes.size() / 16 - 1);
+  EXPECT_EQ(Outcome(Search()), second);
+  searchResult.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Search()), first);
+}
+
 TEST_F(SearchEngine, RegularExpressionsGiveTheMatchStart) {
   Open("nothing here\nsome Target123 here\n");
   searchRequest.useRegex = TRUE;
@@ -345,6 +463,194 @@ TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
   searchRequest.reverse = TRUE;
   searchResult.continueSearch = TRUE;
   EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 2 - (kLines - 2) % 3) + ",0");
+}
+
+// Bytes from hexadecimal digits.
+std::string Hex(const char* digits) {
+  std::string bytes;
+  for (const char* p = digits; p[0] != 0 && p[1] != 0; p += 2)
+    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  return bytes;
+}
+
+TEST_F(SearchEngine, TypedTextIsLookedForAsTheCodePageShowsIt) {
+  // The bytes are iconv's for each code page (282 has no table of its own there and shows as 037).
+  // Each file holds a filler row, then "xx" and the bytes; a hit is at row 1, column 2.
+  struct Case {
+    USHORT codePage;
+    const char* typed;
+    BOOL caseSensitive;
+    BOOL matchBytes;
+    const char* file;  // hex
+    const char* expected;
+  } cases[] = {
+      {437, "grüße", TRUE, FALSE, "677281e165", "1,2"},
+      {437, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {437, "grüße", TRUE, FALSE, "6772c3bcc39f65", "none"},  // the UTF-8 bytes are not what 437 shows
+      {850, "grüße", TRUE, FALSE, "677281e165", "1,2"},
+      {850, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {850, "GRÜßE", TRUE, FALSE, "677281e165", "none"},
+      {850, "ÄRGER", FALSE, FALSE, "8472676572", "1,2"},    // ä 84 and Ä 8E
+      {850, "årger", FALSE, FALSE, "8472676572", "none"},   // å 86 is another letter
+      {850, "grüße", TRUE, TRUE, "6772c3bcc39f65", "1,2"},  // match bytes: the typed UTF-8
+      {850, "GRÜßE", FALSE, TRUE, "677281e165", "none"},    // ... folding ASCII only
+      {860, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {863, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {865, "GRÜßE", FALSE, FALSE, "677281e165", "1,2"},
+      {37, "grüße", TRUE, FALSE, "8799dc5985", "1,2"},
+      {37, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {37, "HELLO", TRUE, FALSE, "c8c5d3d3d6", "1,2"},
+      {37, "hello", FALSE, FALSE, "c8c5d3d3d6", "1,2"},
+      {37, "ÄRGER", FALSE, FALSE, "4399878599", "1,2"},  // ä 43 and Ä 63
+      {37, "HELLO", TRUE, FALSE, "48454c4c4f", "none"},  // ASCII bytes show as other characters
+      {37, "HELLO", TRUE, TRUE, "48454c4c4f", "1,2"},
+      {273, "GRÜßE", FALSE, FALSE, "8799d0a185", "1,2"},
+      {274, "crème", TRUE, FALSE, "8399d09485", "1,2"},
+      {274, "CRèME", FALSE, FALSE, "8399d09485", "1,2"},
+      {277, "GRÜßE", FALSE, FALSE, "8799a15985", "1,2"},
+      {278, "GRÜßE", FALSE, FALSE, "8799a15985", "1,2"},
+      {280, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {282, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {284, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {285, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {297, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {500, "GRÜßE", FALSE, FALSE, "8799dc5985", "1,2"},
+      {500, "grüße", TRUE, FALSE, "677281e165", "none"},
+      {1208, "grüße", TRUE, FALSE, "6772c3bcc39f65", "1,2"},
+      {1208, "GRÜßE", FALSE, FALSE, "6772c3bcc39f65", "1,2"},
+      {1208, "GRÜßE", FALSE, TRUE, "6772c3bcc39f65", "none"},
+      {1208, "grüße", TRUE, FALSE, "677281e165", "none"},
+      {0, "ÉCOLE", FALSE, FALSE, "c3a9636f6c65", "1,2"},  // no code page chosen yet: UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.typed + " " + c.file);
+    CloseDocument();
+    Open("filler\nxx" + Hex(c.file) + "\n");
+    viewer.settings.codePage = c.codePage;
+    Request(c.typed, c.caseSensitive);
+    searchRequest.matchBytes = c.matchBytes;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+    // In reverse, row by row rather than in blocks, the same.
+    searchRequest.reverse = TRUE;
+    viewer.viewport.topRow = 1;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+    searchRequest.reverse = FALSE;
+    viewer.viewport.topRow = 0;
+  }
+}
+
+TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
+  struct Case {
+    USHORT codePage;
+    const char* expression;
+    const char* file;  // hex
+    const char* expected;
+  } cases[] = {
+      {37, "HEL+O", "c8c5d3d3d6", "1,2"},
+      {37, "(?i)hello", "c8c5d3d3d6", "1,2"},
+      {37, "^\\w+$", "8799dc5985", "1,0"},      // ü, ß and the "xx" (78 is Ì there) are word characters
+      {37, "gr[üx]\\we", "8799dc5985", "1,2"},  // a class with a letter beyond ASCII
+      {37, "(?i)GRÜ", "8799dc5985", "1,2"},
+      {37, "\\d\\d", "f4f2", "1,2"},  // EBCDIC digits
+      {37, "\\d", "3432", "none"},    // ASCII digits are other characters there
+      {850, "(?i)ÄRGER", "8472676572", "1,2"},
+      {850, "^xx[[:alpha:]]+$", "8472676572", "1,0"},
+      {850, "\\Qä\\E", "8472676572", "1,2"},
+      {1208, "(?i)ÄRGER", "c3a472676572", "1,2"},
+      {1208, "^xx\\w+$", "c3a472676572", "1,0"},
+      {1208, "x.r", "78c3a472", "1,2"},  // a character, not a byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.expression);
+    CloseDocument();
+    Open("filler\nxx" + Hex(c.file) + "\n");
+    viewer.settings.codePage = c.codePage;
+    Request(c.expression);
+    searchRequest.useRegex = TRUE;
+    bool unseen = true;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = CompileForCodePage(c.expression, c.codePage, FALSE, FALSE, &unseen);
+    searchRequest.compiledFor = RegexFlavour(c.codePage, FALSE, FALSE);
+    EXPECT_FALSE(unseen);
+    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    EXPECT_EQ(Outcome(Search()), c.expected);
+  }
+  // Find-next in another code page compiles the expression again for it: "." is one byte there.
+  viewer.settings.codePage = 850;
+  EXPECT_EQ(Outcome(Search()), "none");
+  bool unseen = false;
+  EXPECT_EQ(CompileForCodePage("€", 850, FALSE, FALSE, &unseen), nullptr);
+  EXPECT_TRUE(unseen);
+}
+
+TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
+  // Nested repeats over a long line that never completes a match: in each flavour of compiling (a
+  // code page's characters with rows mapped, UTF-8 characters) the row ends as no match within the
+  // module's limits, and the search goes on to the next row.
+  Open("1" + std::string(20000, 'x') + "\nthe end 42\n");
+  for (const USHORT codePage : {USHORT{1208}, USHORT{850}, USHORT{37}}) {
+    SCOPED_TRACE(codePage);
+    viewer.settings.codePage = codePage;
+    const char* expression = "(.+.+)+\\d";
+    Request(expression);
+    searchRequest.useRegex = TRUE;
+    bool unseen = false;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = CompileForCodePage(expression, codePage, FALSE, FALSE, &unseen);
+    searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
+    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string outcome = Outcome(Search());
+    // In 037 the ASCII digits of the second row are no digits.
+    EXPECT_EQ(outcome, codePage == 37 ? "none" : "1,0");
+    // Not a timing test: only a hang would take this long.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+}
+
+// "k of n" once the background count is done, "unknown" when nothing is counted.
+std::string CountAfter(RowNumber found) {
+  StartHitCount(found);
+  RowNumber k = 0, n = 0;
+  HitCountState state = HitCountState::Counting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((state = QueryHitCount(&k, &n)) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StopHitCount();
+  return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
+}
+
+TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
+  // Rows with the text: 1 (twice), 3 (after CR LF lines), 5 (a line longer than a block, at its end)
+  // and 7 (a CR line end before it).
+  const std::string longLine = std::string(SEARCH_BLOCK_LENGTH + 100, 'x') + "Target";
+  Open("none\ntarget and target\r\nnone\r\nthe TARGET\nnone\n" + longLine + "\nnone\rtarget\n");
+  Request("target", FALSE);
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(1), "1 of 4");
+  EXPECT_EQ(CountAfter(5), "3 of 4");
+  EXPECT_EQ(CountAfter(7), "4 of 4");
+  Request("target", TRUE);
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
+  // Expressions are not counted.
+  searchRequest.useRegex = TRUE;
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = RegexCompile("t.rget");
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(1), "unknown");
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+  searchRequest.useRegex = FALSE;
+
+  // Hex bytes: the row of a hit's first byte, one a row: bytes 0, 2 and 15 are in row 0, 37 in row 2.
+  CloseDocument();
+  Open(std::string("\r\n\r\n") + std::string(11, 'a') + "\r\n" + std::string(20, 'b') + "\r\n", TRUE);
+  Request("0d 0a");
+  searchRequest.hexBytes = TRUE;
+  PublishSearchView(0, 1208);
+  EXPECT_EQ(CountAfter(0), "1 of 2");
+  EXPECT_EQ(CountAfter(2), "2 of 2");
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {

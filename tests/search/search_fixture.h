@@ -43,6 +43,7 @@ struct Options {
   bool caseSensitive = false;
   bool regex = false;
   bool reverse = false;
+  bool matchBytes = false;
 };
 
 inline Step StartSearch(Options o) {
@@ -51,6 +52,7 @@ inline Step StartSearch(Options o) {
             SetCheck(d, IDC_FROMTOP, o.fromTop);
             SetCheck(d, IDC_CASESENSITIVE, o.caseSensitive);
             SetCheck(d, IDC_USEREGEX, o.regex);
+            SetCheck(d, IDC_MATCHBYTES, o.matchBytes);
             SetCheck(d, o.reverse ? IDC_REVERSE : IDC_FORWARD, true);
             SetCheck(d, o.reverse ? IDC_FORWARD : IDC_REVERSE, false);
             PostPress(d, DID_OK);

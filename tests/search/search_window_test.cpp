@@ -167,6 +167,160 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   EXPECT_EQ(shown, (std::vector<std::string>{"16,1", "15,1", "14,1"}));
 }
 
+TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
+  // "HELLO" and "héllo" in code page 037 on row 2; the ASCII bytes of "HELLO" on row 3.
+  StartViewer({MakeFile("host.dat", "\x40\n\x40\n\x40\xC8\xC5\xD3\xD3\xD6\x40\x88\x51\x93\x93\x96\nHELLO\n")});
+  WaitForLoad();
+  viewer.settings.codePage = 37;
+  std::vector<std::string> shown;
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_SEARCH, {StartSearch({"HELLO", true, true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"HÉLLO", true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"HELLO", true, true, false, false, true}), AnswerResult(&shown, false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"3,2", "3,8", "4,1"}));
+  bool matchBytesShown = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             matchBytesShown = IsChecked(d, IDC_MATCHBYTES);
+                             PostPress(d, DID_CANCEL);
+                           }}});
+  EXPECT_TRUE(matchBytesShown) << "the dialog remembers the option";
+
+  // A character the code page does not have is refused over the dialog, which stays open.
+  viewer.settings.codePage = 850;
+  bool stayed = false;
+  RunCommand(IDM_SEARCH, {StartSearch({"5 €", true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
+                                                                            stayed = WinIsWindowVisible(d);
+                                                                            PostPress(d, DID_CANCEL);
+                                                                          }}});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
+  EXPECT_THAT(boxes[0].texts, ::testing::HasSubstr("code page 850"));
+  EXPECT_TRUE(stayed);
+}
+
+TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  SizeClient(400, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), AnswerResult(&shown, true), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED), 0);
+  // Shift+F8 on the client, through the accelerator: back to the hit before, F8 forward again.
+  shown.clear();
+  // The key's command comes through the queue.
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
+    PressFunctionKey(viewer.windows.client, VK_F8, true);
+    Pump();
+  }));
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
+    PressFunctionKey(viewer.windows.client, VK_F8);
+    Pump();
+  }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
+  EXPECT_FALSE(searchRequest.reverse) << "the direction chosen stays";
+
+  // With wrap-around, past the last row the pass goes on at the top, and the result says it wrapped.
+  std::vector<std::string> notes;
+  auto answer = [&](bool again) {
+    return Step{IDD_FOUND, [&, again](HWND d) {
+                  shown.push_back(ItemText(d, IDC_FOUNDROW));
+                  notes.push_back(ItemText(d, IDC_FOUNDNOTE));
+                  PostPress(d, again ? DID_OK : DID_CANCEL);
+                }};
+  };
+  shown.clear();
+  viewer.viewport.topRow = 30;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [](HWND d) {
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "line 2");
+                             SetCheck(d, IDC_WRAP, true);
+                             PostPress(d, DID_OK);
+                           }},
+                          answer(true),
+                          answer(true),
+                          answer(false)});
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "21", "22"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Wrapped past the end of the file", "", ""}));
+  // Shift+F8 from the first hit goes back past the start.
+  shown.clear();
+  notes.clear();
+  searchResult.foundRow = 2;
+  RunCommand(IDM_PREVHIT, {answer(false)});
+  EXPECT_EQ(shown, std::vector<std::string>{"30"});
+  EXPECT_EQ(notes, std::vector<std::string>{"Wrapped past the start of the file"});
+}
+
+TEST_F(SearchTest, TheLastTwentyTextsAreOfferedAgainAfterARestart) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  std::vector<std::string> shown;
+  std::vector<BoxSeen> boxes;
+  // Searches from the dialog, found or not, are remembered; the same text again moves to the front.
+  for (int i = 0; i < 22; ++i)
+    RunCommand(IDM_SEARCH, {StartSearch({"line " + std::to_string(i), true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"line 5", true}), AnswerResult(&shown, false)});
+  RunCommand(IDM_SEARCH, {StartSearch({"absent", true}), AnswerBox(&boxes)});
+  std::vector<std::string> expected{"absent", "line 5"};
+  for (int i = 21; expected.size() < SEARCH_HISTORY_SIZE; --i)
+    if (i != 5) expected.push_back("line " + std::to_string(i));
+
+  // A new run reads them from the profile; the dialog's drop-down offers them, the last first.
+  LoadSearchHistory();
+  EXPECT_EQ(SearchHistory(), expected);
+  std::vector<std::string> offered;
+  std::string field;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
+                             const int count =
+                                 SHORT1FROMMR(WinSendDlgItemMsg(d, IDC_SEARCHTEXT, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+                             for (int i = 0; i < count; ++i) {
+                               char text[SEARCH_TEXT_SIZE] = {};
+                               WinSendDlgItemMsg(d, IDC_SEARCHTEXT, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text),
+                                                 MPFROMP(text));
+                               offered.push_back(text);
+                             }
+                             field = ItemText(d, IDC_SEARCHTEXT);
+                             PostPress(d, DID_CANCEL);
+                           }}});
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(field, "absent") << "the field still starts with the last text";
+
+  // A damaged value: empty and overlong texts, repeats and a cut end are left out.
+  const std::string damaged = std::string("a\0\0b\0a\0", 7) + std::string(2000, 'x') + std::string("\0cut", 4);
+  PrfWriteProfileData(HINI_USERPROFILE, "Tamrel.vidUD32", "Searches", damaged.data(),
+                      static_cast<ULONG>(damaged.size()));
+  LoadSearchHistory();
+  EXPECT_EQ(SearchHistory(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
+  StartViewer({MakeLines("lines.txt", 40)});
+  WaitForLoad();
+  // Rows 1 and 10 to 19 hold "line 1".
+  std::vector<std::string> counts;
+  auto answer = [&](bool again) {
+    return Step{
+        IDD_FOUND, [&counts, again](HWND d) {
+          // The count runs on its own thread; the dialog's timer shows it once it is done.
+          RowNumber k = 0, n = 0;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          while (QueryHitCount(&k, &n) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          WinSendMsg(d, WM_TIMER, MPFROMSHORT(1), MPVOID);
+          counts.push_back(ItemText(d, IDC_HITCOUNT));
+          PostPress(d, again ? DID_OK : DID_CANCEL);
+        }};
+  };
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), answer(true), answer(false)});
+  RunCommand(IDM_PREVHIT, {answer(false)});
+  EXPECT_EQ(counts, (std::vector<std::string>{"Hit 1 of 11", "Hit 2 of 11", "Hit 1 of 11"}));
+  // Expressions are not counted: nothing is said.
+  counts.clear();
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1[0-9]", true, true, true}), answer(false)});
+  EXPECT_EQ(counts, std::vector<std::string>{""});
+}
+
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
   struct Case {
     USHORT row, column;
@@ -255,6 +409,93 @@ TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   RunCommand(IDM_SEARCH, {StartSearch({"absent"}), AnswerBox(&boxes)});
   ShowTop(16);
   EXPECT_EQ(HighlightedBands(), std::vector<int>{});
+}
+
+// Which part of a stretch of characters (columns [from, to) of a band) is lit (cells in the text
+// colour) or marked (cells on the marking colour), as a share of its pixels.
+struct Coverage {
+  double lit = 0, marked = 0;
+};
+
+Coverage CoverageOf(int band, int from, int to) {
+  const QImage image = WindowBackingStore(viewer.windows.client);
+  const int rh = viewer.cell.lineHeight, cw = viewer.cell.aveCharWidth;
+  int lit = 0, marked = 0, all = 0;
+  for (int y = band * rh; y < (band + 1) * rh; ++y)
+    for (int x = from * cw + 1; x < to * cw - 1; ++x, ++all) {
+      const QRgb p = image.pixel(x, y);
+      lit += qGray(p) > 128 && qBlue(p) > 128;
+      marked += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
+    }
+  return {double(lit) / all, double(marked) / all};
+}
+
+TEST_F(SearchHighlight, TheMatchIsLitAndEveryOtherHitOnScreenMarked) {
+  StartViewer({MakeFile("hits.txt", "zz\nzz\nzz\nxx target yy target\ntarget zz\nno tar get\n")});
+  WaitForLoad();
+  SizeClient(400, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {StartSearch({"TARGET", true}), AnswerResult(&shown, false)});
+  ASSERT_EQ(shown, std::vector<std::string>{"4,4"});
+  ShowTop(0);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5) << "the match itself";
+  EXPECT_LT(CoverageOf(3, 0, 3).lit, 0.3) << "not the rest of its row";
+  EXPECT_GT(CoverageOf(3, 13, 19).marked, 0.5) << "the second hit in the row";
+  EXPECT_GT(CoverageOf(4, 0, 6).marked, 0.5) << "a hit in another row";
+  EXPECT_LT(CoverageOf(4, 7, 9).marked, 0.1);
+  // (Columns under the hit above it are skipped: a mark reaches down as far as its descenders.)
+  EXPECT_LT(CoverageOf(5, 7, 10).marked, 0.1) << "no hit, no mark";
+  EXPECT_LT(CoverageOf(3, 3, 9).marked, 0.1) << "the match is lit, not marked";
+
+  // The toggle takes the marks away and brings them back; the match stays lit.
+  SendCommand(IDM_MARKHITS);
+  Pump();
+  EXPECT_LT(CoverageOf(4, 0, 6).marked, 0.1);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5);
+  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
+  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED), 0);
+  SendCommand(IDM_MARKHITS);
+  Pump();
+  EXPECT_GT(CoverageOf(4, 0, 6).marked, 0.5);
+
+  // An expression marks what it matches: here every word of three letters and more but the lit one.
+  RunCommand(IDM_SEARCH, {StartSearch({"t[a-z]+t", true, true, true}), AnswerResult(&shown, false)});
+  ShowTop(0);
+  EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5);
+  EXPECT_GT(CoverageOf(3, 13, 19).marked, 0.5);
+  EXPECT_LT(CoverageOf(5, 7, 10).marked, 0.1) << "\"tar get\" does not match";
+}
+
+TEST_F(SearchHighlight, HexBytesLightTheBytesAcrossARowBoundary) {
+  // CR LF at bytes 15 and 16 (rows 0 and 1), and at 23 and 24 (across the middle of row 1).
+  StartViewer(
+      {MakeFile("crlf.bin", std::string(15, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" + std::string(9, 'c'))});
+  WaitForLoad();
+  SendCommand(IDM_HEXMODE);
+  SizeClient(90 * viewer.cell.aveCharWidth, 10 * viewer.cell.lineHeight);
+  std::vector<std::string> shown;
+  bool enabled = false;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [&](HWND d) {
+                             enabled = WinIsWindowEnabled(WinWindowFromID(d, IDC_HEXBYTES));
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "0d 0a");
+                             SetCheck(d, IDC_HEXBYTES, true);
+                             SetCheck(d, IDC_FROMTOP, true);
+                             PostPress(d, DID_OK);
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(shown, std::vector<std::string>{"1,58"});
+  ShowTop(0);
+  // Hex digits are dense glyphs: a lit or marked pair shows its colour on well over a third of its band.
+  EXPECT_GT(CoverageOf(0, 57, 59).lit, 0.38) << "0d at the end of row 0";
+  EXPECT_GT(CoverageOf(1, 12, 14).lit, 0.38) << "0a at the start of row 1";
+  EXPECT_GT(CoverageOf(0, 77, 78).lit, 0.38) << "its character";
+  EXPECT_LT(CoverageOf(0, 54, 56).lit, 0.3) << "not the byte before";
+  EXPECT_LT(CoverageOf(1, 15, 17).lit, 0.3) << "nor the one after";
+  EXPECT_GT(CoverageOf(1, 33, 35).marked, 0.38) << "the other pair, before the middle";
+  EXPECT_GT(CoverageOf(1, 36, 38).marked, 0.38) << "and after it";
+  SendCommand(IDM_HEXMODE);
 }
 
 TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensBottom) {

@@ -48,13 +48,14 @@ ULONG DialogFrameFlags(HWND dialog) {
   return d != nullptr ? d->flCreateFlags : ~ULONG{0};
 }
 
-void PressFunctionKey(HWND hwnd, USHORT vk) {
+void PressFunctionKey(HWND hwnd, USHORT vk, bool shift) {
   QWidget* widget = WidgetOf(hwnd);
   if (widget == nullptr || vk < VK_F1 || vk > VK_F12) return;
   const int key = Qt::Key_F1 + (vk - VK_F1);
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QCoreApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QCoreApplication::sendEvent(widget, &release);
 }
 

@@ -42,8 +42,8 @@ std::vector<std::string> StaticTexts(HWND dialog);
 ULONG DialogFrameFlags(HWND dialog);
 
 // A function key (VK_F1 to VK_F12) pressed and released on a window's widget, as the keyboard
-// gives it.
-void PressFunctionKey(HWND hwnd, USHORT vk);
+// gives it, with Shift held when asked.
+void PressFunctionKey(HWND hwnd, USHORT vk, bool shift = false);
 // Keys typed into a control's widget, one ASCII character at a time, press and release.
 void TypeKeys(HWND control, const char* text);
 // A left click at (x, y) of a control's widget, in pixels from its top left (y < 0: the middle).

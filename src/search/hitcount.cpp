@@ -1,0 +1,157 @@
+// "Hit k of n": the rows with a hit counted in the background once a hit is shown, one hit a row as
+// the search moves, so the result dialog can say where this hit stands without making the user wait.
+#include <atomic>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "document.h"
+#include "search/needle.h"
+#include "search/search.h"
+
+namespace {
+
+std::thread counter;
+std::atomic<bool> stopCounting{false};
+std::atomic<bool> counted{false};
+std::atomic<bool> countable{false};
+RowNumber hitRows = 0;     // written by the counter; read once `counted` says it is done
+RowNumber rowsBefore = 0;  // hit rows before the found row
+
+// Where the line after the one holding `at` starts in a block of whole lines ("\r\n", "\n" or "\r").
+const char* NextLineStart(const char* at, const char* end) {
+  for (const char* p = at; p < end; ++p) {
+    if (*p == '\n') return p + 1;
+    if (*p == '\r') return p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
+  }
+  return end;
+}
+
+// How many line ends lie in [from, to).
+RowNumber LineEnds(const char* from, const char* to) {
+  RowNumber n = 0;
+  for (const char* p = from; p < to; ++p) {
+    if (*p == '\n') {
+      ++n;
+    } else if (*p == '\r') {
+      ++n;
+      if (p + 1 < to && p[1] == '\n') ++p;
+    }
+  }
+  return n;
+}
+
+// Whether a line longer than a block holds a hit: piece after piece, overlapping by the needle.
+bool LongLineHits(const Needle& n, RowNumber row, std::vector<char>& buffer) {
+  const size_t overlap = n.longest > 0 ? n.longest - 1 : 0;
+  buffer.resize(SEARCH_PIECE_LENGTH + overlap);
+  size_t carried = 0;
+  ByteOffset from = 0;
+  for (;;) {
+    ULONG length = 0;
+    BOOL ends = FALSE;
+    if (ReadLinePiece(row, from, buffer.data() + carried, SEARCH_PIECE_LENGTH, &length, &ends) != DOCUMENT_OK)
+      return false;
+    size_t hitLength = 0;
+    if (FindNeedle(n, buffer.data(), carried + length, &hitLength) != nullptr) return true;
+    if (ends || length == 0 || stopCounting) return false;
+    const size_t keep = std::min(overlap, carried + length);
+    std::memmove(buffer.data(), buffer.data() + carried + length - keep, keep);
+    carried = keep;
+    from += length;
+  }
+}
+
+void CountText(const Needle& n, RowNumber found) {
+  std::vector<char> block(SEARCH_BLOCK_LENGTH), pieces;
+  RowNumber row = 0, total = 0, before = 0;
+  auto count = [&](RowNumber hitRow) {
+    ++total;
+    if (hitRow < found) ++before;
+  };
+  while (!stopCounting) {
+    ULONG length = 0;
+    RowNumber rows = 0;
+    if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, &rows) != DOCUMENT_OK) break;
+    if (rows == 0) {
+      if (LongLineHits(n, row, pieces)) count(row);
+      ++row;
+      continue;
+    }
+    const char* const end = block.data() + length;
+    const char* lineStart = block.data();
+    RowNumber lineRow = row;
+    for (const char* pos = block.data(); pos < end && !stopCounting;) {
+      size_t hitLength = 0;
+      const char* at = FindNeedle(n, pos, static_cast<size_t>(end - pos), &hitLength);
+      if (at == nullptr) break;
+      lineRow += LineEnds(lineStart, at);
+      count(lineRow);
+      // Only one hit a row counts: go on at the next line.
+      pos = lineStart = NextLineStart(at, end);
+      ++lineRow;
+    }
+    row += rows;
+  }
+  hitRows = total;
+  rowsBefore = before;
+}
+
+void CountBytes(const Needle& n, RowNumber found) {
+  const ByteOffset size = QueryDocumentSize();
+  RowNumber total = 0, before = 0;
+  for (ByteOffset from = 0; from < size;) {
+    ByteOffset hit = 0;
+    if (FindBytes(
+            n.bytes, from, size, false, [] { return stopCounting.load(); }, &hit) != BytesOutcome::hit)
+      break;
+    const RowNumber hitRow = hit / HEX_ROW_BYTES;
+    ++total;
+    if (hitRow < found) ++before;
+    from = (hitRow + 1) * HEX_ROW_BYTES;
+  }
+  hitRows = total;
+  rowsBefore = before;
+}
+
+}  // namespace
+
+void StopHitCount() {
+  stopCounting = true;
+  if (counter.joinable()) counter.join();
+  countable = false;
+  counted = false;
+}
+
+void StartHitCount(RowNumber foundRow) {
+  StopHitCount();
+  // Plain text in text lines (without line ends in it) and bytes in a hex dump are counted; rows
+  // shown as hex text and expressions are not.
+  const bool bytes = needle.kind == NeedleKind::Bytes;
+  const bool text = needle.kind != NeedleKind::Regex && !bytes && !QueryHexMode() && !needle.bytes.empty() &&
+                    needle.bytes.find_first_of("\r\n") == std::string::npos;
+  if (!bytes && !text) return;
+  countable = true;
+  stopCounting = false;
+  try {
+    counter = std::thread([bytes, foundRow] {
+      // The needle does not change while a hit is shown: every pass stops the count first.
+      if (bytes)
+        CountBytes(needle, foundRow);
+      else
+        CountText(needle, foundRow);
+      if (!stopCounting) counted = true;
+    });
+  } catch (const std::system_error&) {
+    countable = false;
+  }
+}
+
+HitCountState QueryHitCount(RowNumber* k, RowNumber* n) {
+  if (!countable) return HitCountState::Unknown;
+  if (!counted) return HitCountState::Counting;
+  *k = rowsBefore + 1;
+  *n = hitRows;
+  return HitCountState::Known;
+}

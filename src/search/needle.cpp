@@ -1,0 +1,324 @@
+// Turning the request into what the matchers look for, in the bytes of the display code page.
+#include "search/needle.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "search/search.h"
+
+Needle needle;
+
+namespace {
+
+constexpr USHORT kUtf8 = 1208;
+
+USHORT Normal(USHORT codePage) { return codePage == 0 ? kUtf8 : codePage; }
+
+// The bytes that fold to the same byte as `first`; none when more than four do.
+template <typename Text>
+void FindFirsts(Text& t, const std::array<unsigned char, 256>& fold, unsigned char first) {
+  t.firstCount = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (fold[b] != fold[first]) continue;
+    if (t.firstCount == 4) {
+      t.firstCount = 0;
+      return;
+    }
+    t.firsts[t.firstCount++] = static_cast<unsigned char>(b);
+  }
+}
+
+// The table that puts a row's bytes where the expression expects them: ASCII characters at their
+// ASCII places, the others at the Latin-1 place of their character where that is free, the rest in
+// the places left. A code page that is ASCII below 128 needs none.
+bool MakeRowMap(const CPCHARINFO* info, std::array<unsigned char, 256>& map) {
+  bool ascii = true;
+  for (int b = 0; b < 0x80; ++b) ascii = ascii && info[b].ulChar == static_cast<ULONG>(b);
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<unsigned char>(b);
+  if (ascii) return false;
+  bool taken[256] = {};
+  bool placed[256] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int b = 0; b < 256; ++b) {
+      const ULONG ch = info[b].ulChar;
+      const bool fits = pass == 0 ? ch < 0x80 : ch < 0x100;
+      if (placed[b] || !fits || taken[ch]) continue;
+      map[b] = static_cast<unsigned char>(ch);
+      taken[ch] = placed[b] = true;
+    }
+  }
+  int free = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (placed[b]) continue;
+    while (taken[free]) ++free;
+    map[b] = static_cast<unsigned char>(free);
+    taken[free] = true;
+  }
+  return true;
+}
+
+// An expression for rows shown in a single-byte code page (after the row map): ASCII stays as
+// typed, since it is the syntax; every other character becomes the escape of its byte, also inside
+// \Q...\E. FALSE when a character has no byte there.
+bool TranslateExpression(const char* text, USHORT codePage, const std::array<unsigned char, 256>& map,
+                         std::string* out) {
+  bool quoted = false;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s != 0) {
+    if (*s < 0x80) {
+      if (*s == '\\' && s[1] != 0 && s[1] < 0x80) {
+        if (!quoted && s[1] == 'Q')
+          quoted = true;
+        else if (quoted && s[1] == 'E')
+          quoted = false;
+        if (!quoted || s[1] == 'E' || s[1] == 'Q') {
+          out->append(reinterpret_cast<const char*>(s), 2);
+          s += 2;
+          continue;
+        }
+      }
+      *out += static_cast<char>(*s++);
+      continue;
+    }
+    // One UTF-8 character, translated on its own.
+    int len = 1;
+    while ((s[len] & 0xC0) == 0x80) ++len;
+    const std::string character(reinterpret_cast<const char*>(s), static_cast<size_t>(len));
+    s += len;
+    char byte[4] = {};
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8, character.c_str(), codePage, sizeof byte, byte) ||
+        std::strlen(byte) != 1)
+      return false;
+    // A backslash before a non-ASCII character quotes it; the escape does that already.
+    if (!quoted && !out->empty() && out->back() == '\\' && (out->size() < 2 || (*out)[out->size() - 2] != '\\'))
+      out->pop_back();
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "%s\\x{%02x}%s", quoted ? "\\E" : "", map[static_cast<unsigned char>(byte[0])],
+                  quoted ? "\\Q" : "");
+    *out += escape;
+  }
+  return true;
+}
+
+// The characters of a single-byte code page, for the expression, at their places after the row map.
+RegexCharset CharsetFor(const CPCHARINFO* info, const std::array<unsigned char, 256>& map) {
+  RegexCharset charset{};
+  for (int b = 0; b < 256; ++b) {
+    const USHORT fs = info[b].fsClass;
+    unsigned char classes = 0;
+    if (fs & CPC_LETTER) classes |= REGEX_CHAR_LETTER;
+    if (fs & CPC_UPPER) classes |= REGEX_CHAR_UPPER;
+    if (fs & CPC_LOWER) classes |= REGEX_CHAR_LOWER;
+    if (fs & CPC_DIGIT) classes |= REGEX_CHAR_DIGIT;
+    if (fs & CPC_SPACE) classes |= REGEX_CHAR_SPACE;
+    if (fs & CPC_PUNCT) classes |= REGEX_CHAR_PUNCT;
+    if (fs & CPC_CONTROL) classes |= REGEX_CHAR_CONTROL;
+    const unsigned char other = (fs & CPC_UPPER) ? info[b].chLower : info[b].chUpper;
+    charset.classes[map[b]] = classes;
+    charset.otherCase[map[b]] = map[other];
+  }
+  return charset;
+}
+
+// The spellings of each character of UTF-8 text: itself, its upper and its lower case.
+CharacterText MakeCharacters(const std::string& text, size_t* longest) {
+  CharacterText t;
+  *longest = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 1;
+    while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+    const std::string one = text.substr(i, len);
+    i += len;
+    std::vector<std::string> spellings{one};
+    // The character's code point, then its two cases back in UTF-8.
+    const auto* s = reinterpret_cast<const unsigned char*>(one.data());
+    ULONG ch = len == 1 ? s[0] : s[0] & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) ch = (ch << 6) | (s[k] & 0x3F);
+    for (const ULONG other : {WinUpperChar(NULLHANDLE, kUtf8, 0, ch), WinLowerChar(NULLHANDLE, kUtf8, 0, ch)}) {
+      std::string spelled;
+      if (other < 0x80) {
+        spelled += static_cast<char>(other);
+      } else if (other < 0x800) {
+        spelled += static_cast<char>(0xC0 | (other >> 6));
+        spelled += static_cast<char>(0x80 | (other & 0x3F));
+      } else if (other < 0x10000) {
+        spelled += static_cast<char>(0xE0 | (other >> 12));
+        spelled += static_cast<char>(0x80 | ((other >> 6) & 0x3F));
+        spelled += static_cast<char>(0x80 | (other & 0x3F));
+      } else {
+        spelled += static_cast<char>(0xF0 | (other >> 18));
+        spelled += static_cast<char>(0x80 | ((other >> 12) & 0x3F));
+        spelled += static_cast<char>(0x80 | ((other >> 6) & 0x3F));
+        spelled += static_cast<char>(0x80 | (other & 0x3F));
+      }
+      bool known = false;
+      for (const std::string& s2 : spellings) known = known || s2 == spelled;
+      if (!known) spellings.push_back(spelled);
+    }
+    size_t widest = 0;
+    for (const std::string& s2 : spellings) widest = std::max(widest, s2.size());
+    *longest += widest;
+    t.units.push_back(std::move(spellings));
+  }
+  // The longest run of characters that are one ASCII byte in every spelling.
+  for (size_t u = 0; u < t.units.size();) {
+    size_t end = u;
+    while (end < t.units.size() && t.units[end][0].size() == 1 &&
+           static_cast<unsigned char>(t.units[end][0][0]) < 0x80 &&
+           std::all_of(t.units[end].begin(), t.units[end].end(), [](const std::string& s2) { return s2.size() == 1; }))
+      ++end;
+    if (end - u > t.anchor.size()) {
+      t.anchor.clear();
+      for (size_t k = u; k < end; ++k) t.anchor += t.units[k][0];
+      t.anchorUnit = u;
+    }
+    u = end == u ? u + 1 : end;
+  }
+  t.firstCount = 0;
+  if (!t.units.empty())
+    for (const std::string& s2 : t.units[0]) {
+      const auto b = static_cast<unsigned char>(s2[0]);
+      if (std::memchr(t.firsts, b, static_cast<size_t>(t.firstCount)) == nullptr && t.firstCount < 4)
+        t.firsts[t.firstCount++] = b;
+    }
+  return t;
+}
+
+bool HasNonAscii(const char* text) {
+  for (const char* p = text; *p != 0; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes) {
+  if (hexMode || matchBytes) return 1;  // bytes as they are, whatever the code page
+  return static_cast<ULONG>(Normal(codePage)) << 1;
+}
+
+BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL, BOOL matchBytes) {
+  codePage = Normal(codePage);
+  if (matchBytes || codePage == kUtf8) return TRUE;
+  char bytes[SEARCH_TEXT_SIZE] = {};
+  return WinCpTranslateString(NULLHANDLE, kUtf8, text, codePage, sizeof bytes, bytes);
+}
+
+Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen) {
+  *unseen = false;
+  codePage = Normal(codePage);
+  if (hexMode || matchBytes) return RegexCompile(text);
+  if (codePage == kUtf8) return RegexCompileUtf8(text);
+  CPCHARINFO info[256];
+  if (!WinQueryCpChars(NULLHANDLE, codePage, info)) return RegexCompile(text);
+  std::array<unsigned char, 256> map{};
+  MakeRowMap(info, map);
+  std::string expression;
+  if (!TranslateExpression(text, codePage, map, &expression)) {
+    *unseen = true;
+    return nullptr;
+  }
+  const RegexCharset charset = CharsetFor(info, map);
+  return RegexCompileCharset(expression.c_str(), &charset);
+}
+
+NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
+  codePage = Normal(codePage);
+  Needle n;
+  const SearchRequest& r = searchRequest;
+  CPCHARINFO info[256];
+  const bool singleByte = WinQueryCpChars(NULLHANDLE, codePage, info) != FALSE;
+  if (hexMode && r.hexBytes) {
+    n.kind = NeedleKind::Bytes;
+    if (!ParseHexBytes(r.searchText, &n.bytes)) return NeedleProblem::BadHex;
+    n.longest = n.bytes.size();
+    needle = std::move(n);
+    return NeedleProblem::None;
+  }
+  if (r.useRegex) {
+    const ULONG flavour = RegexFlavour(codePage, hexMode, r.matchBytes);
+    if (r.compiledRegex != nullptr && r.compiledFor != 0 && r.compiledFor != flavour) {
+      RegexFree(searchRequest.compiledRegex);
+      bool unseen = false;
+      searchRequest.compiledRegex = CompileForCodePage(r.searchText, codePage, hexMode, r.matchBytes, &unseen);
+      searchRequest.compiledFor = flavour;
+      if (searchRequest.compiledRegex == nullptr) return unseen ? NeedleProblem::Unseen : NeedleProblem::BadRegex;
+    }
+    n.kind = NeedleKind::Regex;
+    n.regex = r.compiledRegex;
+    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap);
+    needle = std::move(n);
+    return NeedleProblem::None;
+  }
+  // Plain text: the bytes the code page shows it with.
+  if (r.matchBytes || codePage == kUtf8 || !singleByte) {
+    n.bytes = r.searchText;
+  } else {
+    char bytes[SEARCH_TEXT_SIZE] = {};
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8, r.searchText, codePage, sizeof bytes, bytes))
+      return NeedleProblem::Unseen;
+    n.bytes = bytes;
+  }
+  n.longest = n.bytes.size();
+  if (r.caseSensitive) {
+    n.kind = NeedleKind::Exact;
+  } else if (r.matchBytes || (!singleByte && !HasNonAscii(r.searchText))) {
+    n.kind = NeedleKind::AsciiFolded;
+  } else if (!singleByte) {
+    n.kind = NeedleKind::Characters;
+    n.characters = MakeCharacters(n.bytes, &n.longest);
+  } else {
+    n.kind = NeedleKind::Folded;
+    for (int b = 0; b < 256; ++b) n.folded.fold[b] = info[b].chLower;
+    for (const char c : n.bytes) n.folded.text += static_cast<char>(n.folded.fold[static_cast<unsigned char>(c)]);
+    if (!n.bytes.empty()) FindFirsts(n.folded, n.folded.fold, static_cast<unsigned char>(n.bytes[0]));
+  }
+  needle = std::move(n);
+  return NeedleProblem::None;
+}
+
+const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength) {
+  *hitLength = n.bytes.size();
+  switch (n.kind) {
+    case NeedleKind::Exact:
+    case NeedleKind::Bytes:
+      return FindTextExact(row, length, n.bytes.data(), n.bytes.size());
+    case NeedleKind::AsciiFolded:
+      return FindTextNoCase(row, length, n.bytes.data(), n.bytes.size());
+    case NeedleKind::Folded:
+      return FindTextFolded(row, length, n.folded);
+    case NeedleKind::Characters:
+      return FindCharacters(row, length, n.characters, hitLength);
+    case NeedleKind::Regex:
+      break;
+  }
+  return nullptr;
+}
+
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+  if (n.kind != NeedleKind::Regex) {
+    if (n.bytes.empty()) return;
+    for (size_t from = 0; from < length;) {
+      size_t hitLength = 0;
+      const char* at = FindNeedle(n, row + from, length - from, &hitLength);
+      if (at == nullptr) return;
+      const size_t start = static_cast<size_t>(at - row);
+      hits.emplace_back(start, start + hitLength);
+      from = start + std::max<size_t>(hitLength, 1);
+    }
+    return;
+  }
+  if (n.regex == nullptr) return;
+  static std::string text;
+  text.assign(row, length);
+  if (n.mapRows)
+    for (char& c : text) c = static_cast<char>(n.rowMap[static_cast<unsigned char>(c)]);
+  for (size_t from = 0; from <= text.size();) {
+    if (!RegexExecute(n.regex, text.c_str() + from, nullptr, nullptr)) return;
+    const auto start = static_cast<size_t>(n.regex->matchStart - text.c_str());
+    const auto end = static_cast<size_t>(n.regex->matchEnd - text.c_str());
+    if (end > start) hits.emplace_back(start, end);
+    from = std::max(end, start + 1);
+  }
+}

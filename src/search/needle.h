@@ -1,0 +1,98 @@
+// What a pass looks for, made once from the request before the pass starts: the typed text turned
+// into the bytes of the display code page, the table that folds that code page's letters, or the
+// expression compiled for it. The matchers stay scans over bytes.
+#pragma once
+
+#include <platform.h>
+#include <regexput.h>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document.h"
+#include "search/search.h"
+
+// A text whose letters match without regard to case: its bytes already folded, the table that
+// folds a row's bytes, and the bytes that fold to its first one (up to four, looked for with
+// memchr; firstCount 0 when there are more).
+struct FoldedText {
+  std::string text;
+  std::array<unsigned char, 256> fold{};
+  unsigned char firsts[4] = {};
+  int firstCount = 0;
+};
+
+// UTF-8 text without regard to case: per character, its spellings (itself, upper and lower case).
+// The longest run of ASCII characters in it (units [anchorUnit, anchorUnit + anchor.size())) is
+// looked for first with the ASCII matcher, the characters around it then compared.
+struct CharacterText {
+  std::vector<std::vector<std::string>> units;
+  unsigned char firsts[4] = {};
+  int firstCount = 0;
+  std::string anchor;
+  size_t anchorUnit = 0;
+};
+
+enum class NeedleKind { Exact, AsciiFolded, Folded, Characters, Regex, Bytes };
+
+struct Needle {
+  NeedleKind kind = NeedleKind::Exact;
+  std::string bytes;  // Exact, AsciiFolded, Bytes: what is looked for
+  FoldedText folded;
+  CharacterText characters;
+  size_t longest = 0;      // the longest hit a plain needle can have, in bytes
+  Regex* regex = nullptr;  // the request's
+  // Rows of a code page that is not ASCII below 128 are put through this table before an
+  // expression sees them, so that the expression's ASCII syntax and letters mean what is shown.
+  bool mapRows = false;
+  std::array<unsigned char, 256> rowMap{};
+};
+
+// The needle of the pass that runs (or ran last): written by the window before the pass starts its
+// thread, read by that thread only.
+extern Needle needle;
+
+// Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
+// hex rows. Compiles the request's expression again when it was compiled for other rows.
+NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
+
+// Compiles `text` as the request's expression for rows shown in `codePage`, unless the request asks
+// for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks.
+Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen);
+
+// The key under which an expression is compiled for rows of a code page, hex or not, bytes or not.
+ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes);
+// TRUE when every character of the plain `text` has a byte in `codePage` (always so for bytes).
+BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes);
+// Says, over `owner`, that the text holds a character the code page lacks.
+void ReportUnseen(HWND owner, USHORT codePage);
+// Says, over `owner`, that hex bytes are pairs of hexadecimal digits.
+void ReportBadHex(HWND owner);
+
+// The first hit of the plain needle in `length` bytes, and its length; nullptr when none.
+const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength);
+
+// Every hit of the needle (plain or expression) in a row as shown, in order and apart: start and
+// end of each. For marking what is on screen; an expression sees the row up to a NUL byte.
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits);
+
+// "Hex bytes": the bytes written as pairs of hexadecimal digits (0d 0a, 0d0a, \x0d\x0a, 0x0d,0x0a);
+// false for anything else, or no pair at all.
+bool ParseHexBytes(const char* text, std::string* bytes);
+// The first (in reverse: the last) place where `bytes` start in the document, between `from` and
+// `limit` (forward: from <= start < limit; reverse: limit <= start <= from), read in large chunks.
+enum class BytesOutcome { hit, none, stopped };
+BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset limit, bool reverse,
+                       const std::function<bool()>& stopped, ByteOffset* hit);
+// Where the digits of a hex row's first byte begin.
+ULONG HexDumpColumn();
+// A hex row's bytes per row.
+inline constexpr ULONG HEX_ROW_BYTES = 16;
+
+// The matchers behind it.
+const char* FindTextFolded(const char* line, size_t length, const FoldedText& text);
+const char* FindCharacters(const char* line, size_t length, const CharacterText& text, size_t* hitLength);
