@@ -376,10 +376,10 @@ void SearchThread(HWND hwndDialog) {
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   // Forward through text, many lines at a time: plain text when it holds no line end, and an
   // expression over rows that need no mapping first.
-  const bool blocks = !reverse && !QueryHexMode() &&
-                      (searchRequest.useRegex ? !needle.mapRows
-                                              : !needle.bytes.empty() &&
-                                                    needle.bytes.find_first_of("\r\n") == std::string::npos);
+  const bool blocks =
+      !reverse && !QueryHexMode() &&
+      (searchRequest.useRegex ? !needle.mapRows
+                              : !needle.bytes.empty() && needle.bytes.find_first_of("\r\n") == std::string::npos);
   for (;;) {
     if (Stopped()) return;
     if (beyondStart(row)) {

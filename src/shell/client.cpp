@@ -7,8 +7,8 @@
 #include "open/drop.h"
 #include "records.h"
 #include "resources/resources.h"
-#include "shell/recordsdialog.h"
 #include "search/search.h"
+#include "shell/recordsdialog.h"
 #include "shell/viewer.h"
 #include "view/selection.h"
 

@@ -30,7 +30,7 @@ struct ViewSettings {
   USHORT records = 0;
   ULONG fixedLength = 80;
   BOOL lineNumbers = FALSE;  // text rows numbered in a margin on the left
-  BOOL markHits = TRUE;  // every hit on screen marked, beside the one found
+  BOOL markHits = TRUE;      // every hit on screen marked, beside the one found
 };
 inline constexpr USHORT RECORDS_LINE_ENDS = 0;
 inline constexpr USHORT RECORDS_FIXED = 1;
