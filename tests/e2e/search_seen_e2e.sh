@@ -40,7 +40,8 @@ file=$work/host.dat
 python3 - "$file" <<'PY'
 import sys
 lines = ["RECORD %02d %s" % (i, "HELLO FROM THE HOST" if i in (8, 11) else "NOTHING TO SEE") for i in range(30)]
-open(sys.argv[1], "wb").write(b"".join(l.encode("cp037") + b"\n" for l in lines))
+# Each record ends with the code page's own LF (0x25), as a host file's do.
+open(sys.argv[1], "wb").write(b"".join((l + "\n").encode("cp037") for l in lines))
 PY
 start "$file"
 main=$window
