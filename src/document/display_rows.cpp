@@ -511,10 +511,11 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
   }
   ReaderView view;
   if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
-  // Rows cut otherwise than by CR and LF are read one at a time (ReadLinePiece).
-  if (view.format != RowFormat{RecordFormat::lineEnds, LineEnds::pc, view.format.fixedLength}) {
-    *length = 0;
-    *lines = 0;
+  // Rows cut otherwise than by line ends of single bytes are read one at a time (ReadLinePiece).
+  const bool pc = view.format.ends == LineEnds::pc;
+  *length = 0;
+  *lines = 0;
+  if (view.format.records != RecordFormat::lineEnds || (!pc && view.format.ends != LineEnds::ebcdic)) {
     return DOCUMENT_OK;
   }
   const ByteOffset start = LocateLine(view, row, 0).start;
@@ -536,6 +537,9 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
       return DOCUMENT_OK;
     }
   }
+  // Counted here by CR and LF only; EBCDIC lines without a line start kept in the block are read one
+  // at a time.
+  if (!pc) return DOCUMENT_OK;
   const RowNumber known = view.lineCount - row;
   const BYTE* kept = first;
   RowNumber count = 0;

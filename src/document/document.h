@@ -94,8 +94,9 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
 // Copies whole text lines from `row` on, each with its line end as the file has it, into `buffer`
 // (at most `maxLength` bytes), and writes how many bytes and how many lines. A line that does not
 // fit whole ends the copy (*lines is 0 when the first does not: read it with ReadLinePiece); the
-// last line known counts as whole where the readable bytes end. Lets the search look through many
-// short lines at once. Text lines whatever the mode. Returns as GetDisplayLine does. Safe on any
+// last line known counts as whole where the readable bytes end. Only rows cut by the line ends of a
+// PC or EBCDIC code page come this way (*lines is 0 for records and UTF-16). Lets the search look
+// through many short lines at once. Text lines whatever the mode. Returns as GetDisplayLine does. Safe on any
 // thread.
 USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines);
 

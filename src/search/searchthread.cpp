@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -102,23 +104,33 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
   }
 }
 
-// The lines of a block of whole lines, in order: CR LF, CR or LF ends each. Each kind of line end
-// is looked for once per stretch of the block rather than once per line, so a block without CR
+// The lines of a block of whole lines, in order. CR, LF and CR LF end each; in an EBCDIC code page
+// its CR (0x0D), NL (0x15) and LF (0x25), a CR followed by either being one line end. Each line end
+// byte is looked for once per stretch of the block rather than once per line, so a block without CR
 // costs one look for it.
 class BlockLines {
  public:
-  BlockLines(char* begin, char* end) : start_(begin), end_(end), lf_(Next(begin, '\n')), cr_(Next(begin, '\r')) {}
+  BlockLines(char* begin, char* end, bool ebcdic)
+      : start_(begin),
+        end_(end),
+        feed_(ebcdic ? '\x25' : '\n'),
+        newLine_('\x15'),
+        nextFeed_(Next(begin, feed_)),
+        nextNewLine_(ebcdic ? Next(begin, newLine_) : end),
+        nextCr_(Next(begin, '\r')) {}
 
   // The next line, [*line, *lineEnd) without its line end; false after the last. The last line may
   // end where the block does.
   bool Next(char** line, char** lineEnd) {
     if (start_ >= end_) return false;
-    char* const stop = std::min(lf_, cr_);
+    char* const stop = std::min({nextFeed_, nextNewLine_, nextCr_});
     *line = start_;
     *lineEnd = stop;
-    start_ = stop == end_ ? end_ : stop + (stop == cr_ && stop + 1 == lf_ && lf_ < end_ ? 2 : 1);
-    if (lf_ < start_) lf_ = Next(start_, '\n');
-    if (cr_ < start_) cr_ = Next(start_, '\r');
+    const bool pair = stop == nextCr_ && stop + 1 < end_ && (stop + 1 == nextFeed_ || stop + 1 == nextNewLine_);
+    start_ = stop == end_ ? end_ : stop + (pair ? 2 : 1);
+    if (nextFeed_ < start_) nextFeed_ = Next(start_, feed_);
+    if (nextNewLine_ < start_) nextNewLine_ = Next(start_, newLine_);
+    if (nextCr_ < start_) nextCr_ = Next(start_, '\r');
     return true;
   }
 
@@ -130,22 +142,31 @@ class BlockLines {
 
   char* start_;
   char* end_;
-  char* lf_;
-  char* cr_;
+  const char feed_;
+  const char newLine_;
+  char* nextFeed_;
+  char* nextNewLine_;  // end_ for ever outside EBCDIC
+  char* nextCr_;
 };
 
-// A regular expression on each line of a block. A line holding NUL bytes is tried part by part
+// A regular expression on each line of a block, each mapped first where the code page asks for it
+// (in place: the block is read anew for the next). A line holding NUL bytes is tried part by part
 // between them, as a line read alone is.
-const char* MatchRegexLines(char* bytes, size_t length, char** hitLine, RowNumber* before) {
+const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitLine, RowNumber* before) {
   Regex* regex = searchRequest.compiledRegex;
   if (regex == nullptr) return nullptr;
   const char* const end = bytes + length;
   const char* nul = static_cast<const char*>(std::memchr(bytes, '\0', length));
-  BlockLines lines(bytes, bytes + length);
+  BlockLines lines(bytes, bytes + length, ebcdic);
   char* line = nullptr;
   char* lineEnd = nullptr;
   for (RowNumber row = 0; lines.Next(&line, &lineEnd); ++row) {
-    const bool holdsNul = nul != nullptr && nul < lineEnd;
+    bool holdsNul = nul != nullptr && nul < lineEnd;
+    if (needle.mapRows) {
+      for (char* c = line; c < lineEnd; ++c) *c = static_cast<char>(needle.rowMap[static_cast<unsigned char>(*c)]);
+      // A NUL of the mapped line, as the row read alone would be tried.
+      holdsNul = std::memchr(line, '\0', static_cast<size_t>(lineEnd - line)) != nullptr;
+    }
     for (const char* part = line;;) {
       const char* partEnd =
           holdsNul ? static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(lineEnd - part))) : nullptr;
@@ -158,7 +179,7 @@ const char* MatchRegexLines(char* bytes, size_t length, char** hitLine, RowNumbe
       if (partEnd == nullptr) break;
       part = partEnd + 1;
     }
-    if (holdsNul) {
+    if (nul != nullptr && nul < lineEnd) {
       nul = lineEnd < end
                 ? static_cast<const char*>(std::memchr(lineEnd + 1, '\0', static_cast<size_t>(end - lineEnd - 1)))
                 : nullptr;
@@ -169,10 +190,10 @@ const char* MatchRegexLines(char* bytes, size_t length, char** hitLine, RowNumbe
 
 // Forward through text, many short lines at once: a block of whole lines is read and searched in
 // one pass. Plain text is looked for in the whole block, and a hit is placed by counting the line
-// ends before it (the text holds no CR or LF, so no hit spans two lines); a regular expression is
+// ends before it (the text holds no line end, so no hit spans two lines); a regular expression is
 // tried line by line within the block. `rows` is how many rows the block held (0 when the first
 // line alone does not fit: it is searched on its own).
-RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
+RowOutcome MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
                           ByteOffset* column) {
   block.resize(SEARCH_BLOCK_LENGTH);
   ULONG length = 0;
@@ -182,13 +203,13 @@ RowOutcome MatchTextBlock(RowNumber row, std::vector<char>& block, RowNumber* ro
   RowNumber before = 0;
   const char* at = nullptr;
   if (searchRequest.useRegex) {
-    at = MatchRegexLines(bytes, length, &line, &before);
+    at = MatchRegexLines(bytes, length, ebcdic, &line, &before);
   } else {
     at = FindNeedle(needle, bytes, length, &lastHitLength);
     if (at != nullptr) {
       // The hit's line is the first that does not end before it (none: the hit starts a line).
       char* const hit = bytes + (at - bytes);
-      BlockLines lines(bytes, hit);
+      BlockLines lines(bytes, hit, ebcdic);
       line = hit;
       char* lineEnd = nullptr;
       for (char* next = nullptr; lines.Next(&next, &lineEnd); ++before) {
@@ -374,12 +395,13 @@ void SearchThread(HWND hwndDialog) {
   std::vector<char> pieces;
   LineBuffer line;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
-  // Forward through text, many lines at a time: plain text when it holds no line end, and an
-  // expression over rows that need no mapping first.
+  // Forward through text, many lines at a time: plain text when it holds no line end.
+  const bool ebcdic = QueryRowFormat().ends == LineEnds::ebcdic;
   const bool blocks =
       !reverse && !QueryHexMode() &&
-      (searchRequest.useRegex ? !needle.mapRows
-                              : !needle.bytes.empty() && needle.bytes.find_first_of("\r\n") == std::string::npos);
+      (searchRequest.useRegex ||
+       (!needle.bytes.empty() && needle.bytes.find_first_of(ebcdic ? std::string_view("\r\x15\x25")
+                                                                   : std::string_view("\r\n")) == std::string::npos));
   for (;;) {
     if (Stopped()) return;
     if (beyondStart(row)) {
@@ -395,7 +417,7 @@ void SearchThread(HWND hwndDialog) {
     if (blocks) {
       RowNumber rows = 0;
       RowNumber hitRow = row;
-      const RowOutcome found = MatchTextBlock(row, pieces, &rows, &hitRow, &column);
+      const RowOutcome found = MatchTextBlock(row, ebcdic, pieces, &rows, &hitRow, &column);
       if (Stopped()) return;
       if (found == RowOutcome::hit && !beyondStart(hitRow)) {
         Found(hwndDialog, hitRow, column, lastHitLength, wrapped);

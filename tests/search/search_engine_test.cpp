@@ -446,6 +446,55 @@ TEST_F(SearchEngine, HitsAreCountedToTheirLinesWhateverTheLineEnds) {
   }
 }
 
+TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
+  // 300 records of code page 037, ended in turn by LF (0x25), NL (0x15), CR LF, CR NL and a lone CR,
+  // with HELLO in record 150 and WORLD at the start of 151, after a lone CR.
+  const auto ebcdic = [](const std::string& text) {
+    std::string bytes;
+    for (const char c : text) {
+      bytes += c == ' '               ? '\x40'
+               : c >= '0' && c <= '9' ? static_cast<char>(0xF0 + (c - '0'))
+               : c <= 'I'             ? static_cast<char>(0xC1 + (c - 'A'))
+               : c <= 'R'             ? static_cast<char>(0xD1 + (c - 'J'))
+                                      : static_cast<char>(0xE2 + (c - 'S'));
+    }
+    return bytes;
+  };
+  const char* const ends[] = {"\x25", "\x15", "\r\x25", "\r\x15", "\r"};
+  std::string content;
+  for (int i = 0; i < 300; ++i) {
+    content += ebcdic(i == 150 ? "REC HELLO" : i == 151 ? "WORLD" : "RECORD " + std::to_string(i)) + ends[i % 5];
+  }
+  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
+  viewer.settings.codePage = 37;
+  Open(content);
+  ASSERT_EQ(rows, 300u);
+  struct Case {
+    const char* text;
+    BOOL regex;
+    const char* expected;
+  } cases[] = {
+      {"HELLO", FALSE, "150,4"}, {"WORLD", FALSE, "151,0"},      {"H[A-Z]+O$", TRUE, "150,4"},
+      {"^W", TRUE, "151,0"},     {"RECORD 299", FALSE, "299,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Request(c.text, TRUE);
+    searchRequest.useRegex = c.regex;
+    bool unseen = false;
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = c.regex ? CompileForCodePage(c.text, 37, FALSE, FALSE, &unseen) : nullptr;
+    searchRequest.compiledFor = RegexFlavour(37, FALSE, FALSE);
+    viewer.viewport.topRow = 0;
+    EXPECT_EQ(Outcome(Search()), c.expected);
+  }
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+  searchRequest.useRegex = FALSE;
+  viewer.settings.codePage = 1208;
+  SetNextRowFormat({});
+}
+
 TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
   constexpr RowNumber kLines = 5000000;
   std::string text;
