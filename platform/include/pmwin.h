@@ -508,6 +508,9 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
 // Like WinGetMsg without waiting; TRUE when a message was there.
 BOOL WinPeekMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
 MRESULT WinDispatchMsg(HAB hab, const QMSG* pqmsg);
+// The time (as QMSG.time, in milliseconds) of the message last taken from the queue: for input,
+// when it arrived, however long the program then took to come to it.
+ULONG WinQueryMsgTime(HAB hab);
 // Any thread. The message is queued for the window's procedure; the parameters are copied as they
 // are, so they must not point at the posting thread's stack. hwnd NULLHANDLE queues a message for
 // the loop itself (WM_QUIT).

@@ -33,6 +33,7 @@ struct Queue {
   std::thread::id owner;
   std::chrono::steady_clock::time_point start;
   bool saveSent = false;
+  ULONG takenTime = 0;  // QMSG.time of the message last taken (main thread only)
 };
 
 // The queue lives as long as the process may post to it: other threads may still hold a pointer
@@ -120,7 +121,10 @@ bool TakeQueued(QMSG* out, HWND hwndFilter, ULONG first, ULONG last, bool remove
   for (auto it = theQueue.messages.begin(); it != theQueue.messages.end(); ++it) {
     if (!Matches(*it, hwndFilter, first, last)) continue;
     *out = *it;
-    if (remove) theQueue.messages.erase(it);
+    if (remove) {
+      theQueue.takenTime = it->time;
+      theQueue.messages.erase(it);
+    }
     return true;
   }
   return false;
@@ -369,6 +373,8 @@ BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
     if (!queueOpen.load()) return FALSE;
   }
 }
+
+ULONG WinQueryMsgTime(HAB) { return theQueue.takenTime; }
 
 MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
   if (pqmsg == nullptr || !QueueOnMainThread() || pqmsg->hwnd == NULLHANDLE) return nullptr;

@@ -65,6 +65,16 @@ RowNumber ReadyRows(const Document& doc) {
   return bytes / BYTES_PER_HEX_ROW + (bytes % BYTES_PER_HEX_ROW != 0);
 }
 
+// The counts a reader notes under the lock, and the block that pins the file and the index.
+void NoteCounts(const Document& doc, ReaderView& view) {
+  view.lineCount = doc.lineCount;
+  view.bytesRead = doc.bytesRead;
+  view.fileSize = doc.fileSize;
+  view.stream = doc.stream;
+  view.format = doc.format;
+  view.data = doc.data;
+}
+
 // Takes the lock with the reader's limit, waits (the lock released meanwhile) while `needsMore`
 // holds and the loader is still reading, and notes the counts and the checkpoint of text row
 // `row`. False when the lock could not be had.
@@ -77,12 +87,7 @@ bool WaitForLoaded(NeedsMore needsMore, RowNumber row, ReaderView& view) {
     LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
   }
   const Document& doc = theDocument;
-  view.lineCount = doc.lineCount;
-  view.bytesRead = doc.bytesRead;
-  view.fileSize = doc.fileSize;
-  view.stream = doc.stream;
-  view.format = doc.format;
-  view.data = doc.data;
+  NoteCounts(doc, view);
   if (doc.data != nullptr && row < doc.lineCount) {
     const auto& kept = doc.data->checkpoints;
     const auto after = std::upper_bound(kept.begin(), kept.end(), row,
@@ -298,6 +303,18 @@ ByteOffset RecordEndAt(const DocumentData& data, ByteOffset at, ByteOffset limit
   return at + length;
 }
 
+// This thread's cache, emptied when it held the rows of another block (or document).
+ReaderCache& CacheForBlock(const ReaderView& view) {
+  ReaderCache& c = cache;
+  if (c.generation != view.data->generation || c.block != view.block.row) {
+    c.generation = view.data->generation;
+    c.block = view.block.row;
+    c.lines.clear();
+    c.nextStart = view.block.offset;
+  }
+  return c;
+}
+
 Located LocateRecord(const ReaderView& view, RowNumber row) {
   const ByteOffset limit = view.bytesRead;
   if (view.format.records == RecordFormat::fixed) {
@@ -310,13 +327,7 @@ Located LocateRecord(const ReaderView& view, RowNumber row) {
   const DocumentData& data = *view.data;
   const RowNumber block = view.block.row;
   const std::size_t index = static_cast<std::size_t>(row - block);
-  ReaderCache& c = cache;
-  if (c.generation != data.generation || c.block != block) {
-    c.generation = data.generation;
-    c.block = block;
-    c.lines.clear();
-    c.nextStart = view.block.offset;
-  }
+  ReaderCache& c = CacheForBlock(view);
   while (c.lines.size() <= index) {
     const ByteOffset at = c.nextStart;
     const ByteOffset end = RecordEndAt(data, at, limit);
@@ -333,13 +344,7 @@ Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost)
   const DocumentData& data = *view.data;
   const RowNumber block = view.block.row;
   const std::size_t index = static_cast<std::size_t>(row - block);
-  ReaderCache& c = cache;
-  if (c.generation != data.generation || c.block != block) {
-    c.generation = data.generation;
-    c.block = block;
-    c.lines.clear();
-    c.nextStart = view.block.offset;
-  }
+  ReaderCache& c = CacheForBlock(view);
   const ByteOffset limit = view.bytesRead;
   while (c.lines.size() <= index) {
     const ByteOffset start = c.nextStart;
@@ -605,12 +610,7 @@ RowNumber QueryRowAt(ByteOffset offset) {
       LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
     }
     const Document& doc = theDocument;
-    view.lineCount = doc.lineCount;
-    view.bytesRead = doc.bytesRead;
-    view.fileSize = doc.fileSize;
-    view.stream = doc.stream;
-    view.format = doc.format;
-    view.data = doc.data;
+    NoteCounts(doc, view);
     if (doc.data == nullptr || doc.lineCount == 0) return 0;
     const auto& kept = doc.data->checkpoints;
     const auto after = std::upper_bound(kept.begin(), kept.end(), offset,

@@ -114,6 +114,10 @@ LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);
 
 // Centres a dialog over its owner (dialogs are created at the owner's lower-left corner).
 void CenterDialog(HWND hwndDialog);
+// Keeps only the digits of a numeric field, whatever reached it, typed or pasted, with one beep for
+// each change that had to be cut (putting the digits back changes the field again, but then there is
+// nothing left to remove).
+void KeepDigitsOnly(HWND hwndDialog, USHORT field);
 void ShowWaitPointer(BOOL wait);
 // MM_SETITEMATTR with submenus included.
 void SetMenuItemAttr(HWND hwndMenu, USHORT id, USHORT mask, USHORT value);

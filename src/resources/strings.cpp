@@ -53,6 +53,21 @@ LONG LoadStringById(USHORT id, char* buffer, LONG maxLength) {
   return WinLoadString(NULLHANDLE, NULLHANDLE, id, maxLength, buffer);
 }
 
+void KeepDigitsOnly(HWND hwndDialog, USHORT field) {
+  constexpr LONG kFieldSize = 128;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  char text[kFieldSize];
+  const ULONG length = WinQueryDlgItemText(hwndDialog, field, kFieldSize, text);
+  ULONG write = 0;
+  while (write < length && digit(text[write])) ++write;
+  if (write == length) return;
+  for (ULONG read = write; read < length; ++read)
+    if (digit(text[read])) text[write++] = text[read];
+  text[write] = '\0';
+  WinAlarm(HWND_DESKTOP, WA_WARNING);
+  WinSetDlgItemText(hwndDialog, field, text);
+}
+
 void CenterDialog(HWND hwndDialog) {
   SWP owner{}, dialog{};
   WinQueryWindowPos(WinQueryWindow(hwndDialog, QW_OWNER), &owner);

@@ -33,22 +33,6 @@ constexpr LONG FIELD_BUFFER_SIZE = 32;
 
 ULONG* edited = nullptr;  // the length the open dialog edits (it is modal: one at a time)
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Digits only, as in every numeric field: anything else goes at once, with a beep.
-void KeepDigitsOnly(HWND hwnd) {
-  char text[FIELD_BUFFER_SIZE];
-  const ULONG length = WinQueryDlgItemText(hwnd, IDC_FIXEDLENGTH, FIELD_BUFFER_SIZE, text);
-  ULONG write = 0;
-  while (write < length && IsDecimalDigit(text[write])) ++write;
-  if (write == length) return;
-  for (ULONG read = write; read < length; ++read)
-    if (IsDecimalDigit(text[read])) text[write++] = text[read];
-  text[write] = '\0';
-  WinAlarm(HWND_DESKTOP, WA_WARNING);
-  WinSetDlgItemText(hwnd, IDC_FIXEDLENGTH, text);
-}
-
 // The length typed, when it is one a record can have.
 bool TakeLength(HWND hwnd) {
   char text[FIELD_BUFFER_SIZE] = {};
@@ -75,7 +59,7 @@ MRESULT FixedLengthDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
       if (SHORT1FROMMP(mp1) != IDC_FIXEDLENGTH || SHORT2FROMMP(mp1) != EN_CHANGE)
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      KeepDigitsOnly(hwnd);
+      KeepDigitsOnly(hwnd, IDC_FIXEDLENGTH);
       return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {

@@ -1,7 +1,6 @@
 #include "view/selection.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -191,19 +190,20 @@ void BringCaretIntoView(View& view) {
   SyncScrollBars(view);
 }
 
-// Triple clicks: a press soon after a double click, near its place.
+// Triple clicks: a press soon after a double click, near its place. The times are those the clicks
+// arrived at, so that a slow repaint between them does not part them.
 struct LastDoubleClick {
-  std::chrono::steady_clock::time_point at;
+  ULONG at = 0;
   LONG x = 0, y = 0;
   bool valid = false;
 } lastDoubleClick;
 
-bool IsThirdClick(LONG x, LONG y) {
+bool IsThirdClick(HWND hwnd, LONG x, LONG y) {
   if (!lastDoubleClick.valid) return false;
-  const auto interval = std::chrono::milliseconds(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+  const ULONG interval = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
   const LONG near = std::max<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK), 4);
-  return std::chrono::steady_clock::now() - lastDoubleClick.at <= interval && std::abs(x - lastDoubleClick.x) <= near &&
-         std::abs(y - lastDoubleClick.y) <= near;
+  return WinQueryMsgTime(WinQueryAnchorBlock(hwnd)) - lastDoubleClick.at <= interval &&
+         std::abs(x - lastDoubleClick.x) <= near && std::abs(y - lastDoubleClick.y) <= near;
 }
 
 }  // namespace
@@ -318,7 +318,7 @@ MRESULT OnButton1(HWND hwnd, View& view, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_BUTTON1DOWN:
       if (RowCount(view) == 0) break;
-      if (IsThirdClick(x, y)) {
+      if (IsThirdClick(hwnd, x, y)) {
         lastDoubleClick.valid = false;
         SelectLine(view, PointAt(view, x, y, TRUE).row);
         PublishSelection(view);
@@ -334,7 +334,7 @@ MRESULT OnButton1(HWND hwnd, View& view, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK:
       if (RowCount(view) == 0) break;
       SelectWord(view, PointAt(view, x, y, TRUE));
-      lastDoubleClick = {std::chrono::steady_clock::now(), x, y, true};
+      lastDoubleClick = {WinQueryMsgTime(WinQueryAnchorBlock(hwnd)), x, y, true};
       PublishSelection(view);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       break;
