@@ -23,7 +23,9 @@ constexpr std::pair<UCHAR, UCHAR> kEbcdicControls[] = {
 // The glyph painting shows where a position holds no character.
 constexpr char16_t kNoCharacter = u'\u25E6';
 
-bool IsSingleByte(ULONG cp) { return cp != CP_UTF8 && cp <= 0xFFFF && CpIsSupported(static_cast<USHORT>(cp)); }
+bool IsSingleByte(ULONG cp) {
+  return cp != CP_UTF8 && cp <= 0xFFFF && !CpIsUtf16(static_cast<USHORT>(cp)) && CpIsSupported(static_cast<USHORT>(cp));
+}
 
 // What each byte means: the PC code pages are ASCII below 128; the EBCDIC ones have their controls
 // where the table above says.
@@ -162,7 +164,8 @@ BOOL WinCpTranslateString(HAB, ULONG idCpSource, PCSZ pszSource, ULONG idCpTarge
     const auto it = targetBytes.find(ch);
     if (ch == CPCHAR_NONE || it == targetBytes.end()) {
       whole = FALSE;
-      out += static_cast<char>(targetBytes.at('?'));
+      const auto question = targetBytes.find('?');
+      out += question != targetBytes.end() ? static_cast<char>(question->second) : '?';
     } else {
       out += static_cast<char>(it->second);
     }

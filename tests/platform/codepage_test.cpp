@@ -186,6 +186,12 @@ TEST(CodePage, LettersHaveTheirOtherCaseAndClasses) {
   EXPECT_EQ(info[0xF4].fsClass & CPC_DIGIT, CPC_DIGIT);
   EXPECT_EQ(info[0x05].ulChar, 0x09u);  // the host tab
   EXPECT_FALSE(WinQueryCpChars(NULLHANDLE, 1208, info));
+  // UTF-16 has no byte for a character: refused, as UTF-8 is, rather than looked up byte by byte.
+  for (const ULONG utf16 : {1200u, 1202u}) {
+    char none[16] = {};
+    EXPECT_FALSE(WinQueryCpChars(NULLHANDLE, utf16, info)) << utf16;
+    EXPECT_FALSE(WinCpTranslateString(NULLHANDLE, 1208, "second", utf16, sizeof none, none)) << utf16;
+  }
   EXPECT_EQ(WinUpperChar(NULLHANDLE, 1208, 0, U'é'), ULONG{U'É'});
   EXPECT_EQ(WinLowerChar(NULLHANDLE, 37, 0, 0xC8), 0x88u);
   char bytes[16] = {};
