@@ -17,6 +17,10 @@ key() { press "$window" "$@"; }
 
 start "$file"
 wait_title "$window" "VIDUD : $file"
+# The scroll bars take the whole file's extent at the load timer's first tick (a second) when the
+# loader was not done by the first paint, as on a busy machine; every later shot is compared with
+# this one.
+sleep 1.2
 shot 01-start
 key Next
 shot 02-pgdn
