@@ -59,8 +59,12 @@ press "$dialog" Return
 result=$(wait_window '^Search Result$')
 press "$result" Escape  # Stop: the hit stays lit
 wait_gone '^Search Result$'
-shot 03-found
-lit=$(boxes 03-found 20)
+for _ in $(seq 10); do
+  shot 03-found
+  lit=$(boxes 03-found 20)
+  [[ -n $lit ]] && break
+  sleep 0.5
+done
 [[ $(wc -w <<<"$lit") == 1 ]] || fail "HELLO in code page 037 is not lit, or more is (lit: '$lit')"
 marked=$(COLOUR='#ffff00' boxes 03-found 20)
 [[ $(wc -w <<<"$marked") == 1 ]] || fail "the other HELLO on the screen is not marked (marked: '$marked')"
@@ -95,8 +99,13 @@ press "$dialog" Return
 result=$(wait_window '^Search Result$')
 press "$result" Escape
 wait_gone '^Search Result$'
-shot 06-hex-found
-lit=$(boxes 06-hex-found 12)
+# A slow build may repaint after the shot has settled: look again for a while.
+for _ in $(seq 10); do
+  shot 06-hex-found
+  lit=$(boxes 06-hex-found 12)
+  [[ $(wc -w <<<"$lit") == 2 ]] && break
+  sleep 0.5
+done
 [[ $(wc -w <<<"$lit") == 2 ]] || fail "0d 0a across the rows is not lit as two pairs of digits (lit: '$lit')"
 read -r first second <<<"$lit"
 IFS=, read -r x0 y0 _ <<<"$first"
