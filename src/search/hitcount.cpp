@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document.h"
+#include "search/blocklines.h"
 #include "search/needle.h"
 #include "search/search.h"
 
@@ -18,29 +19,6 @@ std::atomic<bool> counted{false};
 std::atomic<bool> countable{false};
 RowNumber hitRows = 0;     // written by the counter; read once `counted` says it is done
 RowNumber rowsBefore = 0;  // hit rows before the found row
-
-// Where the line after the one holding `at` starts in a block of whole lines ("\r\n", "\n" or "\r").
-const char* NextLineStart(const char* at, const char* end) {
-  for (const char* p = at; p < end; ++p) {
-    if (*p == '\n') return p + 1;
-    if (*p == '\r') return p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
-  }
-  return end;
-}
-
-// How many line ends lie in [from, to).
-RowNumber LineEnds(const char* from, const char* to) {
-  RowNumber n = 0;
-  for (const char* p = from; p < to; ++p) {
-    if (*p == '\n') {
-      ++n;
-    } else if (*p == '\r') {
-      ++n;
-      if (p + 1 < to && p[1] == '\n') ++p;
-    }
-  }
-  return n;
-}
 
 // Whether a line longer than a block holds a hit: piece after piece, overlapping by the needle.
 bool LongLineHits(const Needle& n, RowNumber row, std::vector<char>& buffer) {
@@ -64,6 +42,7 @@ bool LongLineHits(const Needle& n, RowNumber row, std::vector<char>& buffer) {
 }
 
 void CountText(const Needle& n, RowNumber found) {
+  const bool ebcdic = QueryRowFormat().ends == LineEnds::ebcdic;
   std::vector<char> block(SEARCH_BLOCK_LENGTH), pieces;
   RowNumber row = 0, total = 0, before = 0;
   auto count = [&](RowNumber hitRow) {
@@ -79,18 +58,18 @@ void CountText(const Needle& n, RowNumber found) {
       ++row;
       continue;
     }
-    const char* const end = block.data() + length;
-    const char* lineStart = block.data();
+    // One hit a row counts: after each, the search goes on at the next line.
+    BlockLines lines(block.data(), block.data() + length, ebcdic);
+    char* line = nullptr;
+    char* lineEnd = nullptr;
     RowNumber lineRow = row;
-    for (const char* pos = block.data(); pos < end && !stopCounting;) {
+    for (const char* pos = lines.Rest(); !stopCounting;) {
       size_t hitLength = 0;
-      const char* at = FindNeedle(n, pos, static_cast<size_t>(end - pos), &hitLength);
+      const char* at = FindNeedle(n, pos, static_cast<size_t>(block.data() + length - pos), &hitLength);
       if (at == nullptr) break;
-      lineRow += LineEnds(lineStart, at);
-      count(lineRow);
-      // Only one hit a row counts: go on at the next line.
-      pos = lineStart = NextLineStart(at, end);
-      ++lineRow;
+      while (lines.Next(&line, &lineEnd) && lineEnd < at) ++lineRow;
+      count(lineRow++);
+      pos = lines.Rest();
     }
     row += rows;
   }

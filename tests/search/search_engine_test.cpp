@@ -669,6 +669,22 @@ std::string CountAfter(RowNumber found) {
   return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
 }
 
+TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
+  // 100 records "A" of code page 037, ended by LF (0x25), NL (0x15) or CR LF in turn.
+  const char* const ends[] = {"\x25", "\x15", "\r\x25"};
+  std::string content;
+  for (int i = 0; i < 100; ++i) content += std::string("\xC1") + ends[i % 3];
+  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
+  viewer.settings.codePage = 37;
+  Open(content);
+  ASSERT_EQ(rows, 100u);
+  Request("A");
+  PublishSearchView(0, 37);
+  EXPECT_EQ(CountAfter(10), "11 of 100");
+  viewer.settings.codePage = 1208;
+  SetNextRowFormat({});
+}
+
 TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   // Rows with the text: 1 (twice), 3 (after CR LF lines), 5 (a line longer than a block, at its end)
   // and 7 (a CR line end before it).
