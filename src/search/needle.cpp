@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/resources.h"
 #include "search/search.h"
 
 Needle needle;
@@ -14,6 +15,50 @@ namespace {
 constexpr USHORT kUtf8 = 1208;
 
 USHORT Normal(USHORT codePage) { return codePage == 0 ? kUtf8 : codePage; }
+
+void AppendUtf8(std::string& text, ULONG ch) {
+  if (ch < 0x80) {
+    text += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    text += static_cast<char>(0xC0 | (ch >> 6));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    text += static_cast<char>(0xE0 | (ch >> 12));
+    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (ch >> 18));
+    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+size_t Utf8Length(ULONG ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
+
+// The characters of UTF-16 text in turn: each one's code point and how many bytes of the text it
+// took. `each` returns false to stop.
+template <typename Each>
+void WalkUtf16(const char* row, size_t length, bool bigEndian, Each each) {
+  const auto* p = reinterpret_cast<const unsigned char*>(row);
+  const auto unit = [&](size_t at) -> ULONG { return bigEndian ? (p[at] << 8 | p[at + 1]) : (p[at + 1] << 8 | p[at]); };
+  for (size_t at = 0; at < length;) {
+    ULONG ch = 0xFFFD;
+    size_t took = 1;  // an odd last byte
+    if (at + 2 <= length) {
+      took = 2;
+      const ULONG u = unit(at);
+      if (u < 0xD800 || u > 0xDFFF) {
+        ch = u;
+      } else if (u <= 0xDBFF && at + 4 <= length && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+        ch = 0x10000 + ((u - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+        took = 4;
+      }
+    }
+    if (!each(ch, took)) return;
+    at += took;
+  }
+}
 
 // The bytes that fold to the same byte as `first`; none when more than four do.
 template <typename Text>
@@ -137,21 +182,7 @@ CharacterText MakeCharacters(const std::string& text, size_t* longest) {
     for (size_t k = 1; k < len; ++k) ch = (ch << 6) | (s[k] & 0x3F);
     for (const ULONG other : {WinUpperChar(NULLHANDLE, kUtf8, 0, ch), WinLowerChar(NULLHANDLE, kUtf8, 0, ch)}) {
       std::string spelled;
-      if (other < 0x80) {
-        spelled += static_cast<char>(other);
-      } else if (other < 0x800) {
-        spelled += static_cast<char>(0xC0 | (other >> 6));
-        spelled += static_cast<char>(0x80 | (other & 0x3F));
-      } else if (other < 0x10000) {
-        spelled += static_cast<char>(0xE0 | (other >> 12));
-        spelled += static_cast<char>(0x80 | ((other >> 6) & 0x3F));
-        spelled += static_cast<char>(0x80 | (other & 0x3F));
-      } else {
-        spelled += static_cast<char>(0xF0 | (other >> 18));
-        spelled += static_cast<char>(0x80 | ((other >> 12) & 0x3F));
-        spelled += static_cast<char>(0x80 | ((other >> 6) & 0x3F));
-        spelled += static_cast<char>(0x80 | (other & 0x3F));
-      }
+      AppendUtf8(spelled, other);
       bool known = false;
       for (const std::string& s2 : spellings) known = known || s2 == spelled;
       if (!known) spellings.push_back(spelled);
@@ -200,7 +231,7 @@ ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes) {
 
 BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL, BOOL matchBytes) {
   codePage = Normal(codePage);
-  if (matchBytes || codePage == kUtf8) return TRUE;
+  if (matchBytes || codePage == kUtf8 || IsUtf16CodePage(codePage)) return TRUE;
   char bytes[SEARCH_TEXT_SIZE] = {};
   return WinCpTranslateString(NULLHANDLE, kUtf8, text, codePage, sizeof bytes, bytes);
 }
@@ -209,7 +240,7 @@ Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL 
   *unseen = false;
   codePage = Normal(codePage);
   if (hexMode || matchBytes) return RegexCompile(text);
-  if (codePage == kUtf8) return RegexCompileUtf8(text);
+  if (codePage == kUtf8 || IsUtf16CodePage(codePage)) return RegexCompileUtf8(text);
   CPCHARINFO info[256];
   if (!WinQueryCpChars(NULLHANDLE, codePage, info)) return RegexCompile(text);
   std::array<unsigned char, 256> map{};
@@ -226,7 +257,14 @@ Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL 
 NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
   codePage = Normal(codePage);
   Needle n;
+  n.codePage = codePage;
   const SearchRequest& r = searchRequest;
+  // UTF-16 rows are matched after they are turned into UTF-8: the needle is UTF-8's.
+  if (IsUtf16CodePage(codePage) && !hexMode && !r.matchBytes) {
+    n.utf16 = true;
+    n.bigEndian = codePage == CP_UTF16BE;
+    codePage = kUtf8;
+  }
   CPCHARINFO info[256];
   const bool singleByte = WinQueryCpChars(NULLHANDLE, codePage, info) != FALSE;
   if (hexMode && r.hexBytes) {
@@ -278,6 +316,49 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
   return NeedleProblem::None;
 }
 
+void Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text) {
+  text.clear();
+  text.reserve(length + length / 2);
+  WalkUtf16(row, length, bigEndian, [&](ULONG ch, size_t) {
+    AppendUtf8(text, ch);
+    return true;
+  });
+}
+
+size_t Utf16Place(const char* row, size_t length, bool bigEndian, size_t place) {
+  size_t at = 0, written = 0;
+  WalkUtf16(row, length, bigEndian, [&](ULONG ch, size_t took) {
+    written += Utf8Length(ch);
+    if (written > place) return false;
+    at += took;
+    return true;
+  });
+  return at;
+}
+
+bool FindFirstHit(const Needle& n, Regex* regex, const char* text, size_t length, size_t* start, size_t* end) {
+  if (n.kind != NeedleKind::Regex) {
+    size_t hitLength = 0;
+    const char* at = FindNeedle(n, text, length, &hitLength);
+    if (at == nullptr) return false;
+    *start = static_cast<size_t>(at - text);
+    *end = *start + hitLength;
+    return true;
+  }
+  if (regex == nullptr) return false;
+  const char* const textEnd = text + length;
+  for (const char* part = text;;) {
+    const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(textEnd - part)));
+    if (RegexExecuteSpan(regex, part, static_cast<size_t>((nul != nullptr ? nul : textEnd) - part))) {
+      *start = static_cast<size_t>(regex->matchStart - text);
+      *end = static_cast<size_t>(regex->matchEnd - text);
+      return true;
+    }
+    if (nul == nullptr) return false;
+    part = nul + 1;
+  }
+}
+
 const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength) {
   *hitLength = n.bytes.size();
   switch (n.kind) {
@@ -296,7 +377,10 @@ const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* 
   return nullptr;
 }
 
-void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+namespace {
+
+// FindEveryHit over bytes as the needle takes them (UTF-8 for a UTF-16 needle).
+void EveryHitIn(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
   if (n.kind != NeedleKind::Regex) {
     if (n.bytes.empty()) return;
     for (size_t from = 0; from < length;) {
@@ -321,4 +405,20 @@ void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<s
     if (end > start) hits.emplace_back(start, end);
     from = std::max(end, start + 1);
   }
+}
+
+}  // namespace
+
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+  if (!n.utf16) {
+    EveryHitIn(n, row, length, hits);
+    return;
+  }
+  static std::string text;
+  Utf16ToUtf8(row, length, n.bigEndian, text);
+  const size_t first = hits.size();
+  EveryHitIn(n, text.data(), text.size(), hits);
+  for (size_t i = first; i < hits.size(); ++i)
+    hits[i] = {Utf16Place(row, length, n.bigEndian, hits[i].first),
+               Utf16Place(row, length, n.bigEndian, hits[i].second)};
 }

@@ -50,6 +50,11 @@ struct Needle {
   // expression sees them, so that the expression's ASCII syntax and letters mean what is shown.
   bool mapRows = false;
   std::array<unsigned char, 256> rowMap{};
+  // Rows in UTF-16 are matched as UTF-8 (the needle is made as for code page 1208): each row is
+  // turned into UTF-8 first and its hits placed back on the row's units.
+  bool utf16 = false;
+  bool bigEndian = false;
+  USHORT codePage = 0;  // the code page the needle was made for
 };
 
 // The needle of the pass that runs (or ran last): written by the window before the pass starts its
@@ -73,11 +78,23 @@ void ReportUnseen(HWND owner, USHORT codePage);
 // Says, over `owner`, that hex bytes are pairs of hexadecimal digits.
 void ReportBadHex(HWND owner);
 
+// A UTF-16 row (`length` bytes, in the given byte order) as UTF-8; a unit that is no character (a
+// lone surrogate, an odd last byte) becomes U+FFFD.
+void Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text);
+// Where in that row the character begins that byte `place` of its UTF-8 belongs to (the row's
+// length for the UTF-8's length).
+size_t Utf16Place(const char* row, size_t length, bool bigEndian, size_t place);
+
+// The first hit in `length` bytes of the needle, plain or `regex` (the needle's own or a copy made
+// for another thread), as [*start, *end); an expression is tried part by part between NUL bytes.
+bool FindFirstHit(const Needle& n, Regex* regex, const char* text, size_t length, size_t* start, size_t* end);
+
 // The first hit of the plain needle in `length` bytes, and its length; nullptr when none.
 const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* hitLength);
 
 // Every hit of the needle (plain or expression) in a row as shown, in order and apart: start and
-// end of each. For marking what is on screen; an expression sees the row up to a NUL byte.
+// end of each. For marking what is on screen; an expression sees the row up to a NUL byte. A UTF-16
+// row's hits are whole units of it.
 void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits);
 
 // "Hex bytes": the bytes written as pairs of hexadecimal digits (0d 0a, 0d0a, \x0d\x0a, 0x0d,0x0a);

@@ -15,6 +15,9 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
 }
 
+// The hit's column as the row shows it: a UTF-16 row's columns are its units, not its bytes.
+std::uint64_t ShownColumn() { return needle.utf16 ? searchResult.foundColumn / 2 : searchResult.foundColumn; }
+
 constexpr ULONG kCountTimer = 1;
 constexpr ULONG kCountTickMs = 100;
 
@@ -82,7 +85,7 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto* rowHeight = static_cast<const SHORT*>(PVOIDFROMMP(mp2));
       PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
       SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
-      SetNumber(hwnd, IDC_FOUNDCOLUMN, searchResult.foundColumn);
+      SetNumber(hwnd, IDC_FOUNDCOLUMN, ShownColumn());
       SetNote(hwnd);
       if (ShowHitCount(hwnd)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
       searchResult.continueSearch = FALSE;
@@ -192,7 +195,7 @@ HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
 }  // namespace
 
 void ShowHit(HWND hwnd, View& view) {
-  CentreOn(view, searchResult.foundRow, searchResult.foundColumn);
+  CentreOn(view, searchResult.foundRow, ShownColumn());
   view.hit = {TRUE, searchResult.foundRow,
               needle.kind == NeedleKind::Bytes
                   ? MakeBytesMarker(searchResult.foundByte, needle.bytes.size(), needle.bytes)

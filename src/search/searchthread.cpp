@@ -15,12 +15,11 @@
 #include "search/blocklines.h"
 #include "search/needle.h"
 #include "search/search.h"
+#include "search/wholeline.h"
 
 namespace {
 
 constexpr ULONG kRowWaitStepMs = 50;
-// Regular expressions read their line in steps of this size, up to REGEX_LINE_CAP.
-constexpr ULONG kRegexReadStep = 1024 * 1024;
 
 // The top row when the pass began, as the thread may see it while the window scrolls.
 std::atomic<RowNumber> startTopRow{0};
@@ -182,62 +181,36 @@ RowOutcome MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, 
   return RowOutcome::hit;
 }
 
-// A whole line for a regular expression: grown as long lines need, never shrunk or cleared, so
-// that a row costs no allocation and no filling.
-struct LineBuffer {
-  std::unique_ptr<char[]> bytes;
-  size_t capacity = 0;
-  size_t size = 0;
-
-  // Room for `more` bytes after `size`, and for a NUL after them.
-  bool Reserve(size_t more) {
-    if (size + more + 1 <= capacity) return true;
-    const size_t wanted = std::max(size + more + 1, 2 * capacity);
-    std::unique_ptr<char[]> grown(new (std::nothrow) char[wanted]);
-    if (!grown) return false;
-    if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
-    bytes = std::move(grown);
-    capacity = wanted;
-    return true;
-  }
-};
-
-// A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory. The expression
-// sees a NUL-terminated text, so a line holding NUL bytes is tried part by part between them.
+// A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory, tried part by
+// part between NUL bytes.
 RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
-  line.size = 0;
-  ULONG step = SEARCH_PIECE_LENGTH;  // most lines are read whole in one step
-  for (;;) {
-    step = std::min<ULONG>(step, REGEX_LINE_CAP - static_cast<ULONG>(line.size));
-    if (!line.Reserve(step)) break;  // the line is tried as far as memory allowed
-    ULONG length = 0;
-    BOOL ends = FALSE;
-    if (ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) {
-      return RowOutcome::gone;
-    }
-    line.size += length;
-    if (ends || length == 0 || line.size >= REGEX_LINE_CAP || Stopped()) break;
-    step = std::max(step, kRegexReadStep);
-  }
+  if (!ReadWholeLine(row, line, Stopped)) return RowOutcome::gone;
   Regex* regex = searchRequest.compiledRegex;
   if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
   char* const text = line.bytes.get();
   if (needle.mapRows)
     for (size_t i = 0; i < line.size; ++i)
       text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
-  text[line.size] = '\0';
-  const char* const end = text + line.size;
-  for (const char* part = text; part <= end;) {
-    if (RegexExecute(regex, part, nullptr, nullptr)) {
-      *column = static_cast<ByteOffset>(regex->matchStart - text);
-      lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
-      return RowOutcome::hit;
-    }
-    const char* nul = static_cast<const char*>(std::memchr(part, '\0', static_cast<size_t>(end - part)));
-    if (nul == nullptr) break;
-    part = nul + 1;
-  }
-  return RowOutcome::none;
+  size_t start = 0, end = 0;
+  if (!FindFirstHit(needle, regex, text, line.size, &start, &end)) return RowOutcome::none;
+  *column = start;
+  lastHitLength = end - start;
+  return RowOutcome::hit;
+}
+
+// A UTF-16 line: the whole line (up to REGEX_LINE_CAP) turned into UTF-8 and matched as such, the
+// hit placed back on the line's units.
+RowOutcome MatchUtf16Row(RowNumber row, LineBuffer& line, std::string& text, ByteOffset* column) {
+  if (!ReadWholeLine(row, line, Stopped)) return RowOutcome::gone;
+  if (line.bytes == nullptr) return RowOutcome::none;
+  const char* const bytes = line.bytes.get();
+  Utf16ToUtf8(bytes, line.size, needle.bigEndian, text);
+  size_t start = 0, end = 0;
+  if (!FindFirstHit(needle, searchRequest.compiledRegex, text.data(), text.size(), &start, &end))
+    return RowOutcome::none;
+  *column = Utf16Place(bytes, line.size, needle.bigEndian, start);
+  lastHitLength = Utf16Place(bytes, line.size, needle.bigEndian, end) - static_cast<size_t>(*column);
+  return RowOutcome::hit;
 }
 
 void StartSearchThread(HWND hwndDialog) {
@@ -350,11 +323,12 @@ void SearchThread(HWND hwndDialog) {
   };
   std::vector<char> pieces;
   LineBuffer line;
+  std::string utf8;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   // Forward through text, many lines at a time: plain text when it holds no line end.
   const bool ebcdic = QueryRowFormat().ends == LineEnds::ebcdic;
   const bool blocks =
-      !reverse && !QueryHexMode() &&
+      !reverse && !QueryHexMode() && !needle.utf16 &&
       (searchRequest.useRegex ||
        (!needle.bytes.empty() && needle.bytes.find_first_of(ebcdic ? std::string_view("\r\x15\x25")
                                                                    : std::string_view("\r\n")) == std::string::npos));
@@ -386,6 +360,7 @@ void SearchThread(HWND hwndDialog) {
       // The row is gone, or its line alone is longer than a block: row by row below.
     }
     const RowOutcome outcome = QueryHexMode()           ? MatchHexRow(row, &column)
+                               : needle.utf16           ? MatchUtf16Row(row, line, utf8, &column)
                                : searchRequest.useRegex ? MatchTextRegex(row, line, &column)
                                                         : MatchTextPieces(row, pieces, &column);
     if (Stopped()) return;

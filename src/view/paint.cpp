@@ -120,6 +120,8 @@ void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber 
   marks.clear();
   hit.marker(row, raw, length, settings.markHits, marks);
   if (marks.empty()) return;
+  // UTF-16 rows are drawn with their tabs as they are (see PaintRows).
+  const USHORT tabWidth = IsUtf16CodePage(settings.codePage) ? 0 : settings.tabWidth;
   const LONG color = GpiQueryColor(hps), back = GpiQueryBackColor(hps);
   const LONG mix = GpiQueryMix(hps), backMix = GpiQueryBackMix(hps);
   for (const HitMark& mark : marks) {
@@ -129,12 +131,12 @@ void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber 
     GpiMove(hps, &at);
     GpiSetMix(hps, FM_LEAVEALONE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
-    DrawRun(hps, raw, start, settings.tabWidth);
+    DrawRun(hps, raw, start, tabWidth);
     GpiSetMix(hps, FM_OVERPAINT);
     GpiSetBackMix(hps, BM_OVERPAINT);
     GpiSetColor(hps, mark.lit ? settings.backColor : HIT_MARK_TEXT);
     GpiSetBackColor(hps, mark.lit ? settings.foreColor : HIT_MARK_BACK);
-    DrawRun(hps, raw + start, end - start, settings.tabWidth);
+    DrawRun(hps, raw + start, end - start, tabWidth);
   }
   GpiSetColor(hps, color);
   GpiSetBackColor(hps, back);

@@ -657,6 +657,89 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
   }
 }
 
+// Characters as UTF-16 in the given byte order.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
+  // Each file: a filler row, then "xx" and the row's characters; columns are bytes of the row.
+  struct Case {
+    const char* typed;
+    BOOL caseSensitive, regex, matchBytes;
+    std::u16string row;
+    const char* expected;
+  } cases[] = {
+      {"grüße", TRUE, FALSE, FALSE, u"xxgrüße", "1,4"},
+      {"GRÜßE", FALSE, FALSE, FALSE, u"xxgrüße", "1,4"},
+      {"GRÜßE", TRUE, FALSE, FALSE, u"xxgrüße", "none"},
+      {"\xF0\x9F\x98\x80y", TRUE, FALSE, FALSE, u"xx\U0001F600y", "1,4"},  // a surrogate pair
+      {"abc", TRUE, FALSE, FALSE,
+       u"xx\xD800"
+       u"abc",
+       "1,6"},  // after a lone surrogate
+      {"y", TRUE, FALSE, FALSE, u"xx\U0001F600y", "1,8"},
+      {"gr\\w+e$", TRUE, TRUE, FALSE, u"xxgrüße", "1,4"},
+      {"^x.g", TRUE, TRUE, FALSE, u"x\U0001F600gr", "1,0"},  // one character, two units
+      {"(?i)ÜSSE|ÜßE", TRUE, TRUE, FALSE, u"xxgrüße", "1,8"},
+  };
+  for (const bool big : {false, true}) {
+    SetNextRowFormat({RecordFormat::lineEnds, big ? LineEnds::utf16be : LineEnds::utf16le, 80});
+    const USHORT codePage = big ? 1200 : 1202;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(codePage) + " " + c.typed);
+      CloseDocument();
+      Open(Utf16(u"filler\n" + c.row + u"\n", big));
+      ASSERT_EQ(rows, 2u);
+      viewer.settings.codePage = codePage;
+      Request(c.typed, c.caseSensitive);
+      searchRequest.useRegex = c.regex;
+      searchRequest.matchBytes = c.matchBytes;
+      bool unseen = true;
+      RegexFree(searchRequest.compiledRegex);
+      searchRequest.compiledRegex =
+          c.regex ? CompileForCodePage(c.typed, codePage, FALSE, c.matchBytes, &unseen) : nullptr;
+      searchRequest.compiledFor = RegexFlavour(codePage, FALSE, c.matchBytes);
+      EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, c.matchBytes));
+      EXPECT_EQ(Outcome(Search()), c.expected);
+      searchRequest.reverse = TRUE;
+      viewer.viewport.topRow = 1;
+      EXPECT_EQ(Outcome(Search()), c.expected);
+      searchRequest.reverse = FALSE;
+      viewer.viewport.topRow = 0;
+      if (std::string(c.expected) != "none" && !c.matchBytes) {
+        StartHitCount(1);
+        RowNumber k = 0, n = 0;
+        while (QueryHitCount(&k, &n) == HitCountState::Counting)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(QueryHitCount(&k, &n), HitCountState::Known);
+        EXPECT_EQ(n, 1u);
+        StopHitCount();
+      }
+    }
+    SetNextRowFormat({});
+  }
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+  searchRequest.useRegex = FALSE;
+  searchRequest.matchBytes = FALSE;
+  viewer.settings.codePage = 1208;
+
+  // The marks of a row are whole units of it, beyond a surrogate pair too.
+  Request("ab", FALSE);
+  PublishSearchView(0, 1202);
+  const std::string row = Utf16(u"\U0001F600AbXab", false);
+  std::vector<std::pair<size_t, size_t>> hits;
+  FindEveryHit(needle, row.data(), row.size(), hits);
+  EXPECT_EQ(hits, (std::vector<std::pair<size_t, size_t>>{{4, 8}, {10, 14}}));
+}
+
 // "k of n" once the background count is done, "unknown" when nothing is counted.
 std::string CountAfter(RowNumber found) {
   StartHitCount(found);
@@ -681,6 +764,18 @@ TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
   Request("A");
   PublishSearchView(0, 37);
   EXPECT_EQ(CountAfter(10), "11 of 100");
+  // An expression sees the rows as 037 shows them.
+  Request("^A$");
+  searchRequest.useRegex = TRUE;
+  bool unseen = false;
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = CompileForCodePage("^A$", 37, FALSE, FALSE, &unseen);
+  searchRequest.compiledFor = RegexFlavour(37, FALSE, FALSE);
+  PublishSearchView(0, 37);
+  EXPECT_EQ(CountAfter(10), "11 of 100");
+  RegexFree(searchRequest.compiledRegex);
+  searchRequest.compiledRegex = nullptr;
+  searchRequest.useRegex = FALSE;
   viewer.settings.codePage = 1208;
   SetNextRowFormat({});
 }
@@ -698,12 +793,18 @@ TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   Request("target", TRUE);
   PublishSearchView(0, 1208);
   EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
-  // Expressions are not counted.
+  // Expressions too, with a copy of their own; a line longer than a block is read whole.
   searchRequest.useRegex = TRUE;
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = RegexCompile("t.rget");
-  PublishSearchView(0, 1208);
-  EXPECT_EQ(CountAfter(1), "unknown");
+  for (const auto& [expression, expected] :
+       {std::pair{"t.rget", "2 of 2"}, std::pair{"(?i)t.rget", "4 of 4"}, std::pair{"^t.rget$", "1 of 1"}}) {
+    SCOPED_TRACE(expression);
+    Request(expression);
+    RegexFree(searchRequest.compiledRegex);
+    searchRequest.compiledRegex = RegexCompileUtf8(expression);
+    searchRequest.compiledFor = RegexFlavour(1208, FALSE, FALSE);
+    PublishSearchView(0, 1208);
+    EXPECT_EQ(CountAfter(7), expected);
+  }
   RegexFree(searchRequest.compiledRegex);
   searchRequest.compiledRegex = nullptr;
   searchRequest.useRegex = FALSE;

@@ -315,10 +315,10 @@ TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), answer(true), answer(false)});
   RunCommand(IDM_PREVHIT, {answer(false)});
   EXPECT_EQ(counts, (std::vector<std::string>{"Hit 1 of 11", "Hit 2 of 11", "Hit 1 of 11"}));
-  // Expressions are not counted: nothing is said.
+  // Expressions are counted too.
   counts.clear();
-  RunCommand(IDM_SEARCH, {StartSearch({"line 1[0-9]", true, true, true}), answer(false)});
-  EXPECT_EQ(counts, std::vector<std::string>{""});
+  RunCommand(IDM_SEARCH, {StartSearch({"line 1[0-9]", true, true, true}), answer(true), answer(false)});
+  EXPECT_EQ(counts, (std::vector<std::string>{"Hit 1 of 10", "Hit 2 of 10"}));
 }
 
 TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
