@@ -11,6 +11,8 @@
 #include <string>
 
 #include "document.h"
+#include "resources/resources.h"
+#include "search/needle.h"
 #include "search/search.h"
 #include "shell/viewer.h"
 
@@ -87,6 +89,42 @@ BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_sensitive, "request 99999 failed"
 BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_insensitive, "REQUEST 99999 FAILED", FALSE, FALSE)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchWholeDocument, regular_expression, "request [0-9]+ failed", FALSE, TRUE)
+    ->Unit(benchmark::kMillisecond);
+
+// The same rows in UTF-16LE, shown in code page 1202: each row is turned into UTF-8 and searched as
+// such, row by row.
+void BM_SearchUtf16Document(benchmark::State& state, const char* text, BOOL caseSensitive, BOOL regex) {
+  static const std::string utf16 = [] {
+    std::string bytes;
+    for (const char c : Log()) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
+  }();
+  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
+  OpenText(utf16);
+  SetNextRowFormat({});
+  Request(text, caseSensitive, FALSE);
+  searchRequest.useRegex = regex;
+  searchRequest.compiledRegex = regex ? RegexCompileUtf8(text) : nullptr;
+  searchRequest.compiledFor = RegexFlavour(CP_UTF16LE, FALSE, FALSE);
+  viewer.viewport.topRow = 0;
+  for (auto _ : state) {
+    searchResult.foundRow = 0;
+    PublishSearchView(0, CP_UTF16LE);
+    SearchThread(kNoWindow);
+  }
+  if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf16.size()));
+}
+BENCHMARK_CAPTURE(BM_SearchUtf16Document, case_sensitive, "request 99999 failed", TRUE, FALSE)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchUtf16Document, case_insensitive, "REQUEST 99999 FAILED", FALSE, FALSE)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchUtf16Document, regular_expression, "request [0-9]+ failed", FALSE, TRUE)
     ->Unit(benchmark::kMillisecond);
 
 // The limit: one memmem over the same bytes, without rows.

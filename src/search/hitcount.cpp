@@ -66,8 +66,7 @@ bool RowHits(const Needle& n, RowNumber row, std::vector<char>& pieces, LineBuff
   }
   if (whole.bytes == nullptr) return false;
   if (!n.utf16) return LineHits(n, whole.bytes.get(), whole.size);
-  Utf16ToUtf8(whole.bytes.get(), whole.size, n.bigEndian, utf8);
-  return LineHits(n, utf8.data(), utf8.size());
+  return LineHits(n, utf8.data(), Utf16ToUtf8(whole.bytes.get(), whole.size, n.bigEndian, utf8));
 }
 
 void CountText(const Needle& n, RowNumber found) {

@@ -16,48 +16,49 @@ constexpr USHORT kUtf8 = 1208;
 
 USHORT Normal(USHORT codePage) { return codePage == 0 ? kUtf8 : codePage; }
 
-void AppendUtf8(std::string& text, ULONG ch) {
+// The UTF-8 of `ch` at `out`; past it.
+char* PutUtf8(char* out, ULONG ch) {
   if (ch < 0x80) {
-    text += static_cast<char>(ch);
+    *out++ = static_cast<char>(ch);
   } else if (ch < 0x800) {
-    text += static_cast<char>(0xC0 | (ch >> 6));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (ch >> 6));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   } else if (ch < 0x10000) {
-    text += static_cast<char>(0xE0 | (ch >> 12));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (ch >> 12));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   } else {
-    text += static_cast<char>(0xF0 | (ch >> 18));
-    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (ch >> 18));
+    *out++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   }
+  return out;
+}
+
+void AppendUtf8(std::string& text, ULONG ch) {
+  char bytes[4];
+  text.append(bytes, static_cast<size_t>(PutUtf8(bytes, ch) - bytes));
 }
 
 size_t Utf8Length(ULONG ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
 
-// The characters of UTF-16 text in turn: each one's code point and how many bytes of the text it
-// took. `each` returns false to stop.
-template <typename Each>
-void WalkUtf16(const char* row, size_t length, bool bigEndian, Each each) {
-  const auto* p = reinterpret_cast<const unsigned char*>(row);
-  const auto unit = [&](size_t at) -> ULONG { return bigEndian ? (p[at] << 8 | p[at + 1]) : (p[at + 1] << 8 | p[at]); };
-  for (size_t at = 0; at < length;) {
-    ULONG ch = 0xFFFD;
-    size_t took = 1;  // an odd last byte
-    if (at + 2 <= length) {
-      took = 2;
-      const ULONG u = unit(at);
-      if (u < 0xD800 || u > 0xDFFF) {
-        ch = u;
-      } else if (u <= 0xDBFF && at + 4 <= length && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
-        ch = 0x10000 + ((u - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-        took = 4;
-      }
-    }
-    if (!each(ch, took)) return;
-    at += took;
+// The character of UTF-16 text at `at` (U+FFFD for a unit that is none) and how many bytes of the
+// text it takes.
+ULONG NextUtf16(const unsigned char* p, size_t at, size_t length, bool bigEndian, size_t* took) {
+  if (at + 2 > length) {
+    *took = 1;  // an odd last byte
+    return 0xFFFD;
   }
+  const auto unit = [&](size_t i) -> ULONG { return bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i]); };
+  *took = 2;
+  const ULONG u = unit(at);
+  if (u < 0xD800 || u > 0xDFFF) return u;
+  if (u <= 0xDBFF && at + 4 <= length && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+    *took = 4;
+    return 0x10000 + ((u - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+  }
+  return 0xFFFD;
 }
 
 // The bytes that fold to the same byte as `first`; none when more than four do.
@@ -316,23 +317,37 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
   return NeedleProblem::None;
 }
 
-void Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text) {
-  text.clear();
-  text.reserve(length + length / 2);
-  WalkUtf16(row, length, bigEndian, [&](ULONG ch, size_t) {
-    AppendUtf8(text, ch);
-    return true;
-  });
+size_t Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text) {
+  // Three bytes a unit at most (a pair takes four for two; an odd last byte three). The buffer only
+  // grows, so that a row costs no filling.
+  if (text.size() < (length + 1) / 2 * 3) text.resize((length + 1) / 2 * 3);
+  const auto* p = reinterpret_cast<const unsigned char*>(row);
+  const size_t high = bigEndian ? 0 : 1;
+  char* const start = text.data();
+  char* out = start;
+  for (size_t at = 0; at < length;) {
+    // Runs of ASCII, the most of nearly every row, a byte each.
+    while (at + 2 <= length && p[at + high] == 0 && p[at + 1 - high] < 0x80) {
+      *out++ = static_cast<char>(p[at + 1 - high]);
+      at += 2;
+    }
+    if (at >= length) break;
+    size_t took = 0;
+    out = PutUtf8(out, NextUtf16(p, at, length, bigEndian, &took));
+    at += took;
+  }
+  return static_cast<size_t>(out - start);
 }
 
 size_t Utf16Place(const char* row, size_t length, bool bigEndian, size_t place) {
+  const auto* p = reinterpret_cast<const unsigned char*>(row);
   size_t at = 0, written = 0;
-  WalkUtf16(row, length, bigEndian, [&](ULONG ch, size_t took) {
-    written += Utf8Length(ch);
-    if (written > place) return false;
+  while (at < length) {
+    size_t took = 0;
+    written += Utf8Length(NextUtf16(p, at, length, bigEndian, &took));
+    if (written > place) break;
     at += took;
-    return true;
-  });
+  }
   return at;
 }
 
@@ -415,9 +430,9 @@ void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<s
     return;
   }
   static std::string text;
-  Utf16ToUtf8(row, length, n.bigEndian, text);
+  const size_t textLength = Utf16ToUtf8(row, length, n.bigEndian, text);
   const size_t first = hits.size();
-  EveryHitIn(n, text.data(), text.size(), hits);
+  EveryHitIn(n, text.data(), textLength, hits);
   for (size_t i = first; i < hits.size(); ++i)
     hits[i] = {Utf16Place(row, length, n.bigEndian, hits[i].first),
                Utf16Place(row, length, n.bigEndian, hits[i].second)};

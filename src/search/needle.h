@@ -78,9 +78,10 @@ void ReportUnseen(HWND owner, USHORT codePage);
 // Says, over `owner`, that hex bytes are pairs of hexadecimal digits.
 void ReportBadHex(HWND owner);
 
-// A UTF-16 row (`length` bytes, in the given byte order) as UTF-8; a unit that is no character (a
-// lone surrogate, an odd last byte) becomes U+FFFD.
-void Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text);
+// A UTF-16 row (`length` bytes, in the given byte order) as UTF-8 at the start of `text` (which it
+// grows as needed, and never shrinks); its length. A unit that is no character (a lone surrogate, an
+// odd last byte) becomes U+FFFD.
+size_t Utf16ToUtf8(const char* row, size_t length, bool bigEndian, std::string& text);
 // Where in that row the character begins that byte `place` of its UTF-8 belongs to (the row's
 // length for the UTF-8's length).
 size_t Utf16Place(const char* row, size_t length, bool bigEndian, size_t place);

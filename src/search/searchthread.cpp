@@ -204,10 +204,9 @@ RowOutcome MatchUtf16Row(RowNumber row, LineBuffer& line, std::string& text, Byt
   if (!ReadWholeLine(row, line, Stopped)) return RowOutcome::gone;
   if (line.bytes == nullptr) return RowOutcome::none;
   const char* const bytes = line.bytes.get();
-  Utf16ToUtf8(bytes, line.size, needle.bigEndian, text);
+  const size_t length = Utf16ToUtf8(bytes, line.size, needle.bigEndian, text);
   size_t start = 0, end = 0;
-  if (!FindFirstHit(needle, searchRequest.compiledRegex, text.data(), text.size(), &start, &end))
-    return RowOutcome::none;
+  if (!FindFirstHit(needle, searchRequest.compiledRegex, text.data(), length, &start, &end)) return RowOutcome::none;
   *column = Utf16Place(bytes, line.size, needle.bigEndian, start);
   lastHitLength = Utf16Place(bytes, line.size, needle.bigEndian, end) - static_cast<size_t>(*column);
   return RowOutcome::hit;
