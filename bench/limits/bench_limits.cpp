@@ -396,9 +396,10 @@ double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected
   SetHexMode(way.hexBytes);
   RegexFree(searchRequest.compiledRegex);
   bool unseen = false;
-  searchRequest.compiledRegex = !way.regex   ? nullptr
-                                : mappedRows ? CompileForMappedRows(way.text, way.codePage, &unseen)
-                                             : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
+  searchRequest.compiledRegex = !way.regex ? nullptr
+                                : mappedRows
+                                    ? CompileForMappedRows(way.text, way.codePage, &unseen)
+                                    : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
   searchRequest.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
   searchResult.continueSearch = FALSE;
   searchResult.foundRow = 0;

@@ -28,7 +28,9 @@ using RegexPtr = std::unique_ptr<Regex, RegexDeleter>;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-unsigned HexValue(char c) { return IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(std::tolower(c) - 'a' + 10); }
+unsigned HexValue(char c) {
+  return IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(std::tolower(c) - 'a' + 10);
+}
 bool IsAscii(const char* from, const char* to) {
   return std::all_of(from, to, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -110,8 +112,7 @@ class Translator {
     const std::string one(s_, length);
     s_ += length;
     char byte[4] = {};
-    if (!WinCpTranslateString(NULLHANDLE, kUtf8, one.c_str(), codePage_, sizeof byte, byte) ||
-        std::strlen(byte) != 1)
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8, one.c_str(), codePage_, sizeof byte, byte) || std::strlen(byte) != 1)
       return false;
     Byte(static_cast<unsigned char>(byte[0]));
     return true;
@@ -247,8 +248,7 @@ class Translator {
           ++length;
         } else {
           if (!hex) return false;
-          for (; length < 4 && IsHex(s_[length]); ++length)
-            value = value * 16 + HexValue(s_[length]);
+          for (; length < 4 && IsHex(s_[length]); ++length) value = value * 16 + HexValue(s_[length]);
           if (length == 2) return false;  // \x alone: not worth the doubt
         }
         return Code(value, length);

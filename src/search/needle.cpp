@@ -267,8 +267,7 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
     }
     n.kind = NeedleKind::Regex;
     n.regex = r.compiledRegex;
-    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap) &&
-                !RegexReadsOwnBytes(n.regex);
+    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap) && !RegexReadsOwnBytes(n.regex);
     needle = std::move(n);
     return NeedleProblem::None;
   }

@@ -5,9 +5,9 @@
 #include <pcre2.h>
 
 #include <cstdint>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "regexput_engine.h"
@@ -352,13 +352,17 @@ TEST(RegexCompileOverTest, TablesFollowTheMapAndTheOptionsHold) {
     bool matches;
   } cases[] = {
       {"(?i)^\\x{81}$", "A", true},  // 'a' is 0x81 and its other case stays 'A'
-      {"(?i)^A$", "\x81", true},     {"(?i)^A$", "a", false},
-      {"^\\w$", "\x7E", true},       // the underscore
-      {"^\\w$", "_", false},         {"^\\w$", "\x61", false},
-      {"^[[:xdigit:]]$", "\x81", true}, {"^[[:xdigit:]]$", "\x61", false},
+      {"(?i)^A$", "\x81", true},
+      {"(?i)^A$", "a", false},
+      {"^\\w$", "\x7E", true},  // the underscore
+      {"^\\w$", "_", false},
+      {"^\\w$", "\x61", false},
+      {"^[[:xdigit:]]$", "\x81", true},
+      {"^[[:xdigit:]]$", "\x61", false},
       {"^[[:lower:]]+$", "\x81z", true},
       // NUL is the newline: "." takes LF and "$" is only the end.
-      {"^a.b$", "a\nb", true},       {"b$", "b\n", false},
+      {"^a.b$", "a\nb", true},
+      {"b$", "b\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression + (" on " + c.row));

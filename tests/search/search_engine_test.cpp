@@ -477,9 +477,9 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
     const char* expected;
     bool mapped;
   } cases[] = {
-      {"HELLO", FALSE, "150,4", false},      {"WORLD", FALSE, "151,0", false},
-      {"H[A-Z]+O$", TRUE, "150,4", false},   {"(?x) H [A-Z]+ O $", TRUE, "150,4", true},
-      {"^W", TRUE, "151,0", false},          {"RECORD 299", FALSE, "299,0", false},
+      {"HELLO", FALSE, "150,4", false},     {"WORLD", FALSE, "151,0", false},
+      {"H[A-Z]+O$", TRUE, "150,4", false},  {"(?x) H [A-Z]+ O $", TRUE, "150,4", true},
+      {"^W", TRUE, "151,0", false},         {"RECORD 299", FALSE, "299,0", false},
       {"^.{6} 2.9$", TRUE, "209,0", false},
   };
   for (const Case& c : cases) {
