@@ -226,6 +226,17 @@ const char* const kTranslated[] = {
     "(?<z>b)(?&z)",
     "(?P<y>b)(?P>y)a",
     "(?<ab>a)(?<ba>b)\\k<ba>a",
+    "[\\Q]\\E]",
+    "[a\\]]+",
+    "[\\x{41}-\\x{43}]+",
+    "[^\\d\\s]+",
+    "[\\p{Lu}]",
+    "(?i)[\\x{e9}]",
+    "[\\Q^a\\E]+",
+    "[-a]+",
+    "[a-]+",
+    "[\\w&&[^a]]+",
+    "(?i)\\QÉtÉ\\E",
 };
 
 // Expressions it must leave to the mapped rows.
