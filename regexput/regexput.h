@@ -56,6 +56,23 @@ typedef struct RegexCharset {
  * charset is copied; it need not outlive the call. */
 Regex* RegexCompileCharset(const char* expression, const RegexCharset* charset);
 
+/* Options of RegexCompileOver. */
+enum {
+  REGEX_NEWLINE_NUL = 0x01, /* NUL, not LF, is the newline that "." "$" \Z \N and (?m) know */
+  REGEX_QUIET = 0x02        /* an invalid expression is refused without a report */
+};
+
+/* RegexCompileCharset for rows whose bytes sit elsewhere than `charset` describes them: row byte b is
+ * described at place map[b] (`map` a permutation of the 256 bytes, copied; NULL: every byte at its
+ * own place). The expression's own bytes and escapes are row bytes, so the rows need no mapping:
+ * the tables (classes, \w, case partners) are the charset's carried through the map, the word
+ * character "_", the hex letters and the space included. `options` holds REGEX_* options. */
+Regex* RegexCompileOver(const char* expression, const RegexCharset* charset, const unsigned char* map,
+                        unsigned options);
+
+/* Nonzero when `regex` was compiled by RegexCompileOver with a map: it reads the rows' own bytes. */
+uint16_t RegexReadsOwnBytes(const Regex* regex);
+
 /* RegexCompile for rows of UTF-8 text: the expression and the row are characters, classes and
  * case follow Unicode, and bytes that are not well-formed UTF-8 match nothing but never stop the
  * search. Offsets stay byte offsets. */

@@ -202,6 +202,38 @@ void ReadThrough(const std::string& path, Scan scan) {
   close(fd);
 }
 
+// The same lines in code page 037: every byte the character of the ASCII file's byte, LF 0x25.
+const LargeFile& LargeEbcdic() {
+  static const LargeFile file = [] {
+    const LargeFile& ascii = Large();
+    LargeFile made{TempPath("1GiB-037"), ascii.lines};
+    CPCHARINFO info[256];
+    if (!WinQueryCpChars(NULLHANDLE, 37, info)) {
+      std::fprintf(stderr, "no table of code page 037\n");
+      std::exit(1);
+    }
+    char inPage[256] = {};
+    for (int b = 255; b >= 0; --b)
+      if (info[b].ulChar < 0x80) inPage[info[b].ulChar] = static_cast<char>(b);
+    const int out = open(made.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+      std::perror(made.path.c_str());
+      std::exit(1);
+    }
+    madeFiles.push_back(made.path);
+    ReadThrough(ascii.path, [&](const char* bytes, std::size_t length, bool atEnd) -> std::size_t {
+      if (atEnd) return 0;  // handed over whole already
+      std::string block(bytes, length);
+      for (char& c : block) c = inPage[static_cast<unsigned char>(c) & 0x7F];
+      WriteAll(out, block.data(), block.size(), made.path);
+      return 0;
+    });
+    close(out);
+    return made;
+  }();
+  return file;
+}
+
 // Peak resident memory grown from before the open to after the file was loaded, its last row read
 // and a plain search run through it to the needle in its last line.
 void BM_PeakMemory(benchmark::State& state) {
@@ -351,7 +383,9 @@ struct SearchWay {
 
 // One pass from the top through the whole file the way given; its time. *asExpected stays true while
 // each pass ends where it must: at `expectedRow`, or without a hit (row 0 untouched) when that is 0.
-double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected) {
+// `mappedRows`: an expression is compiled for mapped rows even where it could run over the page's
+// own bytes.
+double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected, bool mappedRows = false) {
   std::strcpy(searchRequest.searchText, way.text);
   searchRequest.caseSensitive = way.caseSensitive;
   searchRequest.useRegex = way.regex;
@@ -362,8 +396,10 @@ double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected
   SetHexMode(way.hexBytes);
   RegexFree(searchRequest.compiledRegex);
   bool unseen = false;
-  searchRequest.compiledRegex =
-      way.regex ? CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen) : nullptr;
+  searchRequest.compiledRegex = !way.regex ? nullptr
+                                : mappedRows
+                                    ? CompileForMappedRows(way.text, way.codePage, &unseen)
+                                    : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
   searchRequest.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
   searchResult.continueSearch = FALSE;
   searchResult.foundRow = 0;
@@ -379,30 +415,48 @@ double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected
 // Searching for what is seen beside the byte search it grew from, through the same 1 GiB, each the
 // fastest of a few interleaved rounds: a text turned into code page 037's bytes (not in the file, so
 // both walk all of it), letters folded as code page 850 has them, UTF-8 letters beyond ASCII folded,
-// expressions compiled for 037 (rows mapped) and for UTF-8 (characters), hex bytes over the file's
-// bytes. The limit is the ratio the search is held to.
+// an expression for 037 over the same lines written in 037 (its needle line too, so that the
+// library's scan for a first byte is not flattered by a file without those bytes; beside it, as
+// mapped_MBps, the same expression compiled for mapped rows), one for UTF-8 (characters), hex bytes
+// over the file's bytes. The limit is the ratio the search is held to.
 void BM_SeenSearchSpeed(benchmark::State& state) {
   struct Pair {
     const char* name;
     SearchWay seen, bytes;
     bool seenHits;
+    bool seenInEbcdic;  // the seen side searches the 037 copy of the file
   };
   static const Pair pairs[] = {
-      {"cp037_exact", {kNeedle, 37, TRUE, FALSE, FALSE, FALSE}, {kNeedle, 1208, TRUE, FALSE, TRUE, FALSE}, false},
+      {"cp037_exact",
+       {kNeedle, 37, TRUE, FALSE, FALSE, FALSE},
+       {kNeedle, 1208, TRUE, FALSE, TRUE, FALSE},
+       false,
+       false},
       {"cp850_nocase",
        {"REQUEST 99999 FAILED", 850, FALSE, FALSE, FALSE, FALSE},
        {"REQUEST 99999 FAILED", 850, FALSE, FALSE, TRUE, FALSE},
-       true},
+       true,
+       false},
       {"utf8_nocase_accented",
        {"R\xC3\xA9QUEST 99999 FAILED", 1208, FALSE, FALSE, FALSE, FALSE},
        {"REQUEST 99999 FAILED", 1208, FALSE, FALSE, TRUE, FALSE},
+       false,
        false},
-      {"cp037_regex", {kExpression, 37, TRUE, TRUE, FALSE, FALSE}, {kExpression, 1208, TRUE, TRUE, TRUE, FALSE}, false},
-      {"utf8_regex", {kExpression, 1208, TRUE, TRUE, FALSE, FALSE}, {kExpression, 1208, TRUE, TRUE, TRUE, FALSE}, true},
+      {"cp037_regex",
+       {kExpression, 37, TRUE, TRUE, FALSE, FALSE},
+       {kExpression, 1208, TRUE, TRUE, TRUE, FALSE},
+       true,
+       true},
+      {"utf8_regex",
+       {kExpression, 1208, TRUE, TRUE, FALSE, FALSE},
+       {kExpression, 1208, TRUE, TRUE, TRUE, FALSE},
+       true,
+       false},
       {"hex_bytes",
        {"72 65 71 75 65 73 74 20 39 39 39 39 39", 1208, TRUE, FALSE, FALSE, TRUE},
        {kNeedle, 1208, TRUE, FALSE, TRUE, FALSE},
-       true},
+       true,
+       false},
   };
   const Pair& pair = pairs[state.range(0)];
   state.SetLabel(pair.name);
@@ -411,24 +465,35 @@ void BM_SeenSearchSpeed(benchmark::State& state) {
   // stands before it at the start of the last block's last line).
   const RowNumber line = file.lines - 1;
   const RowNumber hexRow = (static_cast<RowNumber>(kBlockSize) * kBlocks - kBlockSize + LastLineStart() + 15) / 16;
-  OpenDocument(file.path.c_str(), kScreenRows, nullptr);
-  WaitUntilLoaded();
-  double seen = 1e30, bytes = 1e30;
+  const auto open = [](const LargeFile& opened, bool ebcdic) {
+    SetNextRowFormat({RecordFormat::lineEnds, ebcdic ? LineEnds::ebcdic : LineEnds::pc, 80});
+    OpenDocument(opened.path.c_str(), kScreenRows, nullptr);
+    WaitUntilLoaded();
+  };
+  if (pair.seenInEbcdic) LargeEbcdic();  // written before the first round is timed
+  double seen = 1e30, bytes = 1e30, mapped = 1e30;
   bool asExpected = true;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      seen = std::min(seen, TimedSearch(pair.seen,
-                                        !pair.seenHits       ? 0
-                                        : pair.seen.hexBytes ? hexRow
-                                                             : line,
-                                        &asExpected));
+      if (pair.seenInEbcdic) open(LargeEbcdic(), true);
+      if (round == 0 && !pair.seenInEbcdic) open(file, false);
+      const RowNumber seenRow = !pair.seenHits ? 0 : pair.seen.hexBytes ? hexRow : line;
+      seen = std::min(seen, TimedSearch(pair.seen, seenRow, &asExpected));
+      if (pair.seenInEbcdic) {
+        mapped = std::min(mapped, TimedSearch(pair.seen, seenRow, &asExpected, true));
+        CloseDocument();
+        open(file, false);
+      }
       bytes = std::min(bytes, TimedSearch(pair.bytes, line, &asExpected));
+      if (pair.seenInEbcdic) CloseDocument();
     }
     state.SetIterationTime(seen);
   }
-  CloseDocument();
+  if (!pair.seenInEbcdic) CloseDocument();
+  SetNextRowFormat({});
   if (!asExpected) state.SkipWithError("a search did not end as the file says it must");
   SetSpeeds(state, "seen_MBps", seen, "bytes_MBps", bytes, 0.8);
+  if (pair.seenInEbcdic) state.counters["mapped_MBps"] = static_cast<double>(kBlockSize) * kBlocks / mapped / 1e6;
 }
 BENCHMARK(BM_SeenSearchSpeed)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

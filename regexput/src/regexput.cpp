@@ -53,6 +53,7 @@ struct CompiledRegex {
   uint32_t matchOptions;  // PCRE2_NO_JIT unless the JIT is ready to run this pattern
   uint32_t stepsLeft;     // the interpreter's budget for the row being matched
   uint8_t* tables;        // character tables of a charset, which the compiled pattern refers to
+  bool ownBytes;          // compiled through a byte map
 };
 static_assert(std::is_standard_layout_v<CompiledRegex> && offsetof(CompiledRegex, visible) == 0,
               "the public part must sit at the start of the object");
@@ -103,21 +104,25 @@ int CountStep(pcre2_callout_block*, void* data) {
   return 0;
 }
 
-// How a pattern is compiled: the character tables (null: the library's ASCII ones) and UTF-8.
+// How a pattern is compiled: the character tables (null: the library's ASCII ones), UTF-8, the
+// newline, and whether errors are reported.
 struct Flavour {
   const uint8_t* tables = nullptr;
   bool utf8 = false;
+  bool nulNewline = false;
+  bool quiet = false;
 };
 
 pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions, const Flavour& flavour) {
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   if (!compileContext) {
-    ReportError("not enough memory to compile the expression");
+    if (!flavour.quiet) ReportError("not enough memory to compile the expression");
     return nullptr;
   }
   // Rows never hold a line end, but fixing the newline convention keeps "$" and "." independent
-  // of how the library was built.
-  pcre2_set_newline(compileContext, PCRE2_NEWLINE_LF);
+  // of how the library was built. Rows in a code page whose LF is another byte than 0x0A are
+  // given NUL, which no row holds, so that their 0x0A is a byte like any other.
+  pcre2_set_newline(compileContext, flavour.nulNewline ? PCRE2_NEWLINE_NUL : PCRE2_NEWLINE_LF);
   if (flavour.tables) pcre2_set_character_tables(compileContext, flavour.tables);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
@@ -129,7 +134,7 @@ pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions, const 
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED,
                                    options | extraOptions, &errorCode, &errorOffset, compileContext);
   pcre2_compile_context_free(compileContext);
-  if (!code) ReportCompileError(errorCode, errorOffset);
+  if (!code && !flavour.quiet) ReportCompileError(errorCode, errorOffset);
   return code;
 }
 
@@ -165,9 +170,30 @@ enum TypeBit : uint8_t {
   kTypeWord = 0x10
 };
 
-uint8_t* MakeTables(const RegexCharset& charset) {
+uint8_t* MakeTables(const RegexCharset& charset, const unsigned char* map) {
   auto* t = new (std::nothrow) uint8_t[kTablesLength]{};
   if (!t) return nullptr;
+  if (map) {
+    // The tables at the charset's places, then each row byte given those of its place.
+    uint8_t* const placed = MakeTables(charset, nullptr);
+    if (!placed) {
+      delete[] t;
+      return nullptr;
+    }
+    uint8_t byteAt[256];
+    for (int b = 0; b < 256; ++b) byteAt[map[b]] = static_cast<uint8_t>(b);
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t place = map[b];
+      t[b] = byteAt[placed[place]];
+      t[kFlipCase + b] = byteAt[placed[kFlipCase + place]];
+      for (size_t bits = 0; bits <= kCntrlBits; bits += 32)
+        if (placed[kClassBits + bits + place / 8] & (1u << (place & 7)))
+          t[kClassBits + bits + b / 8] |= static_cast<uint8_t>(1u << (b & 7));
+      t[kTypes + b] = placed[kTypes + place];
+    }
+    delete[] placed;
+    return t;
+  }
   for (int b = 0; b < 256; ++b) {
     const unsigned c = charset.classes[b];
     const uint8_t other = charset.otherCase[b];
@@ -196,37 +222,53 @@ uint8_t* MakeTables(const RegexCharset& charset) {
 
 uint16_t CapOffset(PCRE2_SIZE offset) { return static_cast<uint16_t>(std::min<PCRE2_SIZE>(offset, 0xFFFF)); }
 
-Regex* Compile(const char* expression, regexput::Engine engine, const RegexCharset* charset, bool utf8) {
+bool IsPermutation(const unsigned char* map) {
+  bool seen[256] = {};
+  for (int b = 0; b < 256; ++b) seen[map[b]] = true;
+  return std::all_of(std::begin(seen), std::end(seen), [](bool s) { return s; });
+}
+
+Regex* Compile(const char* expression, regexput::Engine engine, const RegexCharset* charset, bool utf8,
+               const unsigned char* map = nullptr, unsigned options = 0) {
   using regexput::Engine;
+  const bool quiet = options & REGEX_QUIET;
+  auto refuse = [quiet](const char* message) {
+    if (!quiet) ReportError(message);
+  };
   if (!expression) {
-    ReportError("no expression given");
+    refuse("no expression given");
+    return nullptr;
+  }
+  if (map && (!charset || !IsPermutation(map))) {
+    refuse("the byte map is no permutation of a charset's places");
     return nullptr;
   }
   auto* impl = new (std::nothrow) CompiledRegex{};
   if (!impl) {
-    ReportError("not enough memory to compile the expression");
+    refuse("not enough memory to compile the expression");
     return nullptr;
   }
+  impl->ownBytes = map != nullptr;
   // Only the whole match is read, so one offset pair is enough; captures are not kept.
   impl->matchData = pcre2_match_data_create(1, nullptr);
   impl->matchContext = pcre2_match_context_create(nullptr);
   if (!impl->matchData || !impl->matchContext) {
     Release(impl);
-    ReportError("not enough memory to compile the expression");
+    refuse("not enough memory to compile the expression");
     return nullptr;
   }
   pcre2_set_match_limit(impl->matchContext, kMatchLimit);
   pcre2_set_depth_limit(impl->matchContext, kDepthLimit);
   pcre2_set_heap_limit(impl->matchContext, kHeapLimitKiB);
   if (charset) {
-    impl->tables = MakeTables(*charset);
+    impl->tables = MakeTables(*charset, map);
     if (!impl->tables) {
       Release(impl);
-      ReportError("not enough memory to compile the expression");
+      refuse("not enough memory to compile the expression");
       return nullptr;
     }
   }
-  const Flavour flavour{impl->tables, utf8};
+  const Flavour flavour{impl->tables, utf8, (options & REGEX_NEWLINE_NUL) != 0, quiet};
 
   if (engine == Engine::Jit) {
     impl->code = CompilePattern(expression, 0, flavour);
@@ -273,6 +315,13 @@ Regex* RegexCompile(const char* expression) { return regexput::CompileWith(expre
 Regex* RegexCompileCharset(const char* expression, const RegexCharset* charset) {
   return Compile(expression, regexput::Engine::Jit, charset, false);
 }
+
+Regex* RegexCompileOver(const char* expression, const RegexCharset* charset, const unsigned char* map,
+                        unsigned options) {
+  return Compile(expression, regexput::Engine::Jit, charset, false, map, options);
+}
+
+uint16_t RegexReadsOwnBytes(const Regex* regex) { return regex && Impl(regex)->ownBytes ? 1 : 0; }
 
 Regex* RegexCompileUtf8(const char* expression) { return Compile(expression, regexput::Engine::Jit, nullptr, true); }
 

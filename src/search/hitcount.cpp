@@ -160,7 +160,12 @@ void StartHitCount(RowNumber foundRow) {
     bool unseen = false;
     countRegex =
         CompileForCodePage(searchRequest.searchText, needle.codePage, FALSE, searchRequest.matchBytes, &unseen);
-    if (countRegex == nullptr) return;
+    // The copy must read the rows as the needle's expression does (mapped or not).
+    if (countRegex == nullptr || RegexReadsOwnBytes(countRegex) != RegexReadsOwnBytes(needle.regex)) {
+      RegexFree(countRegex);
+      countRegex = nullptr;
+      return;
+    }
   }
   countable = true;
   stopCounting = false;

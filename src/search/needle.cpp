@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "resources/resources.h"
+#include "search/nativeregex.h"
 #include "search/search.h"
 
 Needle needle;
@@ -74,6 +75,8 @@ void FindFirsts(Text& t, const std::array<unsigned char, 256>& fold, unsigned ch
     t.firsts[t.firstCount++] = static_cast<unsigned char>(b);
   }
 }
+
+}  // namespace
 
 // The table that puts a row's bytes where the expression expects them: ASCII characters at their
 // ASCII places, the others at the Latin-1 place of their character where that is free, the rest in
@@ -167,6 +170,8 @@ RegexCharset CharsetFor(const CPCHARINFO* info, const std::array<unsigned char, 
   return charset;
 }
 
+namespace {
+
 // The spellings of each character of UTF-8 text: itself, its upper and its lower case.
 CharacterText MakeCharacters(const std::string& text, size_t* longest) {
   CharacterText t;
@@ -242,12 +247,27 @@ Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL 
   codePage = Normal(codePage);
   if (hexMode || matchBytes) return RegexCompile(text);
   if (codePage == kUtf8 || IsUtf16CodePage(codePage)) return RegexCompileUtf8(text);
+  Regex* mapped = CompileForMappedRows(text, codePage, unseen);
+  // Where rows would be mapped, the same expression over the page's own bytes spares that, if the
+  // translator is sure of it; the mapped one has said whether the expression is valid.
+  if (mapped == nullptr || RegexReadsOwnBytes(mapped)) return mapped;
   CPCHARINFO info[256];
-  if (!WinQueryCpChars(NULLHANDLE, codePage, info)) return RegexCompile(text);
+  std::array<unsigned char, 256> map{};
+  if (!WinQueryCpChars(NULLHANDLE, codePage, info) || !MakeRowMap(info, map)) return mapped;
+  Regex* own = CompileForOwnBytes(text, codePage);
+  if (own == nullptr) return mapped;
+  RegexFree(mapped);
+  return own;
+}
+
+Regex* CompileForMappedRows(const char* text, USHORT codePage, bool* unseen) {
+  *unseen = false;
+  CPCHARINFO info[256];
+  if (!WinQueryCpChars(NULLHANDLE, Normal(codePage), info)) return RegexCompile(text);
   std::array<unsigned char, 256> map{};
   MakeRowMap(info, map);
   std::string expression;
-  if (!TranslateExpression(text, codePage, map, &expression)) {
+  if (!TranslateExpression(text, Normal(codePage), map, &expression)) {
     *unseen = true;
     return nullptr;
   }
@@ -286,7 +306,7 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
     }
     n.kind = NeedleKind::Regex;
     n.regex = r.compiledRegex;
-    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap);
+    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap) && !RegexReadsOwnBytes(n.regex);
     needle = std::move(n);
     return NeedleProblem::None;
   }

@@ -47,7 +47,8 @@ struct Needle {
   size_t longest = 0;      // the longest hit a plain needle can have, in bytes
   Regex* regex = nullptr;  // the request's
   // Rows of a code page that is not ASCII below 128 are put through this table before an
-  // expression sees them, so that the expression's ASCII syntax and letters mean what is shown.
+  // expression sees them, so that the expression's ASCII syntax and letters mean what is shown;
+  // not when the expression was compiled over the page's own bytes (RegexReadsOwnBytes).
   bool mapRows = false;
   std::array<unsigned char, 256> rowMap{};
   // Rows in UTF-16 are matched as UTF-8 (the needle is made as for code page 1208): each row is
@@ -66,8 +67,23 @@ extern Needle needle;
 NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
 
 // Compiles `text` as the request's expression for rows shown in `codePage`, unless the request asks
-// for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks.
+// for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks. In a
+// code page that is not ASCII below 128 it is compiled over the page's own bytes where the
+// translator is sure of it (RegexReadsOwnBytes), for mapped rows otherwise.
 Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen);
+
+// CompileForCodePage as it is for rows put through the code page's row map, never over the page's
+// own bytes.
+Regex* CompileForMappedRows(const char* text, USHORT codePage, bool* unseen);
+
+// What the expressions of a single-byte code page are built with: the table that puts each byte at
+// its character's ASCII or Latin-1 place (false when the page is ASCII below 128 and needs none),
+// the expression written for rows so mapped (false when a character has no byte in the page), and
+// the characters at their mapped places.
+bool MakeRowMap(const CPCHARINFO* info, std::array<unsigned char, 256>& map);
+bool TranslateExpression(const char* text, USHORT codePage, const std::array<unsigned char, 256>& map,
+                         std::string* out);
+RegexCharset CharsetFor(const CPCHARINFO* info, const std::array<unsigned char, 256>& map);
 
 // The key under which an expression is compiled for rows of a code page, hex or not, bytes or not.
 ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes);

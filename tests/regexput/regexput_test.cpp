@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "regexput_engine.h"
@@ -323,6 +324,62 @@ TEST(RegexCompileTest, MissingArgumentsAreRefusedSafely) {
   EXPECT_EQ(RegexExecute(regex.get(), nullptr, &start, &end), 0);
   EXPECT_EQ(regex->matchStart, nullptr);
   RegexFree(nullptr);
+}
+
+TEST(RegexCompileOverTest, TablesFollowTheMapAndTheOptionsHold) {
+  // ASCII described at its places; the rows keep 'a' at 0x81 and '_' at 0x7E (and what was there
+  // at 0x61 and 0x5F), as an EBCDIC page keeps its letters elsewhere.
+  RegexCharset charset{};
+  for (int b = 0; b < 256; ++b) {
+    charset.otherCase[b] = static_cast<unsigned char>(b);
+    if (b >= 'A' && b <= 'Z') {
+      charset.classes[b] = REGEX_CHAR_LETTER | REGEX_CHAR_UPPER;
+      charset.otherCase[b] = static_cast<unsigned char>(b + 32);
+    } else if (b >= 'a' && b <= 'z') {
+      charset.classes[b] = REGEX_CHAR_LETTER | REGEX_CHAR_LOWER;
+      charset.otherCase[b] = static_cast<unsigned char>(b - 32);
+    } else if (b >= '0' && b <= '9') {
+      charset.classes[b] = REGEX_CHAR_DIGIT;
+    }
+  }
+  unsigned char map[256];
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<unsigned char>(b);
+  std::swap(map[0x61], map[0x81]);
+  std::swap(map[0x5F], map[0x7E]);
+  struct Case {
+    const char* expression;
+    std::string row;
+    bool matches;
+  } cases[] = {
+      {"(?i)^\\x{81}$", "A", true},  // 'a' is 0x81 and its other case stays 'A'
+      {"(?i)^A$", "\x81", true},
+      {"(?i)^A$", "a", false},
+      {"^\\w$", "\x7E", true},  // the underscore
+      {"^\\w$", "_", false},
+      {"^\\w$", "\x61", false},
+      {"^[[:xdigit:]]$", "\x81", true},
+      {"^[[:xdigit:]]$", "\x61", false},
+      {"^[[:lower:]]+$", "\x81z", true},
+      // NUL is the newline: "." takes LF and "$" is only the end.
+      {"^a.b$", "a\nb", true},
+      {"b$", "b\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression + (" on " + c.row));
+    RegexPtr regex(RegexCompileOver(c.expression, &charset, map, REGEX_NEWLINE_NUL));
+    ASSERT_NE(regex, nullptr);
+    EXPECT_NE(RegexReadsOwnBytes(regex.get()), 0);
+    EXPECT_EQ(RegexExecuteSpan(regex.get(), c.row.data(), c.row.size()) != 0, c.matches);
+  }
+  RegexPtr mapped(RegexCompileCharset("a", &charset));
+  EXPECT_EQ(RegexReadsOwnBytes(mapped.get()), 0);
+
+  ReportRecorder recorder;
+  EXPECT_EQ(RegexPtr(RegexCompileOver("(", &charset, map, REGEX_QUIET)), nullptr);
+  EXPECT_TRUE(recorder.messages().empty());
+  map[0] = 1;  // two bytes at one place
+  EXPECT_EQ(RegexPtr(RegexCompileOver("a", &charset, map, 0)), nullptr);
+  EXPECT_EQ(recorder.messages().size(), 1u);
 }
 
 }  // namespace

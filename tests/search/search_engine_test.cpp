@@ -469,13 +469,18 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
   viewer.settings.codePage = 37;
   Open(content);
   ASSERT_EQ(rows, 300u);
+  // Expressions run over the page's own bytes; one the translator leaves alone (extended mode)
+  // over mapped rows, with the same outcome.
   struct Case {
     const char* text;
     BOOL regex;
     const char* expected;
+    bool mapped;
   } cases[] = {
-      {"HELLO", FALSE, "150,4"}, {"WORLD", FALSE, "151,0"},      {"H[A-Z]+O$", TRUE, "150,4"},
-      {"^W", TRUE, "151,0"},     {"RECORD 299", FALSE, "299,0"},
+      {"HELLO", FALSE, "150,4", false},     {"WORLD", FALSE, "151,0", false},
+      {"H[A-Z]+O$", TRUE, "150,4", false},  {"(?x) H [A-Z]+ O $", TRUE, "150,4", true},
+      {"^W", TRUE, "151,0", false},         {"RECORD 299", FALSE, "299,0", false},
+      {"^.{6} 2.9$", TRUE, "209,0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -487,6 +492,7 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
     searchRequest.compiledFor = RegexFlavour(37, FALSE, FALSE);
     viewer.viewport.topRow = 0;
     EXPECT_EQ(Outcome(Search()), c.expected);
+    EXPECT_EQ(needle.mapRows, c.mapped);
   }
   RegexFree(searchRequest.compiledRegex);
   searchRequest.compiledRegex = nullptr;
