@@ -70,6 +70,14 @@ void Request(const char* text, BOOL caseSensitive, BOOL regex) {
   searchRequest.compiledRegex = regex ? RegexCompile(text) : nullptr;
 }
 
+// Rows and bytes a second, once the passes ended at the hit in the last row.
+void Report(benchmark::State& state, size_t bytes) {
+  if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
 void BM_SearchWholeDocument(benchmark::State& state, const char* text, BOOL caseSensitive, BOOL regex) {
   OpenText(Log());
   Request(text, caseSensitive, regex);
@@ -79,10 +87,7 @@ void BM_SearchWholeDocument(benchmark::State& state, const char* text, BOOL case
     PublishSearchView(viewer.viewport.topRow);
     SearchThread(kNoWindow);
   }
-  if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Log().size()));
+  Report(state, Log().size());
 }
 BENCHMARK_CAPTURE(BM_SearchWholeDocument, case_sensitive, "request 99999 failed", TRUE, FALSE)
     ->Unit(benchmark::kMillisecond);
@@ -115,10 +120,7 @@ void BM_SearchUtf16Document(benchmark::State& state, const char* text, BOOL case
     PublishSearchView(0, CP_UTF16LE);
     SearchThread(kNoWindow);
   }
-  if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf16.size()));
+  Report(state, utf16.size());
 }
 BENCHMARK_CAPTURE(BM_SearchUtf16Document, case_sensitive, "request 99999 failed", TRUE, FALSE)
     ->Unit(benchmark::kMillisecond);

@@ -121,6 +121,18 @@ std::string Outcome(const std::optional<Answer>& a) {
   return std::to_string(searchResult.foundRow) + "," + std::to_string(searchResult.foundColumn);
 }
 
+// The outcome forward from the top, and the same in reverse from row 1 (row by row rather than in
+// blocks).
+template <typename SearchFn>
+void ExpectBothWays(SearchFn search, const char* expected) {
+  EXPECT_EQ(Outcome(search()), expected);
+  searchRequest.reverse = TRUE;
+  viewer.viewport.topRow = 1;
+  EXPECT_EQ(Outcome(search()), expected);
+  searchRequest.reverse = FALSE;
+  viewer.viewport.topRow = 0;
+}
+
 TEST_F(SearchEngine, StartRowAndDirection) {
   Open("alpha target\nbeta\ntarget gamma target\ndelta\nx target\nfiller\nfiller\n");
   struct Case {
@@ -584,13 +596,7 @@ TEST_F(SearchEngine, TypedTextIsLookedForAsTheCodePageShowsIt) {
     viewer.settings.codePage = c.codePage;
     Request(c.typed, c.caseSensitive);
     searchRequest.matchBytes = c.matchBytes;
-    EXPECT_EQ(Outcome(Search()), c.expected);
-    // In reverse, row by row rather than in blocks, the same.
-    searchRequest.reverse = TRUE;
-    viewer.viewport.topRow = 1;
-    EXPECT_EQ(Outcome(Search()), c.expected);
-    searchRequest.reverse = FALSE;
-    viewer.viewport.topRow = 0;
+    ExpectBothWays(Search, c.expected);
   }
 }
 
@@ -663,6 +669,18 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
   }
 }
 
+// "k of n" once the background count is done, "unknown" when nothing is counted.
+std::string CountAfter(RowNumber found) {
+  StartHitCount(found);
+  RowNumber k = 0, n = 0;
+  HitCountState state = HitCountState::Counting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((state = QueryHitCount(&k, &n)) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StopHitCount();
+  return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
+}
+
 // Characters as UTF-16 in the given byte order.
 std::string Utf16(const std::u16string& text, bool bigEndian) {
   std::string bytes;
@@ -678,22 +696,22 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
   // Each file: a filler row, then "xx" and the row's characters; columns are bytes of the row.
   struct Case {
     const char* typed;
-    BOOL caseSensitive, regex, matchBytes;
+    BOOL caseSensitive, regex;
     std::u16string row;
     const char* expected;
   } cases[] = {
-      {"grüße", TRUE, FALSE, FALSE, u"xxgrüße", "1,4"},
-      {"GRÜßE", FALSE, FALSE, FALSE, u"xxgrüße", "1,4"},
-      {"GRÜßE", TRUE, FALSE, FALSE, u"xxgrüße", "none"},
-      {"\xF0\x9F\x98\x80y", TRUE, FALSE, FALSE, u"xx\U0001F600y", "1,4"},  // a surrogate pair
-      {"abc", TRUE, FALSE, FALSE,
+      {"grüße", TRUE, FALSE, u"xxgrüße", "1,4"},
+      {"GRÜßE", FALSE, FALSE, u"xxgrüße", "1,4"},
+      {"GRÜßE", TRUE, FALSE, u"xxgrüße", "none"},
+      {"\xF0\x9F\x98\x80y", TRUE, FALSE, u"xx\U0001F600y", "1,4"},  // a surrogate pair
+      {"abc", TRUE, FALSE,
        u"xx\xD800"
        u"abc",
        "1,6"},  // after a lone surrogate
-      {"y", TRUE, FALSE, FALSE, u"xx\U0001F600y", "1,8"},
-      {"gr\\w+e$", TRUE, TRUE, FALSE, u"xxgrüße", "1,4"},
-      {"^x.g", TRUE, TRUE, FALSE, u"x\U0001F600gr", "1,0"},  // one character, two units
-      {"(?i)ÜSSE|ÜßE", TRUE, TRUE, FALSE, u"xxgrüße", "1,8"},
+      {"y", TRUE, FALSE, u"xx\U0001F600y", "1,8"},
+      {"gr\\w+e$", TRUE, TRUE, u"xxgrüße", "1,4"},
+      {"^x.g", TRUE, TRUE, u"x\U0001F600gr", "1,0"},  // one character, two units
+      {"(?i)ÜSSE|ÜßE", TRUE, TRUE, u"xxgrüße", "1,8"},
   };
   for (const bool big : {false, true}) {
     SetNextRowFormat({RecordFormat::lineEnds, big ? LineEnds::utf16be : LineEnds::utf16le, 80});
@@ -706,27 +724,14 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
       viewer.settings.codePage = codePage;
       Request(c.typed, c.caseSensitive);
       searchRequest.useRegex = c.regex;
-      searchRequest.matchBytes = c.matchBytes;
       bool unseen = true;
       RegexFree(searchRequest.compiledRegex);
-      searchRequest.compiledRegex =
-          c.regex ? CompileForCodePage(c.typed, codePage, FALSE, c.matchBytes, &unseen) : nullptr;
-      searchRequest.compiledFor = RegexFlavour(codePage, FALSE, c.matchBytes);
-      EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, c.matchBytes));
-      EXPECT_EQ(Outcome(Search()), c.expected);
-      searchRequest.reverse = TRUE;
-      viewer.viewport.topRow = 1;
-      EXPECT_EQ(Outcome(Search()), c.expected);
-      searchRequest.reverse = FALSE;
-      viewer.viewport.topRow = 0;
-      if (std::string(c.expected) != "none" && !c.matchBytes) {
-        StartHitCount(1);
-        RowNumber k = 0, n = 0;
-        while (QueryHitCount(&k, &n) == HitCountState::Counting)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(QueryHitCount(&k, &n), HitCountState::Known);
-        EXPECT_EQ(n, 1u);
-        StopHitCount();
+      searchRequest.compiledRegex = c.regex ? CompileForCodePage(c.typed, codePage, FALSE, FALSE, &unseen) : nullptr;
+      searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
+      EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, FALSE));
+      ExpectBothWays(Search, c.expected);
+      if (std::string(c.expected) != "none") {
+        EXPECT_EQ(CountAfter(1), "1 of 1");
       }
     }
     SetNextRowFormat({});
@@ -734,7 +739,6 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
   RegexFree(searchRequest.compiledRegex);
   searchRequest.compiledRegex = nullptr;
   searchRequest.useRegex = FALSE;
-  searchRequest.matchBytes = FALSE;
   viewer.settings.codePage = 1208;
 
   // The marks of a row are whole units of it, beyond a surrogate pair too.
@@ -744,18 +748,6 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
   std::vector<std::pair<size_t, size_t>> hits;
   FindEveryHit(needle, row.data(), row.size(), hits);
   EXPECT_EQ(hits, (std::vector<std::pair<size_t, size_t>>{{4, 8}, {10, 14}}));
-}
-
-// "k of n" once the background count is done, "unknown" when nothing is counted.
-std::string CountAfter(RowNumber found) {
-  StartHitCount(found);
-  RowNumber k = 0, n = 0;
-  HitCountState state = HitCountState::Counting;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((state = QueryHitCount(&k, &n)) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  StopHitCount();
-  return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
 }
 
 TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
