@@ -82,11 +82,8 @@ void CountText(const Needle& n, RowNumber found) {
   while (!stopCounting) {
     ULONG length = 0;
     RowNumber rows = 0;
-    if (n.utf16 || ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, &rows) != DOCUMENT_OK) {
-      // Row by row: UTF-16, whose lines no block serves, or the end of the file.
-      RowNumber ready = 0;
-      if (QueryExtent(&ready, nullptr, nullptr) != DOCUMENT_OK || row >= ready) break;
-    }
+    // UTF-16 goes row by row (no block serves its lines) up to the row that is gone.
+    if (!n.utf16 && ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, &rows) != DOCUMENT_OK) break;
     if (rows == 0) {
       bool gone = false;
       if (RowHits(n, row, pieces, whole, utf8, &gone)) count(row);

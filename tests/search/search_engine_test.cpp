@@ -750,6 +750,29 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
   EXPECT_EQ(hits, (std::vector<std::pair<size_t, size_t>>{{4, 8}, {10, 14}}));
 }
 
+TEST_F(SearchEngine, Utf16HitsAreCountedInRowsStillBeingRead) {
+  // The count starts while the loader has read only the open's first part; the rows it reads later
+  // count too.
+  std::u16string text = u"a target\n";
+  for (int i = 0; i < 100000; ++i) text += u"row\n";
+  text += u"last target\n";
+  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
+  SetLoaderStepChunks(1);
+  HoldLoader(true);
+  ASSERT_EQ(OpenDocument(MakeFile("rows16.txt", Utf16(text, false)).c_str(), 50, nullptr), NO_ERROR);
+  SetNextRowFormat({});
+  QueryExtent(&rows, nullptr, nullptr);
+  ASSERT_LT(rows, 100000u);
+  Request("target");
+  PublishSearchView(0, 1202);
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HoldLoader(false);
+  });
+  EXPECT_EQ(CountAfter(0), "1 of 2");
+  release.join();
+}
+
 TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
   // 100 records "A" of code page 037, ended by LF (0x25), NL (0x15) or CR LF in turn.
   const char* const ends[] = {"\x25", "\x15", "\r\x25"};
