@@ -82,10 +82,12 @@ python3 - "$bin" <<'PY'
 import sys
 open(sys.argv[1], "wb").write(b"a" * 15 + b"\r\n" + b"b" * 30)
 PY
+# A profile of its own, so that the dump opens in UTF-8: switching back from 037 here would read the
+# lines anew, and the client drops commands (hex mode) while it waits for that.
+rm -rf "$XDG_CONFIG_HOME"
 start "$bin"
 main=$window
-press "$main" alt+o p a 8  # back to UTF-8 (the profile kept 037), so that the dump's digits read
-press "$main" alt+o h      # hex mode
+press "$main" alt+o h  # hex mode
 sleep 0.3
 shot 04-hex
 [[ -z $(boxes 04-hex 12) ]] || fail "something looks lit in the hex dump before any search"
