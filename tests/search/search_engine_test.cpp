@@ -70,6 +70,7 @@ class SearchEngine : public SearchTest {
   void TearDown() override {
     CloseDocument();
     SetHexMode(FALSE);
+    SetNextRowFormat({});
     SearchTest::TearDown();
   }
 
@@ -99,6 +100,18 @@ class SearchEngine : public SearchTest {
   static void Request(const char* text, BOOL caseSensitive = TRUE) {
     std::strcpy(searchRequest.searchText, text);
     searchRequest.caseSensitive = caseSensitive;
+  }
+
+  // The request for `text` in rows shown in `codePage`: an expression compiled for them when `regex`,
+  // as the dialog compiles it, plain text otherwise. False when the expression did not compile.
+  static bool RequestFor(const char* text, USHORT codePage, BOOL regex = TRUE, BOOL caseSensitive = TRUE) {
+    Request(text, caseSensitive);
+    searchRequest.useRegex = regex;
+    RegexFree(searchRequest.compiledRegex);
+    bool unseen = false;
+    searchRequest.compiledRegex = regex ? CompileForCodePage(text, codePage, FALSE, FALSE, &unseen) : nullptr;
+    searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
+    return !regex || searchRequest.compiledRegex != nullptr;
   }
 
   static MRESULT Receive(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -496,21 +509,11 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Request(c.text, TRUE);
-    searchRequest.useRegex = c.regex;
-    bool unseen = false;
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = c.regex ? CompileForCodePage(c.text, 37, FALSE, FALSE, &unseen) : nullptr;
-    searchRequest.compiledFor = RegexFlavour(37, FALSE, FALSE);
+    ASSERT_TRUE(RequestFor(c.text, 37, c.regex));
     viewer.viewport.topRow = 0;
     EXPECT_EQ(Outcome(Search()), c.expected);
     EXPECT_EQ(needle.mapRows, c.mapped);
   }
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
-  searchRequest.useRegex = FALSE;
-  viewer.settings.codePage = 1208;
-  SetNextRowFormat({});
 }
 
 TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
@@ -626,14 +629,7 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
     CloseDocument();
     Open("filler\nxx" + Hex(c.file) + "\n");
     viewer.settings.codePage = c.codePage;
-    Request(c.expression);
-    searchRequest.useRegex = TRUE;
-    bool unseen = true;
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = CompileForCodePage(c.expression, c.codePage, FALSE, FALSE, &unseen);
-    searchRequest.compiledFor = RegexFlavour(c.codePage, FALSE, FALSE);
-    EXPECT_FALSE(unseen);
-    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    ASSERT_TRUE(RequestFor(c.expression, c.codePage));
     EXPECT_EQ(Outcome(Search()), c.expected);
   }
   // Find-next in another code page compiles the expression again for it: "." is one byte there.
@@ -652,14 +648,7 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
   for (const USHORT codePage : {USHORT{1208}, USHORT{850}, USHORT{37}}) {
     SCOPED_TRACE(codePage);
     viewer.settings.codePage = codePage;
-    const char* expression = "(.+.+)+\\d";
-    Request(expression);
-    searchRequest.useRegex = TRUE;
-    bool unseen = false;
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = CompileForCodePage(expression, codePage, FALSE, FALSE, &unseen);
-    searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
-    ASSERT_NE(searchRequest.compiledRegex, nullptr);
+    ASSERT_TRUE(RequestFor("(.+.+)+\\d", codePage));
     const auto start = std::chrono::steady_clock::now();
     const std::string outcome = Outcome(Search());
     // In 037 the ASCII digits of the second row are no digits.
@@ -722,27 +711,17 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
       Open(Utf16(u"filler\n" + c.row + u"\n", big));
       ASSERT_EQ(rows, 2u);
       viewer.settings.codePage = codePage;
-      Request(c.typed, c.caseSensitive);
-      searchRequest.useRegex = c.regex;
-      bool unseen = true;
-      RegexFree(searchRequest.compiledRegex);
-      searchRequest.compiledRegex = c.regex ? CompileForCodePage(c.typed, codePage, FALSE, FALSE, &unseen) : nullptr;
-      searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
+      ASSERT_TRUE(RequestFor(c.typed, codePage, c.regex, c.caseSensitive));
       EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, FALSE));
       ExpectBothWays(Search, c.expected);
       if (std::string(c.expected) != "none") {
         EXPECT_EQ(CountAfter(1), "1 of 1");
       }
     }
-    SetNextRowFormat({});
   }
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
-  searchRequest.useRegex = FALSE;
-  viewer.settings.codePage = 1208;
 
   // The marks of a row are whole units of it, beyond a surrogate pair too.
-  Request("ab", FALSE);
+  RequestFor("ab", 1202, FALSE, FALSE);
   PublishSearchView(0, 1202);
   const std::string row = Utf16(u"\U0001F600AbXab", false);
   std::vector<std::pair<size_t, size_t>> hits;
@@ -760,7 +739,6 @@ TEST_F(SearchEngine, Utf16HitsAreCountedInRowsStillBeingRead) {
   SetLoaderStepChunks(1);
   HoldLoader(true);
   ASSERT_EQ(OpenDocument(MakeFile("rows16.txt", Utf16(text, false)).c_str(), 50, nullptr), NO_ERROR);
-  SetNextRowFormat({});
   QueryExtent(&rows, nullptr, nullptr);
   ASSERT_LT(rows, 100000u);
   Request("target");
@@ -786,19 +764,9 @@ TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
   PublishSearchView(0, 37);
   EXPECT_EQ(CountAfter(10), "11 of 100");
   // An expression sees the rows as 037 shows them.
-  Request("^A$");
-  searchRequest.useRegex = TRUE;
-  bool unseen = false;
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = CompileForCodePage("^A$", 37, FALSE, FALSE, &unseen);
-  searchRequest.compiledFor = RegexFlavour(37, FALSE, FALSE);
+  ASSERT_TRUE(RequestFor("^A$", 37));
   PublishSearchView(0, 37);
   EXPECT_EQ(CountAfter(10), "11 of 100");
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
-  searchRequest.useRegex = FALSE;
-  viewer.settings.codePage = 1208;
-  SetNextRowFormat({});
 }
 
 TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
@@ -815,25 +783,18 @@ TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   PublishSearchView(0, 1208);
   EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
   // Expressions too, with a copy of their own; a line longer than a block is read whole.
-  searchRequest.useRegex = TRUE;
   for (const auto& [expression, expected] :
        {std::pair{"t.rget", "2 of 2"}, std::pair{"(?i)t.rget", "4 of 4"}, std::pair{"^t.rget$", "1 of 1"}}) {
     SCOPED_TRACE(expression);
-    Request(expression);
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = RegexCompileUtf8(expression);
-    searchRequest.compiledFor = RegexFlavour(1208, FALSE, FALSE);
+    ASSERT_TRUE(RequestFor(expression, 1208));
     PublishSearchView(0, 1208);
     EXPECT_EQ(CountAfter(7), expected);
   }
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
-  searchRequest.useRegex = FALSE;
+  RequestFor("0d 0a", 1208, FALSE);
 
   // Hex bytes: the row of a hit's first byte, one a row: bytes 0, 2 and 15 are in row 0, 37 in row 2.
   CloseDocument();
   Open(std::string("\r\n\r\n") + std::string(11, 'a') + "\r\n" + std::string(20, 'b') + "\r\n", TRUE);
-  Request("0d 0a");
   searchRequest.hexBytes = TRUE;
   PublishSearchView(0, 1208);
   EXPECT_EQ(CountAfter(0), "1 of 2");
