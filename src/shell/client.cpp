@@ -1,5 +1,8 @@
 #include "shell/client.h"
 
+#include <utility>
+#include <vector>
+
 #include "appearance/fontchooser.h"
 #include "document.h"
 #include "help/help.h"
@@ -14,13 +17,11 @@
 
 namespace {
 
-// Input that the client drops while a wait for the document runs: scrolling, keys, commands other
-// than Exit, opens; any of them would move or replace what is awaited.
-BOOL IgnoredWhileWaiting(ULONG msg, MPARAM mp1) {
+// Input that the client drops while a wait for the document runs: scrolling, keys, opens; any of
+// them would move or replace what is awaited.
+BOOL IgnoredWhileWaiting(ULONG msg) {
   if (!DocumentWaitRunning()) return FALSE;
   switch (msg) {
-    case WM_COMMAND:
-      return SHORT1FROMMP(mp1) != IDM_EXIT ? TRUE : FALSE;
     case WM_CHAR:
     case WM_VSCROLL:
     case WM_HSCROLL:
@@ -100,14 +101,29 @@ void OnSaveApplication(HWND hwnd) {
     WinMessageBox(HWND_DESKTOP, hwnd, profileErrorText, productTitle, 0, MB_OK | MB_WARNING);
 }
 
+// Commands chosen while a wait runs (other than Exit, which ends it) run once the wait has ended,
+// in order, so that a choice made under the clock pointer is neither lost nor in the wait's way.
+std::vector<std::pair<MPARAM, MPARAM>> heldCommands;
+
+bool HeldWhileWaiting(ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_COMMAND || SHORT1FROMMP(mp1) == IDM_EXIT || !DocumentWaitRunning()) return false;
+  heldCommands.emplace_back(mp1, mp2);
+  return true;
+}
+
+void RunHeldCommands(HWND hwnd) {
+  for (const auto& [mp1, mp2] : std::exchange(heldCommands, {})) WinPostMsg(hwnd, WM_COMMAND, mp1, mp2);
+}
+
 }  // namespace
 
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (IgnoredWhileWaiting(msg, mp1)) return 0;
+  if (HeldWhileWaiting(msg, mp1, mp2) || IgnoredWhileWaiting(msg)) return 0;
   switch (msg) {
     case WM_CREATE:
       return OnCreate(hwnd);
     case WM_DESTROY:
+      heldCommands.clear();
       if (viewer.following.watch != 0) WinStopFileWatch(viewer.following.watch);
       viewer.following = Following{};
       StopHitCount();
@@ -162,6 +178,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return OnHelpError(hwnd, LONGFROMMP(mp1));
     case UM_FILECHANGED:
       OnFileChanged(hwnd, mp1);
+      return 0;
+    case UM_WAITENDED:
+      RunHeldCommands(hwnd);
       return 0;
     case UM_FONTCHANGED:
       viewer.settings.fontInUse = TRUE;

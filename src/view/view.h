@@ -141,8 +141,10 @@ void CentreOn(View& view, RowNumber row, std::uint64_t column);
 // Runs the window's messages with the wait pointer until `ready` holds: the window repaints, the
 // load timer runs, F3 and a close still end the program. FALSE when the program is ending (the quit
 // is posted again for the loops around). A wait asked for while one runs returns at once.
+// Once a wait has ended (and the program goes on), `hwnd` is posted UM_WAITENDED.
 BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready);
 BOOL DocumentWaitRunning();
+inline constexpr ULONG UM_WAITENDED = WM_USER + 41;
 
 // The client's scrolling: scroll-bar notifications and the navigation keys.
 MRESULT OnVScroll(HWND hwnd, View& view, MPARAM mp2);

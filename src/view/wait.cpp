@@ -40,5 +40,6 @@ BOOL WaitForDocument(HWND hwnd, const std::function<bool()>& ready) {
   WinStopTimer(hab, hwnd, ID_WAITTIMER);
   ShowWaitPointer(FALSE);
   waiting = false;
+  if (running) WinPostMsg(hwnd, UM_WAITENDED, MPVOID, MPVOID);
   return running;
 }

@@ -82,8 +82,7 @@ python3 - "$bin" <<'PY'
 import sys
 open(sys.argv[1], "wb").write(b"a" * 15 + b"\r\n" + b"b" * 30)
 PY
-# A profile of its own, so that the dump opens in UTF-8: switching back from 037 here would read the
-# lines anew, and the client drops commands (hex mode) while it waits for that.
+# A profile of its own, so that the dump opens in UTF-8 rather than in the 037 the profile kept.
 rm -rf "$XDG_CONFIG_HOME"
 start "$bin"
 main=$window

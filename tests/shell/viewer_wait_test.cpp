@@ -66,6 +66,26 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
   EXPECT_EQ(viewer.viewport.topRow, 30000 - VisibleRows(viewer) - 1);
 }
 
+TEST_F(WaitTest, CommandsChosenWhileWaitingRunOnceTheWaitHasEnded) {
+  StartHeld(30000);
+  BOOL hexDuringWait = TRUE;
+  Probe::Post([&] {
+    // Hex mode chosen three times while End waits: none runs during the wait, all three after it.
+    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    Probe::After(50, [&] {
+      hexDuringWait = viewer.settings.hexMode;
+      HoldLoader(false);
+    });
+  });
+  Key(VK_END);
+  EXPECT_FALSE(hexDuringWait) << "a command ran inside the wait";
+  Pump();
+  EXPECT_EQ(viewer.extent.loadFinished, 1u);
+  EXPECT_TRUE(viewer.settings.hexMode) << "the three toggles did not all run after the wait";
+}
+
 TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
   StartHeld(30000);
   // Text rows are counted as the loader finds them: the bottom row at the end of the range is the
