@@ -35,15 +35,15 @@ struct BenchViewer {
     DosSetSleepScale(1000);
     ULONG loaded = 0;
     while (!loaded) {
-      QueryExtent(nullptr, nullptr, &loaded);
+      viewer().document.QueryExtent(nullptr, nullptr, &loaded);
       DosSleep(100);
     }
     // About 200 columns and 60 rows of the default font.
     SWP frame{}, client{};
-    WinQueryWindowPos(viewer.windows.frame, &frame);
-    WinQueryWindowPos(viewer.windows.client, &client);
-    WinSetWindowPos(viewer.windows.frame, HWND_TOP, 0, 0, frame.cx - client.cx + 200 * viewer.cell.cellWidth,
-                    frame.cy - client.cy + 60 * viewer.cell.lineHeight, SWP_SIZE | SWP_MOVE);
+    WinQueryWindowPos(viewer().windows.frame, &frame);
+    WinQueryWindowPos(viewer().windows.client, &client);
+    WinSetWindowPos(viewer().windows.frame, HWND_TOP, 0, 0, frame.cx - client.cx + 200 * viewer().cell.cellWidth,
+                    frame.cy - client.cy + 60 * viewer().cell.lineHeight, SWP_SIZE | SWP_MOVE);
     Pump();
   }
   ~BenchViewer() { unlink(path.c_str()); }
@@ -62,10 +62,10 @@ BenchViewer& TheViewer() {
 void FullRepaint(benchmark::State& state) {
   TheViewer();
   for (auto _ : state) {
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
-    WinUpdateWindow(viewer.windows.client);
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
+    WinUpdateWindow(viewer().windows.client);
   }
-  state.counters["rows"] = VisibleRows(viewer);
+  state.counters["rows"] = VisibleRows(viewer());
   state.counters["columns"] = VisibleColumns(viewer);
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
@@ -77,20 +77,20 @@ void FullRepaintWithHits(benchmark::State& state) {
   std::snprintf(searchRequest.searchText, sizeof searchRequest.searchText, "benchmark");
   searchRequest.caseSensitive = FALSE;
   searchRequest.useRegex = FALSE;
-  PublishSearchView(0, viewer.settings.codePage);
-  viewer.viewport.topRow = 0;
+  PublishSearchView(0, viewer().settings.codePage);
+  viewer().viewport.topRow = 0;
   searchResult.foundRow = 10;
   searchResult.foundColumn = 28;
   searchResult.foundLength = 9;
-  ShowHit(viewer.windows.client, viewer);
-  viewer.settings.markHits = state.range(0) != 0 ? TRUE : FALSE;
+  ShowHit(viewer().windows.client, viewer);
+  viewer().settings.markHits = state.range(0) != 0 ? TRUE : FALSE;
   for (auto _ : state) {
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
-    WinUpdateWindow(viewer.windows.client);
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
+    WinUpdateWindow(viewer().windows.client);
   }
-  viewer.hit.shown = FALSE;
-  viewer.settings.markHits = TRUE;
-  viewer.viewport.topRow = 0;
+  viewer().hit.shown = FALSE;
+  viewer().settings.markHits = TRUE;
+  viewer().viewport.topRow = 0;
 }
 BENCHMARK(FullRepaintWithHits)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -98,9 +98,9 @@ void LineScroll(benchmark::State& state) {
   TheViewer();
   bool down = true;
   for (auto _ : state) {
-    if (viewer.viewport.topRow >= 60000) down = false;
-    if (viewer.viewport.topRow == 0) down = true;
-    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, down ? SB_LINEDOWN : SB_LINEUP));
+    if (viewer().viewport.topRow >= 60000) down = false;
+    if (viewer().viewport.topRow == 0) down = true;
+    WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, down ? SB_LINEDOWN : SB_LINEUP));
   }
 }
 BENCHMARK(LineScroll)->Unit(benchmark::kMicrosecond);
@@ -108,9 +108,9 @@ BENCHMARK(LineScroll)->Unit(benchmark::kMicrosecond);
 void PageScroll(benchmark::State& state) {
   TheViewer();
   for (auto _ : state) {
-    if (viewer.viewport.topRow >= 60000)
-      WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
-    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+    if (viewer().viewport.topRow >= 60000)
+      WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_HOME));
+    WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
   }
 }
 BENCHMARK(PageScroll)->Unit(benchmark::kMicrosecond);
@@ -120,7 +120,7 @@ BENCHMARK(PageScroll)->Unit(benchmark::kMicrosecond);
 // window.
 void CopyWholeFile(benchmark::State& state) {
   TheViewer();
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_SELECTALL), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_SELECTALL), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   std::string text;
   for (auto _ : state) {
     SelectedText(viewer, &text);
@@ -161,15 +161,15 @@ void EndOnLargeFile(benchmark::State& state) {
   ULONG loadedAtKey = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
     TheViewer().Pump();
-    QueryExtent(nullptr, nullptr, &loadedAtKey);
+    viewer().document.QueryExtent(nullptr, nullptr, &loadedAtKey);
     state.ResumeTiming();
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
-    WinUpdateWindow(viewer.windows.client);
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    WinUpdateWindow(viewer().windows.client);
   }
-  state.counters["rows"] = viewer.extent.rowCount;
-  state.counters["topRow"] = viewer.viewport.topRow;
+  state.counters["rows"] = viewer().extent.rowCount;
+  state.counters["topRow"] = viewer().viewport.topRow;
   state.counters["loaded_at_key"] = loadedAtKey;
 }
 BENCHMARK(EndOnLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

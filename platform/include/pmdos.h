@@ -15,6 +15,11 @@ inline constexpr APIRET ERROR_OPEN_FAILED = 110;
 inline constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr APIRET ERROR_FILE_TRUNCATED = 0x8001;  // ours: a file shorter than it was
 
+// The result code for a system error number met while opening or asking about a file: the name's
+// faults as such (missing, a broken way to it, refused, too long), short memory, and
+// ERROR_OPEN_FAILED for the rest (a socket, too many open files, an I/O error...).
+APIRET DosErrorFromErrno(int error);
+
 // Sleeps the calling thread. Every deliberate wait of the program goes through here, so that tests
 // can run paced work (the background loader, polling readers) faster with DosSetSleepScale.
 APIRET DosSleep(ULONG msec);

@@ -267,8 +267,10 @@ inline constexpr LONG QW_FRAMEOWNER = 7;
 inline constexpr LONG QWS_ID = -1;
 inline constexpr LONG QWL_STYLE = -2;
 inline constexpr LONG QWP_PFNWP = -3;
-// The frame class's window data: its restore rectangle (the normal geometry, also while the frame
-// is minimized or maximized) and the position kept for the minimized frame, as 16-bit words.
+// The frame class's window data: a pointer of the application's own (a dialog keeps there what it
+// works on, from its creation data), its restore rectangle (the normal geometry, also while the
+// frame is minimized or maximized) and the position kept for the minimized frame, as 16-bit words.
+inline constexpr LONG QWL_USER = 0;
 inline constexpr LONG QWS_XRESTORE = 12;
 inline constexpr LONG QWS_YRESTORE = 14;
 inline constexpr LONG QWS_CXRESTORE = 16;

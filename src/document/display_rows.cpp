@@ -20,16 +20,12 @@ constexpr ByteOffset OFFSETS_OF_THREE_GROUPS = ByteOffset{1} << 48;
 constexpr ByteOffset NO_LIMIT = ~ByteOffset(0);
 constexpr RowNumber LAST_HEX_ROW = NO_LIMIT / BYTES_PER_HEX_ROW;
 
-std::atomic<bool> hexMode{false};
-std::atomic<long long> readerWaitLimitMs{20000};
-
 // A deadline on the system clock makes the library wait with pthread_mutex_timedlock, which thread
 // sanitizers understand; a steady-clock wait uses a call they do not see and reports false races. A
 // clock change during the wait can only move a limit that is meant as a last resort anyway.
-bool LockForReader(std::unique_lock<std::timed_mutex>& lock) {
+bool LockForReader(const DocumentCore& core, std::unique_lock<std::timed_mutex>& lock) {
   if (lock.try_lock()) return true;
-  auto limit = std::chrono::milliseconds(readerWaitLimitMs.load(std::memory_order_relaxed));
-  return lock.try_lock_until(std::chrono::system_clock::now() + limit);
+  return lock.try_lock_until(std::chrono::system_clock::now() + core.options.readerWaitLimit);
 }
 
 // Groups of four hex digits in a hex row's offset: two below 4 GiB, as ever; every offset of a larger
@@ -55,21 +51,22 @@ struct ReaderView {
 
 // The bytes of a hex row that can be read: a file's are all there from the open (its size is known),
 // a stream's as they arrive.
-ByteOffset HexBytesReady(const Document& doc) { return doc.stream ? doc.bytesRead : doc.fileSize; }
+ByteOffset HexBytesReady(const LoadState& doc) { return doc.stream ? doc.bytesRead : doc.size; }
 
 // Rows that can be read now without waiting; under the lock. A stream's last hex row, like the last
 // text line of anything still loading, may still grow.
-RowNumber ReadyRows(const Document& doc) {
-  if (!hexMode.load(std::memory_order_relaxed)) return doc.lineCount;
+RowNumber ReadyRows(const DocumentCore& core) {
+  const LoadState& doc = core.state;
+  if (!core.hexMode.load(std::memory_order_relaxed)) return doc.lineCount;
   const ByteOffset bytes = HexBytesReady(doc);
   return bytes / BYTES_PER_HEX_ROW + (bytes % BYTES_PER_HEX_ROW != 0);
 }
 
 // The counts a reader notes under the lock, and the block that pins the file and the index.
-void NoteCounts(const Document& doc, ReaderView& view) {
+void NoteCounts(const LoadState& doc, ReaderView& view) {
   view.lineCount = doc.lineCount;
   view.bytesRead = doc.bytesRead;
-  view.fileSize = doc.fileSize;
+  view.fileSize = doc.size;
   view.stream = doc.stream;
   view.format = doc.format;
   view.data = doc.data;
@@ -79,14 +76,14 @@ void NoteCounts(const Document& doc, ReaderView& view) {
 // holds and the loader is still reading, and notes the counts and the checkpoint of text row
 // `row`. False when the lock could not be had.
 template <typename NeedsMore>
-bool WaitForLoaded(NeedsMore needsMore, RowNumber row, ReaderView& view) {
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return false;
-  while (needsMore(theDocument) && theDocument.fileHandle != NO_FILE) {
+bool WaitForLoaded(DocumentCore& core, NeedsMore needsMore, RowNumber row, ReaderView& view) {
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return false;
+  while (needsMore(core.state) && core.state.loading) {
     // The loader signals every step; the time limit only bounds a wake-up that was missed.
-    LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
+    core.progress.wait_for(lock, std::chrono::milliseconds(100));
   }
-  const Document& doc = theDocument;
+  const LoadState& doc = core.state;
   NoteCounts(doc, view);
   if (doc.data != nullptr && row < doc.lineCount) {
     const auto& kept = doc.data->checkpoints;
@@ -101,16 +98,7 @@ bool WaitForLoaded(NeedsMore needsMore, RowNumber row, ReaderView& view) {
 // Reads the `length` bytes at `offset` into `place`; returns how many the file still holds (it may
 // have shrunk since it was indexed).
 ULONG ReadAt(const DocumentData& data, ByteOffset offset, BYTE* place, ULONG length) {
-  ULONG done = 0;
-  while (done < length) {
-    const ssize_t n = pread(data.readHandle, place + done, length - done, static_cast<off_t>(offset + done));
-    if (n > 0) {
-      done += static_cast<ULONG>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  return done;
+  return data.source->ReadAt(offset, place, length);
 }
 
 // A text line: where it starts and where its bytes end.
@@ -121,13 +109,16 @@ struct LineSpan {
 
 // Each reading thread's memory of its last look: the lines of one checkpoint's block found so far,
 // so that rows read one after another are each scanned once, and the bytes it read last, so that a
-// row after row costs a copy rather than a read. Keyed by the block's generation, never shared.
+// row after row costs a copy rather than a read. Keyed by the block it was read from, which the
+// cache keeps from being freed (so that no later block can take its address), never shared.
 struct ReaderCache {
-  std::uint64_t generation = 0;
+  std::weak_ptr<const DocumentData> owner;
+  const DocumentData* generation = nullptr;
   RowNumber block = 0;
   std::vector<LineSpan> lines;  // whole lines, from the block's first
   ByteOffset nextStart = 0;     // where the line after them starts
-  std::uint64_t windowGeneration = 0;
+  std::weak_ptr<const DocumentData> windowOwner;
+  const DocumentData* windowGeneration = nullptr;
   ByteOffset windowStart = 0;
   ULONG windowLength = 0;
   std::unique_ptr<BYTE[]> window;
@@ -139,15 +130,16 @@ thread_local ReaderCache cache;
 const BYTE* WindowAt(const DocumentData& data, ByteOffset offset, ByteOffset limit, ULONG* available) {
   if (offset >= limit) return nullptr;
   ReaderCache& c = cache;
-  if (c.windowGeneration != data.generation || offset < c.windowStart || offset - c.windowStart >= c.windowLength) {
+  if (c.windowGeneration != &data || offset < c.windowStart || offset - c.windowStart >= c.windowLength) {
     if (!c.window) c.window.reset(new (std::nothrow) BYTE[SCAN_WINDOW]);
     if (!c.window) return nullptr;
-    c.windowGeneration = 0;
+    c.windowGeneration = nullptr;
     c.windowStart = offset;
     c.windowLength =
         ReadAt(data, offset, c.window.get(), static_cast<ULONG>(std::min<ByteOffset>(SCAN_WINDOW, limit - offset)));
     if (c.windowLength == 0) return nullptr;
-    c.windowGeneration = data.generation;
+    c.windowGeneration = &data;
+    c.windowOwner = data.weak_from_this();
   }
   const ByteOffset inWindow = offset - c.windowStart;
   *available = static_cast<ULONG>(std::min<ByteOffset>(c.windowLength - inWindow, limit - offset));
@@ -306,8 +298,9 @@ ByteOffset RecordEndAt(const DocumentData& data, ByteOffset at, ByteOffset limit
 // This thread's cache, emptied when it held the rows of another block (or document).
 ReaderCache& CacheForBlock(const ReaderView& view) {
   ReaderCache& c = cache;
-  if (c.generation != view.data->generation || c.block != view.block.row) {
-    c.generation = view.data->generation;
+  if (c.generation != view.data.get() || c.block != view.block.row) {
+    c.generation = view.data.get();
+    c.owner = view.data;
     c.block = view.block.row;
     c.lines.clear();
     c.nextStart = view.block.offset;
@@ -369,9 +362,9 @@ Located LocateLine(const ReaderView& view, RowNumber row, ByteOffset targetMost)
 
 // The last line start the index keeps at or before `end`, past row `after`; {0, 0} when there is
 // none (or the lock could not be had). The checkpoints grow under the lock, so they are read under it.
-Checkpoint LastCheckpointWithin(const DocumentData& data, RowNumber after, ByteOffset end) {
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return {0, 0};
+Checkpoint LastCheckpointWithin(DocumentCore& core, const DocumentData& data, RowNumber after, ByteOffset end) {
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return {0, 0};
   const auto& kept = data.checkpoints;
   const auto beyond = std::upper_bound(kept.begin(), kept.end(), end,
                                        [](ByteOffset wanted, const Checkpoint& c) { return wanted < c.offset; });
@@ -379,14 +372,16 @@ Checkpoint LastCheckpointWithin(const DocumentData& data, RowNumber after, ByteO
   return *(beyond - 1);
 }
 
-bool ViewTextRow(RowNumber row, ReaderView& view) {
-  if (!WaitForLoaded([row](const Document& doc) { return row >= doc.lineCount; }, row, view)) return false;
+bool ViewTextRow(DocumentCore& core, RowNumber row, ReaderView& view) {
+  if (!WaitForLoaded(
+          core, [row](const LoadState& doc) { return row >= doc.lineCount; }, row, view))
+    return false;
   return row < view.lineCount && view.data != nullptr;
 }
 
-USHORT GetTextLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) {
+USHORT GetTextLine(DocumentCore& core, RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) {
   ReaderView view;
-  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  if (!ViewTextRow(core, row, view)) return DOCUMENT_FAILED;
   const Located line = LocateLine(view, row, ByteOffset{maxLength} + 1);
   const ByteOffset bytes = line.end - line.start;
   // Read afresh, not from the window: a paint shows what the file holds now.
@@ -409,11 +404,12 @@ void PutHex(char* at, ULONG value, int digits) {
   }
 }
 
-USHORT GetHexRow(RowNumber row, char* buffer, ULONG maxLength, ULONG* length) {
+USHORT GetHexRow(DocumentCore& core, RowNumber row, char* buffer, ULONG maxLength, ULONG* length) {
   const ByteOffset offset = row <= LAST_HEX_ROW ? row * BYTES_PER_HEX_ROW : NO_LIMIT;
   ReaderView view;
   // Only a stream's rows are waited for: a file's are all there, or past its end for good.
-  if (!WaitForLoaded([offset](const Document& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
+  if (!WaitForLoaded(
+          core, [offset](const LoadState& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
     return DOCUMENT_FAILED;
   }
   const ULONG rowLength = HexRowLength(view.fileSize);
@@ -454,28 +450,26 @@ USHORT GetHexRow(RowNumber row, char* buffer, ULONG maxLength, ULONG* length) {
 
 }  // namespace
 
-void SetReaderWaitLimit(std::chrono::milliseconds limit) {
-  readerWaitLimitMs.store(limit.count(), std::memory_order_relaxed);
-}
+void Document::SetHexMode(BOOL flag) { core_->hexMode.store(flag != FALSE, std::memory_order_relaxed); }
 
-void SetHexMode(BOOL flag) { hexMode.store(flag != FALSE, std::memory_order_relaxed); }
+BOOL Document::QueryHexMode() const { return core_->hexMode.load(std::memory_order_relaxed) ? TRUE : FALSE; }
 
-BOOL QueryHexMode() { return hexMode.load(std::memory_order_relaxed) ? TRUE : FALSE; }
-
-USHORT GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) {
-  if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
+USHORT Document::GetDisplayLine(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, BOOL* longer) const {
+  DocumentCore& core = *core_;
+  if (length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
   if (longer != nullptr) *longer = FALSE;
-  if (hexMode.load(std::memory_order_relaxed)) return GetHexRow(row, buffer, maxLength, length);
-  return GetTextLine(row, buffer, maxLength, length, longer);
+  if (core.hexMode.load(std::memory_order_relaxed)) return GetHexRow(core, row, buffer, maxLength, length);
+  return GetTextLine(core, row, buffer, maxLength, length, longer);
 }
 
-USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
-                     BOOL* lineEnds) {
-  if (!LoaderMutexCreated() || length == nullptr || lineEnds == nullptr || (buffer == nullptr && maxLength > 0)) {
+USHORT Document::ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG maxLength, ULONG* length,
+                               BOOL* lineEnds) const {
+  DocumentCore& core = *core_;
+  if (length == nullptr || lineEnds == nullptr || (buffer == nullptr && maxLength > 0)) {
     return DOCUMENT_FAILED;
   }
   ReaderView view;
-  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  if (!ViewTextRow(core, row, view)) return DOCUMENT_FAILED;
   // A first piece finds the line's end as it goes (and keeps it for the next row); a later one
   // takes the bytes before it as the line's, as the pieces read before them were. Rows whose ends
   // are not single bytes (records, UTF-16) are found whole first.
@@ -510,12 +504,13 @@ USHORT ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffer, ULONG m
   return DOCUMENT_OK;
 }
 
-USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines) {
-  if (!LoaderMutexCreated() || length == nullptr || lines == nullptr || (buffer == nullptr && maxLength > 0)) {
+USHORT Document::ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, RowNumber* lines) const {
+  DocumentCore& core = *core_;
+  if (length == nullptr || lines == nullptr || (buffer == nullptr && maxLength > 0)) {
     return DOCUMENT_FAILED;
   }
   ReaderView view;
-  if (!ViewTextRow(row, view)) return DOCUMENT_FAILED;
+  if (!ViewTextRow(core, row, view)) return DOCUMENT_FAILED;
   // Rows cut otherwise than by line ends of single bytes are read one at a time (ReadLinePiece).
   const bool pc = view.format.ends == LineEnds::pc;
   *length = 0;
@@ -535,7 +530,7 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
   // it keeps inside what was read, and only a block without one is counted line by line. A file that
   // changed under the index is counted too, by what it holds now.
   if (got == wanted && got > 0) {
-    const Checkpoint last = LastCheckpointWithin(*view.data, row, start + got);
+    const Checkpoint last = LastCheckpointWithin(core, *view.data, row, start + got);
     if (last.row > row && last.offset > start) {
       *length = static_cast<ULONG>(last.offset - start);
       *lines = last.row - row;
@@ -573,43 +568,47 @@ USHORT ReadLines(RowNumber row, char* buffer, ULONG maxLength, ULONG* length, Ro
   return DOCUMENT_OK;
 }
 
-bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end) {
-  if (!LoaderMutexCreated()) return false;
+bool QueryLineSpan(const Document& document, RowNumber row, ByteOffset* start, ByteOffset* end) {
+  DocumentCore& core = document.Core();
   ReaderView view;
-  if (!ViewTextRow(row, view)) return false;
+  if (!ViewTextRow(core, row, view)) return false;
   const Located line = LocateLine(view, row, NO_LIMIT);
   *start = line.start;
   *end = line.end;
   return true;
 }
 
-ULONG PeekDocumentBytes(ByteOffset offset, BYTE* buffer, ULONG length) {
-  if (!LoaderMutexCreated() || buffer == nullptr) return 0;
+ULONG Document::PeekBytes(ByteOffset offset, BYTE* buffer, ULONG length) const {
+  DocumentCore& core = *core_;
+  if (buffer == nullptr) return 0;
   ReaderView view;
-  if (!WaitForLoaded([](const Document&) { return false; }, 0, view) || view.data == nullptr) return 0;
+  if (!WaitForLoaded(
+          core, [](const LoadState&) { return false; }, 0, view) ||
+      view.data == nullptr)
+    return 0;
   const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;
   if (offset >= ready) return 0;
   return ReadAt(*view.data, offset, buffer, static_cast<ULONG>(std::min<ByteOffset>(length, ready - offset)));
 }
 
-ByteOffset QueryRowOffset(RowNumber row) {
-  if (!LoaderMutexCreated()) return 0;
+ByteOffset Document::QueryRowOffset(RowNumber row) const {
+  DocumentCore& core = *core_;
   ReaderView view;
-  if (!ViewTextRow(row, view)) return 0;
+  if (!ViewTextRow(core, row, view)) return 0;
   const ByteOffset start = LocateLine(view, row, 0).start;
   return view.format.records == RecordFormat::variable ? start - DESCRIPTOR_LENGTH : start;
 }
 
-RowNumber QueryRowAt(ByteOffset offset) {
-  if (!LoaderMutexCreated()) return 0;
+RowNumber Document::QueryRowAt(ByteOffset offset) const {
+  DocumentCore& core = *core_;
   ReaderView view;
   {
-    std::unique_lock lock(LoaderMutex(), std::defer_lock);
-    if (!LockForReader(lock)) return 0;
-    while (theDocument.bytesRead <= offset && theDocument.fileHandle != NO_FILE) {
-      LoaderProgress().wait_for(lock, std::chrono::milliseconds(100));
+    std::unique_lock lock(core.mutex, std::defer_lock);
+    if (!LockForReader(core, lock)) return 0;
+    while (core.state.bytesRead <= offset && core.state.loading) {
+      core.progress.wait_for(lock, std::chrono::milliseconds(100));
     }
-    const Document& doc = theDocument;
+    const LoadState& doc = core.state;
     NoteCounts(doc, view);
     if (doc.data == nullptr || doc.lineCount == 0) return 0;
     const auto& kept = doc.data->checkpoints;
@@ -632,75 +631,76 @@ RowNumber QueryRowAt(ByteOffset offset) {
   return row;
 }
 
-ByteOffset QueryRecordDamage() {
-  if (!LoaderMutexCreated()) return NO_RECORD_DAMAGE;
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return NO_RECORD_DAMAGE;
-  const Document& doc = theDocument;
+ByteOffset Document::QueryRecordDamage() const {
+  DocumentCore& core = *core_;
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return NO_RECORD_DAMAGE;
+  const LoadState& doc = core.state;
   if (doc.format.records != RecordFormat::variable || doc.data == nullptr) return NO_RECORD_DAMAGE;
   if (doc.recordDamage != NO_RECORD_DAMAGE) return doc.recordDamage;
   // Read to the end with the last descriptor cut off by it.
-  if (doc.fileHandle == NO_FILE && doc.recordEnd == 0 && doc.lastLineStart < doc.bytesRead) return doc.lastLineStart;
+  if (!doc.loading && doc.recordEnd == 0 && doc.lastLineStart < doc.bytesRead) return doc.lastLineStart;
   return NO_RECORD_DAMAGE;
 }
 
-ByteOffset QueryLineLength(RowNumber row) {
+ByteOffset Document::QueryLineLength(RowNumber row) const {
   ByteOffset start = 0;
   ByteOffset end = 0;
-  return QueryLineSpan(row, &start, &end) ? end - start : 0;
+  return QueryLineSpan(*this, row, &start, &end) ? end - start : 0;
 }
 
-RowNumber QueryReadyRows() {
-  if (!LoaderMutexCreated()) return 0;
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return 0;
-  return ReadyRows(theDocument);
+RowNumber Document::QueryReadyRows() const {
+  DocumentCore& core = *core_;
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return 0;
+  return ReadyRows(core);
 }
 
-ByteOffset QueryBytesRead() {
-  if (!LoaderMutexCreated()) return 0;
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return 0;
-  return theDocument.bytesRead;
+ByteOffset Document::QueryBytesRead() const {
+  DocumentCore& core = *core_;
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return 0;
+  return core.state.bytesRead;
 }
 
-ByteOffset QueryDocumentSize() {
-  if (!LoaderMutexCreated()) return 0;
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return 0;
-  return theDocument.fileSize;
+ByteOffset Document::QuerySize() const {
+  DocumentCore& core = *core_;
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return 0;
+  return core.state.size;
 }
 
-ULONG QueryHexRowLength() { return HexRowLength(QueryDocumentSize()); }
+ULONG Document::QueryHexRowLength() const { return HexRowLength(QuerySize()); }
 
-BOOL WaitForReadyRows(RowNumber rows, ULONG limitMs) {
-  if (!LoaderMutexCreated()) return TRUE;
-  std::unique_lock lock(LoaderMutex(), std::defer_lock);
-  if (!LockForReader(lock)) return FALSE;
+BOOL Document::WaitForReadyRows(RowNumber rows, ULONG limitMs) const {
+  DocumentCore& core = *core_;
+  std::unique_lock lock(core.mutex, std::defer_lock);
+  if (!LockForReader(core, lock)) return FALSE;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (ReadyRows(theDocument) < rows && theDocument.fileHandle != NO_FILE) {
-    if (LoaderProgress().wait_until(lock, deadline) == std::cv_status::timeout) break;
+  while (ReadyRows(core) < rows && core.state.loading) {
+    if (core.progress.wait_until(lock, deadline) == std::cv_status::timeout) break;
   }
-  return ReadyRows(theDocument) >= rows || theDocument.fileHandle == NO_FILE ? TRUE : FALSE;
+  return ReadyRows(core) >= rows || !core.state.loading ? TRUE : FALSE;
 }
 
-USHORT QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) {
-  const bool hex = hexMode.load(std::memory_order_relaxed);
+USHORT Document::QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) const {
+  DocumentCore& core = *core_;
+  const bool hex = core.hexMode.load(std::memory_order_relaxed);
   RowNumber rowCount = 0;
   ULONG widest = hex ? HEX_ROW_LENGTH : 0;
   ULONG done = 1;
-  if (LoaderMutexCreated()) {
-    std::unique_lock lock(LoaderMutex(), std::defer_lock);
-    if (!LockForReader(lock)) return DOCUMENT_FAILED;
-    const Document& doc = theDocument;
+  {
+    std::unique_lock lock(core.mutex, std::defer_lock);
+    if (!LockForReader(core, lock)) return DOCUMENT_FAILED;
+    const LoadState& doc = core.state;
     if (hex) {
-      rowCount = doc.fileSize / BYTES_PER_HEX_ROW + (doc.fileSize % BYTES_PER_HEX_ROW != 0);
-      widest = HexRowLength(doc.fileSize);
+      rowCount = doc.size / BYTES_PER_HEX_ROW + (doc.size % BYTES_PER_HEX_ROW != 0);
+      widest = HexRowLength(doc.size);
     } else {
       rowCount = doc.lineCount;
       widest = doc.widestLine;
     }
-    done = doc.fileHandle == NO_FILE ? 1 : 0;
+    done = !doc.loading ? 1 : 0;
   }
   if (rows != nullptr) *rows = rowCount;
   if (width != nullptr) *width = widest;
@@ -708,12 +708,14 @@ USHORT QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) {
   return DOCUMENT_OK;
 }
 
-USHORT ReadDocumentBytes(ByteOffset offset, char* buffer, ULONG maxLength, ULONG* length) {
-  if (!LoaderMutexCreated() || length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
+USHORT Document::ReadBytes(ByteOffset offset, char* buffer, ULONG maxLength, ULONG* length) const {
+  DocumentCore& core = *core_;
+  if (length == nullptr || (buffer == nullptr && maxLength > 0)) return DOCUMENT_FAILED;
   *length = 0;
   ReaderView view;
   // As hex rows are: a file's bytes are all there, a stream's are waited for.
-  if (!WaitForLoaded([offset](const Document& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
+  if (!WaitForLoaded(
+          core, [offset](const LoadState& doc) { return doc.stream && offset >= doc.bytesRead; }, 0, view)) {
     return DOCUMENT_FAILED;
   }
   const ByteOffset ready = view.stream ? view.bytesRead : view.fileSize;

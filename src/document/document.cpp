@@ -1,17 +1,13 @@
-// Opening and releasing the document, reading its chunks, and the background loader.
-#include <fcntl.h>
+// Opening and releasing a document, and its background loader.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -24,191 +20,7 @@ namespace {
 // indexing, with room for sanitizer builds.
 constexpr std::size_t LOADER_STACK_SIZE = 128 * 1024;
 constexpr int LOADER_NICE = 19;  // the bottom of the normal priority range
-
-// The loader thread; touched only by the thread that opens and closes documents.
-pthread_t loaderThread;
-bool loaderStarted = false;
-
-std::atomic<bool> failLoaderStart{false};
-
-// The row format of the documents opened from now on; touched only by the thread that opens them.
-RowFormat rowFormat;
-
-APIRET ReturnCodeFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ELOOP:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    default:  // ENXIO (a socket), EMFILE and the rest
-      return ERROR_OPEN_FAILED;
-  }
-}
-
-void CloseFile(Document& doc) {
-  if (doc.fileHandle == NO_FILE) return;
-  close(doc.fileHandle);
-  doc.fileHandle = NO_FILE;
-}
-
-// Fills [place, place + length) from the file at `offset`. A file that has shrunk since it was
-// opened ends early: the rest is zero and the chunk still counts as read, so loading neither spins
-// nor stops short of the size taken at open.
-bool ReadChunkAt(int fd, BYTE* place, ULONG length, ByteOffset offset) {
-  ULONG done = 0;
-  while (done < length) {
-    ssize_t n = pread(fd, place + done, length - done, static_cast<off_t>(offset + done));
-    if (n > 0) {
-      done += static_cast<ULONG>(n);
-    } else if (n == 0) {
-      std::memset(place + done, 0, length - done);
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::atomic<std::uint64_t> lastGeneration{0};
-
-// Where the hole at `offset` ends (`offset` itself when no hole is there); a file that no longer
-// reaches `offset` is a hole to `size`, as its bytes read as zero.
-ByteOffset HoleEnd(int fd, ByteOffset offset, ByteOffset size) {
-  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
-  if (data >= 0) return std::min(static_cast<ByteOffset>(data), size);
-  return errno == ENXIO ? size : offset;
-}
-
-}  // namespace
-
-// Kept for the process's life, since fresh pages for every loader cost a fault each. The open reads
-// only while no loader runs, and a loader starts only once the open is done reading, so the two
-// never use it at once.
-BYTE* StepScratch() {
-  static BYTE* const scratch = new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE];
-  return scratch;
-}
-
-bool StartLoader() {
-  if (failLoaderStart.load(std::memory_order_relaxed)) return false;
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  long minimum = sysconf(_SC_THREAD_STACK_MIN);
-  std::size_t stackSize = std::max<std::size_t>(LOADER_STACK_SIZE, minimum > 0 ? minimum : 0);
-  pthread_attr_setstacksize(&attr, stackSize);
-  // The loader takes no signals sent to the process: they belong to the main thread, which turns
-  // them into messages. Signals of its own faults stay open so that they are reported as usual.
-  sigset_t blocked;
-  sigset_t previous;
-  sigfillset(&blocked);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&blocked, fault);
-  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
-  int rc = pthread_create(&loaderThread, &attr, LoaderThread, nullptr);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  pthread_attr_destroy(&attr);
-  loaderStarted = rc == 0;
-  return loaderStarted;
-}
-
-// Neither the document nor its lock is ever destroyed: a loader still running while the process
-// exits must not find them gone.
-Document& theDocument = *new Document;
-
-namespace {
-std::atomic<bool> loaderMutexCreated{false};
-}
-
-bool LoaderMutexCreated() { return loaderMutexCreated.load(std::memory_order_acquire); }
-
-void MarkStoreInUse() { loaderMutexCreated.store(true, std::memory_order_release); }
-
-std::timed_mutex& LoaderMutex() {
-  static std::timed_mutex* mutex = new std::timed_mutex;
-  return *mutex;
-}
-
-Document QueryDocument() {
-  std::lock_guard lock(LoaderMutex());
-  return theDocument;
-}
-
-void SimulateLoaderStartFailure(bool fail) { failLoaderStart.store(fail, std::memory_order_relaxed); }
-
-DocumentData::~DocumentData() {
-  if (readHandle != NO_FILE) close(readHandle);
-}
-
-std::shared_ptr<DocumentData> AllocateDocumentData(ULONG checkpointEvery) {
-  try {
-    auto data = std::make_shared<DocumentData>();
-    data->checkpointEvery = std::max<ULONG>(checkpointEvery, 1);
-    data->generation = ++lastGeneration;
-    data->checkpoints.push_back({0, 0});
-    return data;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-bool ReadNextChunks(Document& doc, ULONG maxChunks) {
-  if (doc.fileHandle == NO_FILE) return false;
-  const ByteOffset totalChunks = doc.fullChunks + (doc.tailBytes != 0 ? 1 : 0);
-  if (doc.chunksRead >= totalChunks) {
-    CloseFile(doc);
-    return false;
-  }
-  const ULONG chunks = static_cast<ULONG>(
-      std::min<ByteOffset>(std::clamp<ULONG>(maxChunks, 1, LOADER_STEP_CHUNKS), totalChunks - doc.chunksRead));
-  const ByteOffset offset = doc.chunkBase + doc.chunksRead * CHUNK_SIZE;
-  ULONG length = chunks * CHUNK_SIZE;
-  if (doc.chunksRead + chunks == totalChunks && doc.tailBytes != 0) length -= CHUNK_SIZE - doc.tailBytes;
-  // A hole of a sparse file is zeros: no line starts there, and nothing in it need be read.
-  if (doc.pendingBreak == PendingBreak::none && doc.format.records == RecordFormat::lineEnds) {
-    const ByteOffset holeEnd = HoleEnd(doc.fileHandle, offset, doc.fileSize);
-    const ByteOffset holeChunks = (holeEnd - std::min(holeEnd, doc.chunkBase)) / CHUNK_SIZE - doc.chunksRead;
-    if (holeEnd > offset && holeChunks > 0) {
-      doc.chunksRead += holeChunks;
-      doc.bytesRead = std::min(doc.chunkBase + doc.chunksRead * CHUNK_SIZE, doc.fileSize);
-      return true;
-    }
-  }
-  BYTE* place = StepScratch();
-  if (place == nullptr || !ReadChunkAt(doc.fileHandle, place, length, offset)) {
-    CloseFile(doc);
-    return false;
-  }
-  IndexChunk(doc, place, length, offset);
-  doc.bytesRead += length;
-  doc.chunksRead += chunks;
-  return true;
-}
-
-namespace {
-
-// The counts a loader step changes, copied into the shared document under the lock, and the
-// checkpoints it found.
-void Publish(Document& from, Document& to) {
-  CommitCheckpoints(from);
-  to.fileHandle = from.fileHandle;
-  to.fileSize = from.fileSize;
-  to.chunksRead = from.chunksRead;
-  to.bytesRead = from.bytesRead;
-  to.lineCount = from.lineCount;
-  to.lastLineStart = from.lastLineStart;
-  to.widestLine = from.widestLine;
-  to.pendingBreak = from.pendingBreak;
-  to.recordEnd = from.recordEnd;
-  to.recordDamage = from.recordDamage;
-}
+constexpr ULONG kUnheld = ~ULONG(0);
 
 void LowerLoaderPriority() {
   // On Linux a thread's nice value is its own: this lowers the loader alone, not the process.
@@ -222,298 +34,306 @@ void LowerLoaderPriority() {
 #endif
 }
 
-// Test hooks.
-constexpr ULONG kUnheld = ~ULONG(0);
-std::atomic<ULONG> loaderStepChunks{LOADER_STEP_CHUNKS};
-std::atomic<ULONG> stepsBeforeHold{kUnheld};
-
-// Called under the lock before each step.
-void WaitWhileHeld(std::unique_lock<std::timed_mutex>& lock) {
-  while (stepsBeforeHold.load() == 0 && !theDocument.stopRequested) {
-    LoaderProgress().wait_for(lock, std::chrono::milliseconds(10));
+// Called under the lock before each step: a loader held by a test waits here.
+void WaitWhileHeld(DocumentCore& core, std::unique_lock<std::timed_mutex>& lock) {
+  while (core.stepsBeforeHold.load() == 0 && !core.state.stopRequested) {
+    core.progress.wait_for(lock, std::chrono::milliseconds(10));
   }
-  ULONG steps = stepsBeforeHold.load();
-  if (steps != kUnheld && steps != 0) stepsBeforeHold.compare_exchange_strong(steps, steps - 1);
+  ULONG steps = core.stepsBeforeHold.load();
+  if (steps != kUnheld && steps != 0) core.stepsBeforeHold.compare_exchange_strong(steps, steps - 1);
+}
+
+// The counts a loader step changes, copied into the shared state under the lock, and the
+// checkpoints it found.
+void Publish(LoadState& from, LoadState& to) {
+  CommitCheckpoints(from);
+  to.size = from.size;
+  to.loading = from.loading;
+  to.bytesRead = from.bytesRead;
+  to.lineCount = from.lineCount;
+  to.lastLineStart = from.lastLineStart;
+  to.widestLine = from.widestLine;
+  to.pendingBreak = from.pendingBreak;
+  to.recordEnd = from.recordEnd;
+  to.recordDamage = from.recordDamage;
+}
+
+// The background loader. It reads and indexes each step into a private copy of the state, writing
+// only line starts past what is published, and takes the lock only to publish the new counts, so
+// readers never wait behind a read.
+void* LoaderThread(void* argument) {
+  DocumentCore& core = *static_cast<DocumentCore*>(argument);
+  LowerLoaderPriority();
+  std::unique_lock lock(core.mutex);
+  WaitWhileHeld(core, lock);
+  LoadState work = core.state;
+  bool more = !core.state.stopRequested && work.loading;
+  while (more) {
+    lock.unlock();
+    const ULONG stepBytes = std::clamp<ULONG>(core.options.loaderStepChunks, 1, LOADER_STEP_CHUNKS) * CHUNK_SIZE;
+    // A stream's wait for data is short, so that a request to stop is seen even on a silent pipe.
+    const LoadStep step = LoadNextStep(work, core.scratch.get(), stepBytes, STREAM_POLL_MS);
+    more = work.loading;
+    lock.lock();
+    // A state released meanwhile (never while this thread runs, by contract) is left alone.
+    if (core.state.data != work.data) break;
+    if (step != LoadStep::idle) {
+      Publish(work, core.state);
+      core.progress.notify_all();
+    }
+    if (core.state.stopRequested) break;
+    WaitWhileHeld(core, lock);
+    if (core.state.stopRequested) break;
+  }
+  // Stopped or done: what was read stays, and readers wait no longer.
+  if (core.state.data == work.data) core.state.loading = false;
+  core.progress.notify_all();
+  return nullptr;
+}
+
+bool StartLoader(DocumentCore& core) {
+  if (core.options.failLoaderStart) return false;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  long minimum = sysconf(_SC_THREAD_STACK_MIN);
+  std::size_t stackSize = std::max<std::size_t>(LOADER_STACK_SIZE, minimum > 0 ? minimum : 0);
+  pthread_attr_setstacksize(&attr, stackSize);
+  // The loader takes no signals sent to the process: they belong to the main thread, which turns
+  // them into messages. Signals of its own faults stay open so that they are reported as usual.
+  sigset_t blocked;
+  sigset_t previous;
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&blocked, fault);
+  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
+  int rc = pthread_create(&core.loader, &attr, LoaderThread, &core);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attr);
+  core.loaderStarted = rc == 0;
+  return core.loaderStarted;
+}
+
+// Starts the loader when bytes remain to be loaded; when none can be started, a file is read to its
+// end at once and a stream ends with what it holds.
+void ResumeLoading(DocumentCore& core) {
+  {
+    std::lock_guard lock(core.mutex);
+    if (!core.state.loading) return;
+  }
+  if (StartLoader(core)) return;
+  // Without a loader, reading on would block the caller for as long as a writer likes.
+  std::lock_guard lock(core.mutex);
+  LoadState& state = core.state;
+  state.data->source->EndInput();
+  while (LoadNextStep(state, core.scratch.get(), LOADER_STEP_CHUNKS * CHUNK_SIZE, 0) == LoadStep::read &&
+         state.loading) {
+    CommitCheckpoints(state);
+  }
+  CommitCheckpoints(state);
+  state.loading = false;
+}
+
+// Makes `fresh` the document's state and loads the rest of it.
+void PublishAndLoad(DocumentCore& core, LoadState& fresh) {
+  CommitCheckpoints(fresh);
+  {
+    std::lock_guard lock(core.mutex);
+    core.state = std::move(fresh);
+  }
+  ResumeLoading(core);
+}
+
+// Asks a running loader to stop and joins it; what it read stays, and a stream's input stays open.
+void JoinLoader(DocumentCore& core) {
+  if (!core.loaderStarted) return;
+  {
+    std::lock_guard lock(core.mutex);
+    core.state.stopRequested = true;
+    core.progress.notify_all();
+  }
+  // The loader sees the request after the step it is reading and ends.
+  pthread_join(core.loader, nullptr);
+  core.loaderStarted = false;
+  std::lock_guard lock(core.mutex);
+  core.state.stopRequested = false;
+}
+
+// A state about to be indexed over `data` in the row format chosen for new documents.
+LoadState FreshState(const DocumentCore& core, std::shared_ptr<DocumentData> data, bool stream) {
+  LoadState fresh;
+  fresh.data = std::move(data);
+  fresh.stream = stream;
+  fresh.size = fresh.data->source->Available();
+  fresh.loading = fresh.size > 0 || fresh.data->source->Arriving();
+  fresh.lineCount = 1;
+  fresh.format = core.rowFormat;
+  return fresh;
 }
 
 }  // namespace
 
-std::condition_variable_any& LoaderProgress() {
-  static auto* progress = new std::condition_variable_any;
-  return *progress;
+DocumentCore::DocumentCore(const DocumentOptions& chosen)
+    : options(chosen), scratch(new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE]),
+      stepsBeforeHold(chosen.loaderHeld ? 0 : kUnheld) {}
+
+Document::Document(DocumentOptions options) : core_(std::make_unique<DocumentCore>(options)) {}
+
+Document::~Document() { Close(); }
+
+std::shared_ptr<DocumentData> AllocateDocumentData(std::shared_ptr<ByteSource> source, ULONG checkpointEvery) {
+  try {
+    auto data = std::make_shared<DocumentData>();
+    data->source = std::move(source);
+    data->checkpointEvery = std::max<ULONG>(checkpointEvery, 1);
+    data->checkpoints.push_back({0, 0});
+    return data;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
-// Never more than a step's scratch holds.
-void SetLoaderStepChunks(ULONG chunks) { loaderStepChunks.store(std::clamp<ULONG>(chunks, 1, LOADER_STEP_CHUNKS)); }
+LoadState QueryLoadState(const Document& document) {
+  DocumentCore& core = document.Core();
+  std::lock_guard lock(core.mutex);
+  return core.state;
+}
 
-void HoldLoader(bool hold, ULONG stepsFirst) {
-  stepsBeforeHold.store(hold ? stepsFirst : kUnheld);
+void Document::HoldLoader(bool hold, ULONG stepsFirst) {
+  core_->stepsBeforeHold.store(hold ? stepsFirst : kUnheld);
   // Under the lock, so that a loader between its test and its wait cannot miss the release.
-  std::lock_guard lock(LoaderMutex());
-  LoaderProgress().notify_all();
+  std::lock_guard lock(core_->mutex);
+  core_->progress.notify_all();
 }
 
-void* LoaderThread(void*) {
-  LowerLoaderPriority();
-  std::unique_lock lock(LoaderMutex());
-  WaitWhileHeld(lock);
-  // Bytes and checkpoints past the published counts are the loader's alone: it finds them without
-  // the lock, and readers look only below the counts they read under it.
-  Document work = theDocument;
-  bool more = !theDocument.stopRequested;
-  while (more) {
-    lock.unlock();
-    const ULONG stepChunks = loaderStepChunks.load(std::memory_order_relaxed);
-    // A stream's wait for data is short, so that a request to stop is seen even on a silent pipe.
-    bool progressed = true;
-    if (work.stream) {
-      const StreamStep step = ReadStreamStep(work, stepChunks * CHUNK_SIZE, STREAM_POLL_MS);
-      more = step != StreamStep::ended;
-      progressed = step != StreamStep::idle;
-    } else {
-      more = ReadNextChunks(work, stepChunks);
-    }
-    lock.lock();
-    // A store released meanwhile (never while this thread runs, by contract) is left alone.
-    if (theDocument.data != work.data) break;
-    if (progressed) {
-      Publish(work, theDocument);
-      LoaderProgress().notify_all();
-    }
-    if (theDocument.stopRequested) break;
-    WaitWhileHeld(lock);
-    if (theDocument.stopRequested) break;
-  }
-  if (theDocument.data == work.data && theDocument.keepStreamOnStop && work.stream) {
-    theDocument.fileHandle = work.fileHandle;  // the stream goes on, indexed anew
-  } else {
-    CloseFile(work);
-    if (theDocument.data == work.data) theDocument.fileHandle = NO_FILE;
-  }
-  LoaderProgress().notify_all();
-  return nullptr;
+void Document::StopLoader() {
+  DocumentCore& core = *core_;
+  JoinLoader(core);
+  // Nothing more is taken: a stream's writer learns that nobody reads.
+  std::lock_guard lock(core.mutex);
+  if (core.state.data != nullptr) core.state.data->source->EndInput();
+  core.state.loading = false;
 }
 
-void StopLoader() {
-  if (!loaderStarted) return;
-  {
-    std::lock_guard lock(LoaderMutex());
-    theDocument.stopRequested = true;
-    LoaderProgress().notify_all();
-  }
-  // The loader sees the request after the step it is reading, closes the file and ends.
-  pthread_join(loaderThread, nullptr);
-  loaderStarted = false;
-}
-
-void ReleaseDocument() {
-  if (!LoaderMutexCreated()) return;
+void Document::Release() {
   std::shared_ptr<DocumentData> released;
   {
-    std::lock_guard lock(LoaderMutex());
-    CloseFile(theDocument);
-    released = std::move(theDocument.data);
-    theDocument = Document{};
+    std::lock_guard lock(core_->mutex);
+    released = std::move(core_->state.data);
+    core_->state = LoadState{};
   }
-  // `released` goes here, outside the lock; a reader that still pins the block frees it instead.
+  // `released` goes here, outside the lock; a reader that still pins the block frees it instead,
+  // and with the last of them the source closes its file (and a stream its input).
 }
 
-void CloseDocument() {
+void Document::Close() {
   StopLoader();
-  ReleaseDocument();
+  Release();
 }
 
 namespace {
 
-// Makes `fresh` the process-wide document and starts its loader (or, when none can be started,
-// reads the rest at once).
-void PublishAndLoad(Document& fresh) {
-  CommitCheckpoints(fresh);
-  const bool chunksRemain = fresh.fileHandle != NO_FILE;
-  const bool stream = fresh.stream;
-  {
-    std::lock_guard lock(LoaderMutex());
-    theDocument = std::move(fresh);
-  }
-  if (!chunksRemain || StartLoader()) return;
-  // With no loader the file would stay open for good: read the rest now, a step per lock. A stream
-  // ends with what its temporary file holds.
-  for (;;) {
-    std::lock_guard lock(LoaderMutex());
-    bool more = false;
-    if (stream) {
-      more = theDocument.bytesRead < theDocument.storedBytes &&
-             ReadStreamStep(theDocument, LOADER_STEP_CHUNKS * CHUNK_SIZE, 0) == StreamStep::read;
-      if (!more && theDocument.fileHandle != NO_FILE) {
-        close(theDocument.fileHandle);
-        theDocument.fileHandle = NO_FILE;
-      }
-    } else {
-      more = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
-    }
-    CommitCheckpoints(theDocument);
-    if (!more) break;
+// Reads at once until `wantedLines` lines are known or FIRST_SCREEN_BUDGET bytes were read; of a
+// stream, only what has already arrived, never waiting for a writer that may be slow.
+void ReadFirstScreen(DocumentCore& core, LoadState& fresh, RowNumber wantedLines) {
+  if (wantedLines <= 1) return;
+  while (fresh.loading && fresh.bytesRead < FIRST_SCREEN_BUDGET && fresh.lineCount < wantedLines) {
+    const ULONG budget = fresh.stream ? static_cast<ULONG>(FIRST_SCREEN_BUDGET - fresh.bytesRead) : CHUNK_SIZE;
+    if (LoadNextStep(fresh, core.scratch.get(), budget, 0) != LoadStep::read) break;
   }
 }
 
-}  // namespace
-
-APIRET OpenDocument(const char* fileName, RowNumber wantedLines, RowNumber* linesAvailable) {
-  MarkStoreInUse();
-  CloseDocument();
-  if (fileName == nullptr) return ERROR_FILE_NOT_FOUND;
-
-  // O_NONBLOCK keeps a FIFO from blocking the open; it changes nothing for regular files.
-  int fd = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return ReturnCodeFromErrno(errno);
-  struct stat status {};
-  APIRET refused = NO_ERROR;
-  if (fstat(fd, &status) != 0) {
-    refused = ReturnCodeFromErrno(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    refused = ERROR_ACCESS_DENIED;
-  } else if (!S_ISREG(status.st_mode)) {
-    refused = ERROR_OPEN_FAILED;
-  }
-  if (refused != NO_ERROR) {
-    close(fd);
-    return refused;
-  }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
+APIRET OpenSource(DocumentCore& core, std::shared_ptr<ByteSource> source, bool stream, RowNumber wantedLines,
+                  RowNumber* linesAvailable) {
+  std::shared_ptr<DocumentData> data =
+      core.scratch != nullptr ? AllocateDocumentData(std::move(source)) : std::shared_ptr<DocumentData>();
+  if (data == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   // Built privately, then published whole under the lock.
-  Document fresh;
-  fresh.fileHandle = fd;
-  fresh.fileSize = static_cast<ByteOffset>(status.st_size);
-  fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
-  fresh.tailBytes = static_cast<ULONG>(fresh.fileSize % CHUNK_SIZE);
-  fresh.data = AllocateDocumentData();
-  // Rows are read through a descriptor of their own, which stays open after loading has ended.
-  const int readHandle = fresh.data != nullptr ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : NO_FILE;
-  if (readHandle == NO_FILE) {
-    close(fd);
-    return fresh.data == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ReturnCodeFromErrno(errno);
-  }
-  fresh.data->readHandle = readHandle;
-  fresh.lineCount = 1;
-  fresh.format = rowFormat;
-
-  if (wantedLines > 1) {
-    while (fresh.fileHandle != NO_FILE && fresh.bytesRead < FIRST_SCREEN_BUDGET) {
-      ReadNextChunk(fresh);
-      if (fresh.lineCount >= wantedLines) break;
-    }
-  }
-  // An empty file has nothing to load: close it now rather than start a loader only to do that.
-  if (fresh.fileSize == 0) ReadNextChunk(fresh);
-  CommitCheckpoints(fresh);
-  PublishAndLoad(fresh);
+  LoadState fresh = FreshState(core, std::move(data), stream);
+  ReadFirstScreen(core, fresh, wantedLines);
+  PublishAndLoad(core, fresh);
   if (linesAvailable != nullptr) {
-    std::lock_guard lock(LoaderMutex());
-    *linesAvailable = theDocument.lineCount;
+    std::lock_guard lock(core.mutex);
+    *linesAvailable = core.state.lineCount;
   }
   return NO_ERROR;
 }
 
-RowFormat QueryRowFormat() { return rowFormat; }
+}  // namespace
 
-void SetNextRowFormat(const RowFormat& format) {
-  rowFormat = format;
-  rowFormat.fixedLength = std::clamp(format.fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
+APIRET Document::Open(const char* fileName, RowNumber wantedLines, RowNumber* linesAvailable) {
+  Close();
+  if (fileName == nullptr) return ERROR_FILE_NOT_FOUND;
+  APIRET rc = NO_ERROR;
+  std::shared_ptr<ByteSource> source = OpenFileSource(fileName, &rc);
+  if (source == nullptr) return rc;
+  return OpenSource(*core_, std::move(source), false, wantedLines, linesAvailable);
 }
 
-BOOL SetRowFormat(const RowFormat& format) {
+APIRET Document::OpenStream(int fd, RowNumber wantedLines, RowNumber* linesAvailable) {
+  Close();
+  if (fd < 0) return ERROR_OPEN_FAILED;
+  std::shared_ptr<ByteSource> source = OpenStreamSource(fd, core_->options.streamReserve);
+  if (source == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  return OpenSource(*core_, std::move(source), true, wantedLines, linesAvailable);
+}
+
+RowFormat Document::QueryRowFormat() const { return core_->rowFormat; }
+
+void Document::SetNextRowFormat(const RowFormat& format) {
+  core_->rowFormat = format;
+  core_->rowFormat.fixedLength = std::clamp(format.fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
+}
+
+BOOL Document::SetRowFormat(const RowFormat& format) {
   SetNextRowFormat(format);
-  if (!LoaderMutexCreated()) return FALSE;
+  DocumentCore& core = *core_;
   {
-    std::lock_guard lock(LoaderMutex());
-    if (theDocument.data == nullptr || theDocument.format == rowFormat) return FALSE;
-    theDocument.keepStreamOnStop = true;
+    std::lock_guard lock(core.mutex);
+    if (core.state.data == nullptr || core.state.format == core.rowFormat) return FALSE;
   }
-  StopLoader();
-  // The same bytes, through descriptors of their own: the file (or a stream's temporary file) may
-  // have been renamed or removed since it was opened.
-  Document fresh;
+  JoinLoader(core);
+  // The same bytes, indexed anew over the same source: a stream still arriving goes on arriving.
   std::shared_ptr<DocumentData> released;
+  LoadState fresh;
   {
-    std::lock_guard lock(LoaderMutex());
-    Document& old = theDocument;
-    fresh.data = AllocateDocumentData();
-    old.keepStreamOnStop = false;
-    const int readHandle = fresh.data != nullptr ? fcntl(old.data->readHandle, F_DUPFD_CLOEXEC, 0) : NO_FILE;
-    if (readHandle == NO_FILE) {
-      CloseFile(old);  // the rows stay as they are, as far as they were loaded
+    std::lock_guard lock(core.mutex);
+    std::shared_ptr<DocumentData> data = AllocateDocumentData(core.state.data->source);
+    if (data == nullptr) {
+      core.state.loading = false;  // the rows stay as they are, as far as they were loaded
       return FALSE;
     }
-    fresh.data->readHandle = readHandle;
-    fresh.format = rowFormat;
-    fresh.lineCount = 1;
-    fresh.streamCapacity = old.streamCapacity;
-    if (old.stream && old.fileHandle != NO_FILE) {
-      // A stream still arriving: what it has brought is indexed first, then it is read on.
-      fresh.stream = true;
-      fresh.fileHandle = std::exchange(old.fileHandle, NO_FILE);
-      fresh.storedBytes = old.bytesRead;
-      fresh.fileSize = old.fileSize;
-    } else {
-      fresh.fileHandle = fcntl(readHandle, F_DUPFD_CLOEXEC, 0);
-      if (fresh.fileHandle == NO_FILE) {
-        CloseFile(old);
-        return FALSE;
-      }
-      fresh.fileSize = old.stream ? old.bytesRead : old.fileSize;
-      fresh.fullChunks = fresh.fileSize / CHUNK_SIZE;
-      fresh.tailBytes = static_cast<ULONG>(fresh.fileSize % CHUNK_SIZE);
-    }
-    released = std::move(old.data);
-    old = Document{};
+    fresh = FreshState(core, std::move(data), core.state.stream);
+    released = std::move(core.state.data);
+    core.state = LoadState{};
   }
-  if (!fresh.stream && fresh.fileSize == 0) ReadNextChunk(fresh);
-  PublishAndLoad(fresh);
+  PublishAndLoad(core, fresh);
   return TRUE;
 }
 
-APIRET ExtendDocument(ByteOffset* size) {
+APIRET Document::Extend(ByteOffset* size) {
+  DocumentCore& core = *core_;
+  std::shared_ptr<ByteSource> source;
+  ByteOffset was = 0;
   {
-    std::lock_guard lock(LoaderMutex());
-    const Document& doc = theDocument;
-    if (doc.stream || doc.data == nullptr) return ERROR_OPEN_FAILED;
-    struct stat status {};
-    if (fstat(doc.data->readHandle, &status) != 0) return ReturnCodeFromErrno(errno);
-    const ByteOffset now = static_cast<ByteOffset>(status.st_size);
-    if (size != nullptr) *size = now;
-    if (now < doc.fileSize) return ERROR_FILE_TRUNCATED;
-    if (now == doc.fileSize) return NO_ERROR;
+    std::lock_guard lock(core.mutex);
+    if (core.state.stream || core.state.data == nullptr) return ERROR_OPEN_FAILED;
+    source = core.state.data->source;
+    was = core.state.size;
   }
-  // A loader still reading stops after its step and goes on below to the new end.
-  StopLoader();
+  ByteOffset now = 0;
+  const APIRET rc = source->Refresh(&now);
+  if (rc != NO_ERROR) return rc;
+  if (size != nullptr) *size = now;
+  if (now < was) return ERROR_FILE_TRUNCATED;
+  if (now == was) return NO_ERROR;
+  // A loader still reading goes on to the new end by itself; one that has ended starts again there,
+  // and a line end split across the old end is finished as any other.
+  JoinLoader(core);
   {
-    std::lock_guard lock(LoaderMutex());
-    Document& doc = theDocument;
-    doc.stopRequested = false;
-    struct stat status {};
-    if (doc.data == nullptr || fstat(doc.data->readHandle, &status) != 0) return ERROR_OPEN_FAILED;
-    const ByteOffset now = std::max(static_cast<ByteOffset>(status.st_size), doc.fileSize);
-    if (size != nullptr) *size = now;
-    doc.fileHandle = fcntl(doc.data->readHandle, F_DUPFD_CLOEXEC, 0);
-    if (doc.fileHandle == NO_FILE) return ReturnCodeFromErrno(errno);
-    // The chunks go on from where reading ended; one that ended at the old end of the file starts
-    // the count again there, and a line end split across the old end is finished as any other.
-    if (doc.bytesRead == doc.fileSize) {
-      doc.chunkBase = doc.bytesRead;
-      doc.chunksRead = 0;
-    }
-    doc.fileSize = now;
-    doc.fullChunks = (now - doc.chunkBase) / CHUNK_SIZE;
-    doc.tailBytes = static_cast<ULONG>((now - doc.chunkBase) % CHUNK_SIZE);
+    std::lock_guard lock(core.mutex);
+    if (core.state.data == nullptr) return ERROR_OPEN_FAILED;
+    core.state.size = std::max(core.state.size, source->Available());
+    core.state.loading = core.state.bytesRead < core.state.size;
   }
-  if (!StartLoader()) {
-    for (;;) {
-      std::lock_guard lock(LoaderMutex());
-      const bool again = ReadNextChunks(theDocument, LOADER_STEP_CHUNKS);
-      CommitCheckpoints(theDocument);
-      if (!again) break;
-    }
-  }
+  ResumeLoading(core);
   return NO_ERROR;
 }

@@ -1,7 +1,10 @@
 // The store's own structures and steps, for the store's sources, its tests and its benchmarks.
-// The rest of the program uses document.h only.
+// The rest of the program uses document.h, bytesource.h and rowset.h only.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -11,12 +14,10 @@
 #include <mutex>
 #include <vector>
 
+#include "bytesource.h"
 #include "document.h"
 
 inline constexpr ULONG CHUNK_SIZE = 4096;
-// The loader reads this many chunks at a time (1 MiB): large enough that a warm file is read at the
-// speed of memory, small enough that the lock is held only to publish the counts of one step.
-inline constexpr ULONG LOADER_STEP_CHUNKS = 256;
 // The most an open reads before it returns, whatever lines were wanted: a file without line ends
 // shows its first screen as soon as a small one does.
 inline constexpr ULONG FIRST_SCREEN_BUDGET = 1024 * 1024;
@@ -46,43 +47,29 @@ inline constexpr ULONG SCAN_WINDOW = 64 * 1024;
 // The line end seen at the end of one chunk, to be finished at the start of the next.
 enum class PendingBreak : BYTE { none, afterLf, afterCr };
 
-// Where the bytes come from, and the index, in one reference-counted block. Readers copy the shared
-// pointer under the lock and keep it while they read a row, so releasing the document closes the
-// file only after the last reader is done with it.
-//
-// The bytes are not copied into the process: rows are read from `readHandle` when they are asked
-// for (from the page cache, as a pass of read would), so loading costs no more than reading and the
-// memory does not grow with the file. A stream's bytes go to an unlinked temporary file first.
-struct DocumentData {
-  int readHandle = NO_FILE;  // the file (a stream's temporary file), open for as long as the block lives
+// The source of the bytes and the index over them, in one reference-counted block. Readers copy the
+// shared pointer under the lock and keep it while they read a row, so releasing the document lets
+// the source go only after the last reader is done with it. Indexing the same bytes again (another
+// row format) makes a new block over the same source.
+struct DocumentData : std::enable_shared_from_this<DocumentData> {
+  std::shared_ptr<ByteSource> source;
   ULONG checkpointEvery = CHECKPOINT_LINES;
-  std::uint64_t generation = 0;  // unique to the block: readers' caches of another block are stale
-  // Line starts kept, in order of rows; the first is line 0 at 0. The shared document's grow under
-  // LoaderMutex() only, and only up to the published line count.
+  // Line starts kept, in order of rows; the first is line 0 at 0. A shared document's grow under
+  // its lock only, and only up to the published line count.
   std::deque<Checkpoint> checkpoints;
-
-  DocumentData() = default;
-  DocumentData(const DocumentData&) = delete;
-  DocumentData& operator=(const DocumentData&) = delete;
-  ~DocumentData();
 };
 
-// Allocates an empty index whose first checkpoint is 0; null when memory is short.
-std::shared_ptr<DocumentData> AllocateDocumentData(ULONG checkpointEvery = CHECKPOINT_LINES);
+// Allocates an empty index over `source` whose first checkpoint is 0; null when memory is short.
+std::shared_ptr<DocumentData> AllocateDocumentData(std::shared_ptr<ByteSource> source,
+                                                   ULONG checkpointEvery = CHECKPOINT_LINES);
 
-// The store. The process-wide one is reached only under LoaderMutex(); OpenDocument fills a private
-// one first and publishes it whole, so a reader never sees a half-opened file.
-struct Document {
-  int fileHandle = NO_FILE;  // open only while chunks remain to be read
-  ByteOffset fileSize = 0;   // taken once, at open; a stream's grows with what has arrived
+// What is known of a document's bytes and lines. The document's own is reached only under its lock;
+// the loader indexes into a private copy and publishes the counts, so a reader never sees a step
+// half done.
+struct LoadState {
+  ByteOffset size = 0;       // the bytes there are: a file's at open (or Extend), a stream's so far
   bool stream = false;       // read as it arrives, to its end, rather than to a size known at open
-  // The most a stream keeps (no bound but the temporary file's by default); a stream ends there.
-  ByteOffset streamCapacity = ~ByteOffset(0);
-  ByteOffset fullChunks = 0;
-  ULONG tailBytes = 0;
-  ByteOffset chunksRead = 0;
-  // Where chunk 0 starts: 0, or the old end of a file that grew after it was read (ExtendDocument).
-  ByteOffset chunkBase = 0;
+  bool loading = false;      // bytes remain to be read, or may still arrive
   ByteOffset bytesRead = 0;  // bytes indexed; rows below this offset can be read
   std::shared_ptr<DocumentData> data;
   RowNumber lineCount = 0;       // lines whose start is known; they never change again
@@ -97,19 +84,14 @@ struct Document {
   BYTE pendingDescriptor[4] = {};
   ULONG pendingDescriptorBytes = 0;
   ByteOffset recordDamage = NO_RECORD_DAMAGE;
-  // A stream indexed again: the bytes its temporary file already holds, indexed before the stream
-  // is read on.
-  ByteOffset storedBytes = 0;
-  // Set while the stream's loader is stopped to index it again: the stream is handed over open.
-  bool keepStreamOnStop = false;
   Checkpoint lastCheckpoint{0, 0};
   // Checkpoints indexed but not yet added to data->checkpoints (CommitCheckpoints).
   std::vector<Checkpoint> newCheckpoints;
 };
 
-// Adds the checkpoints indexed since the last call to the block's; under the lock for the shared
-// document.
-void CommitCheckpoints(Document& doc);
+// Adds the checkpoints indexed since the last call to the block's; under the lock for a shared
+// state.
+void CommitCheckpoints(LoadState& doc);
 
 // The first CR or LF in [from, end), or end.
 const BYTE* FindLineBreak(const BYTE* from, const BYTE* end);
@@ -124,68 +106,74 @@ inline bool IsLineBreak(BYTE b, LineEnds ends) { return b == CR || IsLineFeed(b,
 
 // Where the next line starts within the `remaining` bytes from `position` (remaining >= 1), or null
 // when no line starts there; carries a line end that a chunk's last byte leaves open in pendingBreak.
-const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining);
+const BYTE* FindLineStart(LoadState& doc, const BYTE* position, ULONG remaining);
 
 // Counts the line starts of one chunk, whose first byte is at `chunkOffset` in the file, notes a
 // checkpoint every checkpointEvery lines, and widens widestLine.
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset);
+void IndexChunk(LoadState& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset);
 
-// Reads and indexes up to `maxChunks` chunks in one read; false when everything has been read or a
-// read failed, in which case the file is closed.
-bool ReadNextChunks(Document& doc, ULONG maxChunks);
-inline bool ReadNextChunk(Document& doc) { return ReadNextChunks(doc, 1); }
+// One step of loading: reads and indexes up to `maxBytes` that the source holds past bytesRead
+// (skipping the holes of a sparse file), or, once all it holds is indexed, waits at most `waitMs`
+// for more to arrive and indexes that. `ended` once nothing more will come; loading is then false.
+enum class LoadStep : BYTE { read, idle, ended };
+LoadStep LoadNextStep(LoadState& doc, BYTE* scratch, ULONG maxBytes, int waitMs);
 
-// What one read of a stream brought.
-enum class StreamStep : BYTE { read, idle, ended };
+// A stream kept in an unlinked temporary file (OpenStreamSource).
+class StreamSource final : public ByteSource {
+ public:
+  StreamSource(int input, int store, ByteOffset reserve, ByteOffset capacity);
+  ~StreamSource() override;
+  StreamSource(const StreamSource&) = delete;
+  StreamSource& operator=(const StreamSource&) = delete;
 
-// Waits at most `waitMs` for data on the stream and reads what has arrived, at most `maxBytes`,
-// writes it to the temporary file after what was read, and indexes it. `ended` at the end of the
-// stream, after an error, when the temporary file takes no more, or when its file system's free
-// space falls to the reserve (checked every 64 MiB; or streamCapacity is reached);
-// the stream is then closed.
-StreamStep ReadStreamStep(Document& doc, ULONG maxBytes, int waitMs);
+  ULONG ReadAt(ByteOffset offset, BYTE* buffer, ULONG length) const override;
+  ByteOffset Available() const override;
+  bool Arriving() const override;
+  // Waits for data on the stream, reads what has arrived, writes it to the temporary file after
+  // what it holds. Ends at the end of the stream, after an error, when the temporary file takes no
+  // more, when its file system's free space falls to the reserve (checked every 64 MiB), or at the
+  // capacity; the input is then closed.
+  Pulled Pull(BYTE* scratch, ULONG maxBytes, int waitMs, ULONG* got) override;
+  void EndInput() override;
 
-// Where a step is read to be indexed: one for the process (LOADER_STEP_CHUNKS chunks), used by the
-// open while no loader runs and by the loader; null when memory is short.
-BYTE* StepScratch();
+  int StoreHandle() const { return store_; }  // tests
 
-// Starts the background loader on the process-wide document; false when no thread could be made.
-bool StartLoader();
-// Makes the row operations take the lock from now on (the first open does this).
-void MarkStoreInUse();
+ private:
+  bool RoomLeft() const;
 
-// The background loader's thread function. It reads and indexes each step into a private copy of
-// the state, writing only bytes and line starts past what is published, and takes the lock only to
-// publish the new counts, so readers never wait behind a read.
-void* LoaderThread(void* unused);
+  int input_;  // only the loading thread (or the opening one while none runs) touches it
+  const int store_;
+  const ByteOffset reserve_;
+  const ByteOffset capacity_;
+  std::atomic<ByteOffset> arrived_{0};
+};
 
-// Signalled under LoaderMutex() whenever the loader publishes a step or ends: readers waiting for a
-// row wait on it instead of polling.
-std::condition_variable_any& LoaderProgress();
+// A document's shared part: its lock, the state under it, the loader thread and the choices that
+// outlive the files opened in it.
+struct DocumentCore {
+  explicit DocumentCore(const DocumentOptions& chosen);
 
-// The lock of the process-wide document, and whether the first open has made it usable: until then
-// the row operations answer for an empty, fully loaded store without taking it.
-std::timed_mutex& LoaderMutex();
-bool LoaderMutexCreated();
+  DocumentOptions options;
+  std::timed_mutex mutex;
+  // Signalled under the lock whenever the loader publishes a step or ends: readers waiting for a row
+  // wait on it instead of polling.
+  std::condition_variable_any progress;
+  LoadState state;  // under the lock
+  // The loader thread; touched only by the thread that opens and closes documents.
+  pthread_t loader{};
+  bool loaderStarted = false;
+  RowFormat rowFormat;  // for the files opened from now on; the opening thread's
+  std::atomic<bool> hexMode{false};
+  // Where a step is read to be indexed, kept for the document's life (fresh pages for every loader
+  // would cost a fault each). The open reads only while no loader runs, and a loader starts only
+  // once the open is done reading, so the two never use it at once.
+  std::unique_ptr<BYTE[]> scratch;
+  std::atomic<ULONG> stepsBeforeHold;
+};
 
-// The process-wide document, reached only under LoaderMutex().
-extern Document& theDocument;
-
-// A copy of the process-wide document's state, taken under the lock (tests and benchmarks).
-Document QueryDocument();
+// A copy of a document's state, taken under its lock (tests and benchmarks).
+LoadState QueryLoadState(const Document& document);
 
 // Where text line `row` starts and where its bytes end (its line end, or where the bytes that can be
 // read end); false for a row past the end. Reads the whole line (tests and benchmarks).
-bool QueryLineSpan(RowNumber row, ByteOffset* start, ByteOffset* end);
-
-// Test hooks: how long the row operations wait for the lock (20 s by default), and making the next
-// loader starts fail as if no thread could be created.
-void SetReaderWaitLimit(std::chrono::milliseconds limit);
-void SimulateLoaderStartFailure(bool fail);
-// Test hook: the free space a stream's temporary file system keeps (0: a tenth of it, at most 1 GiB).
-void SetStreamReserve(ByteOffset bytes);
-// Test hooks for a loader that would otherwise finish before a test could look: the chunks of one
-// step (LOADER_STEP_CHUNKS by default), and holding the loader once it has read `stepsFirst` more
-// steps, until it is released (or stopped).
-void SetLoaderStepChunks(ULONG chunks);
-void HoldLoader(bool hold, ULONG stepsFirst = 0);
+bool QueryLineSpan(const Document& document, RowNumber row, ByteOffset* start, ByteOffset* end);

@@ -1,5 +1,6 @@
 // Finding line starts in the chunks as they are read.
 #include <algorithm>
+#include <cstring>
 
 #include "document_internal.h"
 
@@ -103,7 +104,7 @@ const BYTE* FindLineBreak(const BYTE* from, const BYTE* end, LineEnds ends) {
   return FindEbcdicBreakPlain(from, end);
 }
 
-const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) {
+const BYTE* FindLineStart(LoadState& doc, const BYTE* position, ULONG remaining) {
   const BYTE* end = position + remaining;
   const LineEnds ends = doc.format.ends;
   switch (doc.pendingBreak) {
@@ -141,14 +142,14 @@ const BYTE* FindLineStart(Document& doc, const BYTE* position, ULONG remaining) 
 
 namespace {
 
-void NoteLineStart(Document& doc, RowNumber row, ByteOffset offset, ULONG every) {
+void NoteLineStart(LoadState& doc, RowNumber row, ByteOffset offset, ULONG every) {
   if (row - doc.lastCheckpoint.row >= every || offset - doc.lastCheckpoint.offset > CHECKPOINT_SPAN) {
     doc.lastCheckpoint = {row, offset};
     doc.newCheckpoints.push_back(doc.lastCheckpoint);
   }
 }
 
-void NoteLine(Document& doc, ByteOffset offset, ULONG every, ULONG endBytes) {
+void NoteLine(LoadState& doc, ByteOffset offset, ULONG every, ULONG endBytes) {
   ByteOffset width = offset - doc.lastLineStart;
   width = width > endBytes ? width - endBytes : width;
   doc.widestLine = static_cast<ULONG>(std::max<ByteOffset>(doc.widestLine, std::min<ByteOffset>(width, 0xFFFFFFFFu)));
@@ -160,7 +161,7 @@ void NoteLine(Document& doc, ByteOffset offset, ULONG every, ULONG endBytes) {
 // UTF-16: unit after unit from the file's start (a unit a step cuts in two is finished with the next
 // step), CR, LF and CR LF units ending lines as the PC's bytes do. The width is counted in bytes, as
 // the rows are.
-void IndexUtf16Lines(Document& doc, const BYTE* chunk, ULONG length, ByteOffset offset) {
+void IndexUtf16Lines(LoadState& doc, const BYTE* chunk, ULONG length, ByteOffset offset) {
   constexpr char16_t kCr = 0x000D;
   constexpr char16_t kLf = 0x000A;
   const bool bigEndian = doc.format.ends == LineEnds::utf16be;
@@ -198,7 +199,7 @@ void IndexUtf16Lines(Document& doc, const BYTE* chunk, ULONG length, ByteOffset 
 
 // Fixed records need no index: a row's start is its number times the length. Only the count and
 // the width follow what has been read.
-void IndexFixedRecords(Document& doc, ByteOffset readEnd) {
+void IndexFixedRecords(LoadState& doc, ByteOffset readEnd) {
   const ULONG length = doc.format.fixedLength;
   const RowNumber rows = std::max<RowNumber>(1, readEnd / length + (readEnd % length != 0));
   doc.lineCount = std::max(doc.lineCount, rows);
@@ -208,7 +209,7 @@ void IndexFixedRecords(Document& doc, ByteOffset readEnd) {
 
 // Variable records: each descriptor says where the next record starts. The walk stops for good at
 // a damaged descriptor; a descriptor that a step cuts in two is finished with the next step.
-void IndexVariableRecords(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset) {
+void IndexVariableRecords(LoadState& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset) {
   const ByteOffset chunkEnd = chunkOffset + chunkLength;
   const ULONG every = doc.data != nullptr ? doc.data->checkpointEvery : CHECKPOINT_LINES;
   while (doc.recordDamage == NO_RECORD_DAMAGE) {
@@ -244,7 +245,7 @@ void IndexVariableRecords(Document& doc, const BYTE* chunkStart, ULONG chunkLeng
 
 }  // namespace
 
-void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset) {
+void IndexChunk(LoadState& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOffset chunkOffset) {
   if (doc.format.records == RecordFormat::fixed) return IndexFixedRecords(doc, chunkOffset + chunkLength);
   if (doc.format.records == RecordFormat::variable)
     return IndexVariableRecords(doc, chunkStart, chunkLength, chunkOffset);
@@ -279,8 +280,64 @@ void IndexChunk(Document& doc, const BYTE* chunkStart, ULONG chunkLength, ByteOf
   doc.widestLine = widest;
 }
 
-void CommitCheckpoints(Document& doc) {
+void CommitCheckpoints(LoadState& doc) {
   if (doc.newCheckpoints.empty() || doc.data == nullptr) return;
   doc.data->checkpoints.insert(doc.data->checkpoints.end(), doc.newCheckpoints.begin(), doc.newCheckpoints.end());
   doc.newCheckpoints.clear();
+}
+
+namespace {
+
+// Fills [place, place + length) from the source at `offset`. A file that has shrunk since it was
+// opened ends early: the rest is zero and still counts as read, so loading neither spins nor stops
+// short of the size taken at open.
+void ReadFilled(const ByteSource& source, ByteOffset offset, BYTE* place, ULONG length) {
+  const ULONG got = source.ReadAt(offset, place, length);
+  if (got < length) std::memset(place + got, 0, length - got);
+}
+
+}  // namespace
+
+LoadStep LoadNextStep(LoadState& doc, BYTE* scratch, ULONG maxBytes, int waitMs) {
+  ByteSource& source = *doc.data->source;
+  const ByteOffset available = source.Available();
+  const ULONG most = std::clamp<ULONG>(maxBytes, 1, LOADER_STEP_CHUNKS * CHUNK_SIZE);
+  LoadStep step = LoadStep::read;
+  if (doc.bytesRead < available) {
+    const ByteOffset offset = doc.bytesRead;
+    // A hole of a sparse file is zeros: no line starts there, and nothing in it need be read. Whole
+    // chunks of it are skipped, so that a UTF-16 unit is never cut.
+    const ByteOffset holeEnd = doc.pendingBreak == PendingBreak::none && doc.format.records == RecordFormat::lineEnds
+                                   ? source.DataFrom(offset, available)
+                                   : offset;
+    const ByteOffset hole = (holeEnd - offset) / CHUNK_SIZE * CHUNK_SIZE;
+    if (hole > 0) {
+      doc.bytesRead += hole;
+    } else {
+      const ULONG length = static_cast<ULONG>(std::min<ByteOffset>(most, available - offset));
+      ReadFilled(source, offset, scratch, length);
+      IndexChunk(doc, scratch, length, offset);
+      doc.bytesRead += length;
+    }
+  } else if (source.Arriving()) {
+    ULONG got = 0;
+    switch (source.Pull(scratch, most, waitMs, &got)) {
+      case ByteSource::Pulled::read:
+        IndexChunk(doc, scratch, got, doc.bytesRead);
+        doc.bytesRead += got;
+        break;
+      case ByteSource::Pulled::idle:
+        step = LoadStep::idle;
+        break;
+      case ByteSource::Pulled::ended:
+        step = LoadStep::ended;
+        break;
+    }
+  } else {
+    step = LoadStep::ended;
+  }
+  doc.size = std::max(doc.size, source.Available());
+  doc.loading = doc.bytesRead < source.Available() || source.Arriving();
+  if (!doc.loading) step = step == LoadStep::idle ? LoadStep::ended : step;
+  return step;
 }

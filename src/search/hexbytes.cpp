@@ -48,13 +48,13 @@ bool ParseHexBytes(const char* text, std::string* bytes) {
   return high < 0 && !bytes->empty();
 }
 
-ULONG HexDumpColumn() {
-  const ULONG groups = 2 + (QueryHexRowLength() - HEX_ROW_LENGTH) / 5;
+ULONG HexDumpColumn(const Document& document) {
+  const ULONG groups = 2 + (document.QueryHexRowLength() - HEX_ROW_LENGTH) / 5;
   return 5 * groups + 2;
 }
 
-BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset limit, bool reverse,
-                       const std::function<bool()>& stopped, ByteOffset* hit) {
+BytesOutcome FindBytes(const Document& document, const std::string& bytes, ByteOffset from, ByteOffset limit,
+                       bool reverse, const std::function<bool()>& stopped, ByteOffset* hit) {
   const size_t n = bytes.size();
   if (n == 0) return BytesOutcome::none;
   std::vector<char> buffer(kChunk + n);
@@ -64,7 +64,7 @@ BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset lim
     for (ByteOffset at = from; at < limit;) {
       if (stopped()) return BytesOutcome::stopped;
       ULONG length = 0;
-      if (ReadDocumentBytes(at, buffer.data(), kChunk + static_cast<ULONG>(n) - 1, &length) != DOCUMENT_OK)
+      if (document.ReadBytes(at, buffer.data(), kChunk + static_cast<ULONG>(n) - 1, &length) != DOCUMENT_OK)
         return BytesOutcome::none;
       if (length < n) return BytesOutcome::none;
       const char* p = FindTextExact(buffer.data(), length, bytes.data(), n);
@@ -85,7 +85,7 @@ BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset lim
     const ByteOffset start = end - limit > kChunk ? end - kChunk : limit;
     ULONG length = 0;
     if (start < end &&
-        ReadDocumentBytes(start, buffer.data(), static_cast<ULONG>(end - start), &length) == DOCUMENT_OK) {
+        document.ReadBytes(start, buffer.data(), static_cast<ULONG>(end - start), &length) == DOCUMENT_OK) {
       const char* last = nullptr;
       for (const char* p = buffer.data();
            (p = FindTextExact(p, length - static_cast<size_t>(p - buffer.data()), bytes.data(), n)) != nullptr; ++p) {

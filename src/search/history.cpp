@@ -11,11 +11,8 @@ namespace {
 constexpr char kApp[] = "Tamrel.vidUD32";
 constexpr char kKey[] = "Searches";
 
-std::vector<std::string> texts;
-bool loaded = false;
-
 // The value: each text with its NUL, most recent first.
-void Store() {
+void Store(const std::vector<std::string>& texts) {
   std::string value;
   for (const std::string& text : texts) value.append(text).push_back('\0');
   PrfWriteProfileData(HINI_USERPROFILE, kApp, kKey, value.data(), static_cast<ULONG>(value.size()));
@@ -23,8 +20,9 @@ void Store() {
 
 }  // namespace
 
-void LoadSearchHistory() {
-  loaded = true;
+void Search::LoadHistory() {
+  historyLoaded_ = true;
+  std::vector<std::string>& texts = history_;
   texts.clear();
   ULONG size = 0;
   if (!PrfQueryProfileSize(HINI_USERPROFILE, kApp, kKey, &size) || size == 0) return;
@@ -44,18 +42,19 @@ void LoadSearchHistory() {
   }
 }
 
-const std::vector<std::string>& SearchHistory() {
-  if (!loaded) LoadSearchHistory();
-  return texts;
+const std::vector<std::string>& Search::History() {
+  if (!historyLoaded_) LoadHistory();
+  return history_;
 }
 
-void RememberSearchText(const char* text) {
-  if (!loaded) LoadSearchHistory();
+void Search::RememberText(const char* text) {
+  if (!historyLoaded_) LoadHistory();
   if (text == nullptr || *text == '\0') return;
+  std::vector<std::string>& texts = history_;
   const auto same = std::find(texts.begin(), texts.end(), text);
   if (same != texts.end() && same == texts.begin()) return;  // already the last one
   if (same != texts.end()) texts.erase(same);
   texts.insert(texts.begin(), text);
   if (texts.size() > SEARCH_HISTORY_SIZE) texts.resize(SEARCH_HISTORY_SIZE);
-  Store();
+  Store(texts);
 }

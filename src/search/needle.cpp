@@ -9,8 +9,6 @@
 #include "search/nativeregex.h"
 #include "search/search.h"
 
-Needle needle;
-
 namespace {
 
 constexpr USHORT kUtf8 = 1208;
@@ -275,11 +273,11 @@ Regex* CompileForMappedRows(const char* text, USHORT codePage, bool* unseen) {
   return RegexCompileCharset(expression.c_str(), &charset);
 }
 
-NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
+NeedleProblem Search::PrepareNeedle(USHORT codePage, BOOL hexMode) {
   codePage = Normal(codePage);
   Needle n;
   n.codePage = codePage;
-  const SearchRequest& r = searchRequest;
+  SearchRequest& r = request;
   // UTF-16 rows are matched after they are turned into UTF-8: the needle is UTF-8's.
   if (IsUtf16CodePage(codePage) && !hexMode && !r.matchBytes) {
     n.utf16 = true;
@@ -298,11 +296,11 @@ NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode) {
   if (r.useRegex) {
     const ULONG flavour = RegexFlavour(codePage, hexMode, r.matchBytes);
     if (r.compiledRegex != nullptr && r.compiledFor != 0 && r.compiledFor != flavour) {
-      RegexFree(searchRequest.compiledRegex);
+      RegexFree(r.compiledRegex);
       bool unseen = false;
-      searchRequest.compiledRegex = CompileForCodePage(r.searchText, codePage, hexMode, r.matchBytes, &unseen);
-      searchRequest.compiledFor = flavour;
-      if (searchRequest.compiledRegex == nullptr) return unseen ? NeedleProblem::Unseen : NeedleProblem::BadRegex;
+      r.compiledRegex = CompileRequest(codePage, hexMode, &unseen);
+      r.compiledFor = flavour;
+      if (r.compiledRegex == nullptr) return unseen ? NeedleProblem::Unseen : NeedleProblem::BadRegex;
     }
     n.kind = NeedleKind::Regex;
     n.regex = r.compiledRegex;
@@ -429,8 +427,7 @@ void EveryHitIn(const Needle& n, const char* row, size_t length, std::vector<std
     return;
   }
   if (n.regex == nullptr) return;
-  static std::string text;
-  text.assign(row, length);
+  std::string text(row, length);
   if (n.mapRows)
     for (char& c : text) c = static_cast<char>(n.rowMap[static_cast<unsigned char>(c)]);
   for (size_t from = 0; from <= text.size();) {
@@ -449,7 +446,7 @@ void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<s
     EveryHitIn(n, row, length, hits);
     return;
   }
-  static std::string text;
+  std::string text;
   const size_t textLength = Utf16ToUtf8(row, length, n.bigEndian, text);
   const size_t first = hits.size();
   EveryHitIn(n, text.data(), textLength, hits);

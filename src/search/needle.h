@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "document.h"
-#include "search/search.h"
 
 // A text whose letters match without regard to case: its bytes already folded, the table that
 // folds a row's bytes, and the bytes that fold to its first one (up to four, looked for with
@@ -58,13 +57,9 @@ struct Needle {
   USHORT codePage = 0;  // the code page the needle was made for
 };
 
-// The needle of the pass that runs (or ran last): written by the window before the pass starts its
-// thread, read by that thread only.
-extern Needle needle;
-
-// Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
-// hex rows. Compiles the request's expression again when it was compiled for other rows.
-NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
+// Why what a pass looks for could not be made from the request: a character the code page lacks,
+// an expression that does not compile, hex bytes that are no pairs of digits.
+enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
 
 // Compiles `text` as the request's expression for rows shown in `codePage`, unless the request asks
 // for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks. In a
@@ -117,13 +112,13 @@ void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<s
 // "Hex bytes": the bytes written as pairs of hexadecimal digits (0d 0a, 0d0a, \x0d\x0a, 0x0d,0x0a);
 // false for anything else, or no pair at all.
 bool ParseHexBytes(const char* text, std::string* bytes);
-// The first (in reverse: the last) place where `bytes` start in the document, between `from` and
+// The first (in reverse: the last) place where `bytes` start in `document`, between `from` and
 // `limit` (forward: from <= start < limit; reverse: limit <= start <= from), read in large chunks.
 enum class BytesOutcome { hit, none, stopped };
-BytesOutcome FindBytes(const std::string& bytes, ByteOffset from, ByteOffset limit, bool reverse,
-                       const std::function<bool()>& stopped, ByteOffset* hit);
-// Where the digits of a hex row's first byte begin.
-ULONG HexDumpColumn();
+BytesOutcome FindBytes(const Document& document, const std::string& bytes, ByteOffset from, ByteOffset limit,
+                       bool reverse, const std::function<bool()>& stopped, ByteOffset* hit);
+// Where the digits of a hex row's first byte begin in the rows of `document`.
+ULONG HexDumpColumn(const Document& document);
 // A hex row's bytes per row.
 inline constexpr ULONG HEX_ROW_BYTES = 16;
 

@@ -1,4 +1,4 @@
-// The search request and the "Text Search" dialog that fills it in.
+// The search object's making and ending, the request, and the "Text Search" dialog that fills it in.
 #include <cstdio>
 #include <string>
 
@@ -6,79 +6,98 @@
 #include "search/needle.h"
 #include "search/search.h"
 
-SearchRequest searchRequest;
-SearchResult searchResult;
+Search::Search(const RowSet& rows) : rows_(rows) {}
+
+Search::~Search() {
+  stopRequested_ = TRUE;
+  if (thread_.joinable()) thread_.join();
+  StopHitCount();
+  RegexFree(request.compiledRegex);
+}
 
 namespace {
 
-void ShowRegexError(void*, const char* message) {
-  WinMessageBox(HWND_DESKTOP, searchRequest.searchDialog, message, "Regular Expression", 0, MB_OK | MB_ERROR);
+void ShowRegexError(void* context, const char* message) {
+  const Search* search = static_cast<const Search*>(context);
+  WinMessageBox(HWND_DESKTOP, search->request.searchDialog, message, "Regular Expression", 0, MB_OK | MB_ERROR);
 }
+
+}  // namespace
+
+Regex* Search::CompileRequest(USHORT codePage, BOOL hexMode, bool* unseen) {
+  // The report is the library's, one for the process: it is ours only while we compile, so that it
+  // never points at a search that is gone.
+  RegexSetErrorReport(ShowRegexError, this);
+  Regex* regex = CompileForCodePage(request.searchText, codePage, hexMode, request.matchBytes, unseen);
+  RegexSetErrorReport(nullptr, nullptr);
+  return regex;
+}
+
+namespace {
 
 BOOL Checked(HWND hwnd, USHORT id) { return WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, MPVOID, MPVOID) != nullptr; }
 
 void Check(HWND hwnd, USHORT id, BOOL on) { WinSendDlgItemMsg(hwnd, id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID); }
 
-void InitSearchDialog(HWND hwnd) {
-  InstallRegexErrorReport();
-  searchRequest.searchDialog = hwnd;
-  searchRequest.fromTop = FALSE;
+void InitSearchDialog(HWND hwnd, Search& search) {
+  WinSetWindowPtr(hwnd, QWL_USER, &search);
+  SearchRequest& request = search.request;
+  request.searchDialog = hwnd;
+  request.fromTop = FALSE;
   // The drop-down offers the texts searched for before, the last one first.
-  for (const std::string& text : SearchHistory())
+  for (const std::string& text : search.History())
     WinSendDlgItemMsg(hwnd, IDC_SEARCHTEXT, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text.c_str()));
-  WinSetDlgItemText(hwnd, IDC_SEARCHTEXT, searchRequest.searchText);
-  Check(hwnd, searchRequest.reverse ? IDC_REVERSE : IDC_FORWARD, TRUE);
-  Check(hwnd, IDC_FROMTOP, searchRequest.fromTop);
-  Check(hwnd, IDC_CASESENSITIVE, searchRequest.caseSensitive);
-  Check(hwnd, IDC_USEREGEX, searchRequest.useRegex);
-  Check(hwnd, IDC_MATCHBYTES, searchRequest.matchBytes);
-  Check(hwnd, IDC_WRAP, searchRequest.wrap);
-  Check(hwnd, IDC_HEXBYTES, searchRequest.hexBytes);
+  WinSetDlgItemText(hwnd, IDC_SEARCHTEXT, request.searchText);
+  Check(hwnd, request.reverse ? IDC_REVERSE : IDC_FORWARD, TRUE);
+  Check(hwnd, IDC_FROMTOP, request.fromTop);
+  Check(hwnd, IDC_CASESENSITIVE, request.caseSensitive);
+  Check(hwnd, IDC_USEREGEX, request.useRegex);
+  Check(hwnd, IDC_MATCHBYTES, request.matchBytes);
+  Check(hwnd, IDC_WRAP, request.wrap);
+  Check(hwnd, IDC_HEXBYTES, request.hexBytes);
   // Bytes across rows are what the hex dump shows; text lines are searched as text.
-  WinEnableWindow(WinWindowFromID(hwnd, IDC_HEXBYTES), QueryHexMode());
+  WinEnableWindow(WinWindowFromID(hwnd, IDC_HEXBYTES), search.Source().QueryHexMode());
   CenterDialog(hwnd);
 }
 
 // Start: takes the dialog's text and options into the request. The text is taken even when it turns
 // out empty or the expression invalid, and the dialog then stays open.
-void StartSearch(HWND hwnd) {
-  WinQueryDlgItemText(hwnd, IDC_SEARCHTEXT, SEARCH_TEXT_SIZE, searchRequest.searchText);
-  if (searchRequest.searchText[0] == '\0') {
+void StartSearch(HWND hwnd, Search& search) {
+  SearchRequest& request = search.request;
+  WinQueryDlgItemText(hwnd, IDC_SEARCHTEXT, SEARCH_TEXT_SIZE, request.searchText);
+  if (request.searchText[0] == '\0') {
     WinMessageBox(HWND_DESKTOP, hwnd, "You must specify a search text.", "Text Search", 0, MB_OK | MB_ERROR);
     return;
   }
   // The place of the checked button in the direction group counts from 1: Forward, then Reverse.
   const USHORT place = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FORWARD, BM_QUERYCHECKINDEX, MPVOID, MPVOID));
-  searchRequest.reverse = place == 2 ? TRUE : FALSE;
-  searchRequest.fromTop = Checked(hwnd, IDC_FROMTOP);
-  searchRequest.caseSensitive = Checked(hwnd, IDC_CASESENSITIVE);
-  searchRequest.useRegex = Checked(hwnd, IDC_USEREGEX);
-  searchRequest.matchBytes = Checked(hwnd, IDC_MATCHBYTES);
-  searchRequest.wrap = Checked(hwnd, IDC_WRAP);
-  searchRequest.hexBytes = Checked(hwnd, IDC_HEXBYTES);
+  request.reverse = place == 2 ? TRUE : FALSE;
+  request.fromTop = Checked(hwnd, IDC_FROMTOP);
+  request.caseSensitive = Checked(hwnd, IDC_CASESENSITIVE);
+  request.useRegex = Checked(hwnd, IDC_USEREGEX);
+  request.matchBytes = Checked(hwnd, IDC_MATCHBYTES);
+  request.wrap = Checked(hwnd, IDC_WRAP);
+  request.hexBytes = Checked(hwnd, IDC_HEXBYTES);
+  const BOOL hexMode = search.Source().QueryHexMode();
   std::string bytes;
-  if (searchRequest.hexBytes && QueryHexMode() && !ParseHexBytes(searchRequest.searchText, &bytes)) {
+  if (request.hexBytes && hexMode && !ParseHexBytes(request.searchText, &bytes)) {
     ReportBadHex(hwnd);
     return;
   }
   bool unseen = false;
-  if (searchRequest.hexBytes && QueryHexMode()) {
+  if (request.hexBytes && hexMode) {
     // Bytes, nothing to compile or translate.
-  } else if (searchRequest.useRegex) {
-    RegexFree(searchRequest.compiledRegex);
+  } else if (request.useRegex) {
+    RegexFree(request.compiledRegex);
     // An invalid expression has been reported by the compiler; the user corrects it here.
-    searchRequest.compiledRegex = CompileForCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(),
-                                                     searchRequest.matchBytes, &unseen);
-    searchRequest.compiledFor = RegexFlavour(searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
+    request.compiledRegex = search.CompileRequest(request.codePage, hexMode, &unseen);
+    request.compiledFor = RegexFlavour(request.codePage, hexMode, request.matchBytes);
   } else {
-    unseen =
-        !ShownInCodePage(searchRequest.searchText, searchRequest.codePage, QueryHexMode(), searchRequest.matchBytes);
+    unseen = !ShownInCodePage(request.searchText, request.codePage, hexMode, request.matchBytes);
   }
-  if (unseen) ReportUnseen(hwnd, searchRequest.codePage);
-  if (unseen ||
-      (searchRequest.useRegex && !(searchRequest.hexBytes && QueryHexMode()) && searchRequest.compiledRegex == nullptr))
-    return;
-  RememberSearchText(searchRequest.searchText);
+  if (unseen) ReportUnseen(hwnd, request.codePage);
+  if (unseen || (request.useRegex && !(request.hexBytes && hexMode) && request.compiledRegex == nullptr)) return;
+  search.RememberText(request.searchText);
   WinDismissDlg(hwnd, TRUE);
 }
 
@@ -98,20 +117,15 @@ void ReportBadHex(HWND owner) {
                 "Text Search", 0, MB_OK | MB_ERROR);
 }
 
-void InstallRegexErrorReport() {
-  static const bool installed = (RegexSetErrorReport(ShowRegexError, nullptr), true);
-  (void)installed;
-}
-
 MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      InitSearchDialog(hwnd);
+      InitSearchDialog(hwnd, *static_cast<Search*>(PVOIDFROMMP(mp2)));
       return MRFROMLONG(FALSE);
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-          StartSearch(hwnd);
+          StartSearch(hwnd, SearchOfDialog(hwnd));
           return 0;
         case DID_CANCEL:
           WinDismissDlg(hwnd, FALSE);

@@ -16,17 +16,19 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
 }
 
 // The hit's column as the row shows it: a UTF-16 row's columns are its units, not its bytes.
-std::uint64_t ShownColumn() { return needle.utf16 ? searchResult.foundColumn / 2 : searchResult.foundColumn; }
+std::uint64_t ShownColumn(const Search& search) {
+  return search.needle.utf16 ? search.result.foundColumn / 2 : search.result.foundColumn;
+}
 
 constexpr ULONG kCountTimer = 1;
 constexpr ULONG kCountTickMs = 100;
 
 // "Hit k of n" once the count is done, "Counting hits ..." meanwhile; nothing when not counted.
 // TRUE while it still counts.
-BOOL ShowHitCount(HWND hwnd) {
+BOOL ShowHitCount(HWND hwnd, const Search& search) {
   RowNumber k = 0, n = 0;
   std::string text;
-  const HitCountState state = QueryHitCount(&k, &n);
+  const HitCountState state = search.QueryHitCount(&k, &n);
   if (state == HitCountState::Counting) text = "Counting hits ...";
   if (state == HitCountState::Known) text = "Hit " + std::to_string(k) + " of " + std::to_string(n);
   WinSetDlgItemText(hwnd, IDC_HITCOUNT, text.c_str());
@@ -34,17 +36,12 @@ BOOL ShowHitCount(HWND hwnd) {
 }
 
 // Below the place: that the pass went on at the other end of the file to find it.
-void SetNote(HWND hwnd) {
+void SetNote(HWND hwnd, const Search& search) {
   std::string note;
-  if (searchResult.wrapped)
-    note = searchRequest.reverse ? "Wrapped past the start of the file" : "Wrapped past the end of the file";
+  if (search.result.wrapped)
+    note = search.request.reverse ? "Wrapped past the start of the file" : "Wrapped past the end of the file";
   WinSetDlgItemText(hwnd, IDC_FOUNDNOTE, note.c_str());
 }
-
-// The dialogs of a search command are modal, but a command queued before the first of them opened
-// (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
-// the first.
-bool searchRunning = false;
 
 // Places the result dialog, made at its owner's (the client's) lower-left corner, centred across and with its top
 // edge half a row below the client's middle, over the lower part of the centred hit; where that
@@ -61,40 +58,45 @@ void PlaceResultDialog(HWND hwnd, SHORT rowHeight) {
 }
 
 // Search passes until one ends without a hit or the user stops at a hit.
-void RunPasses(HWND hwnd, View& view, BOOL findNext) {
+void RunPasses(HWND hwnd, View& view, Search& search, BOOL findNext) {
   for (;;) {
-    if (findNext) searchResult.continueSearch = TRUE;
-    const PassOutcome outcome = RunSearchPass(hwnd, view);
+    if (findNext) search.result.continueSearch = TRUE;
+    const PassOutcome outcome = RunSearchPass(hwnd, view, search);
     if (outcome == PassOutcome::NotFound)
       WinMessageBox(HWND_DESKTOP, hwnd, notFoundText, searchResultCaption, 0, MB_OK | MB_INFORMATION);
     if (outcome != PassOutcome::Hit) return;
     // The pass may have waited for rows the window has not counted yet: centre within all of them.
-    QueryViewExtent(view.extent);
-    ShowHit(hwnd, view);
-    StartHitCount(searchResult.foundRow);
-    if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &view.cell.lineHeight) != TRUE) return;
-    searchRequest.fromTop = FALSE;
+    QueryViewExtent(search.Rows(), view.extent);
+    ShowHit(hwnd, view, search);
+    search.StartHitCount(search.result.foundRow);
+    FoundDialogData data{&search, view.cell.lineHeight};
+    if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &data) != TRUE) return;
+    search.request.fromTop = FALSE;
   }
+}
+
+void InitFoundDialog(HWND hwnd, const FoundDialogData& data) {
+  Search& search = *data.search;
+  WinSetWindowPtr(hwnd, QWL_USER, &search);
+  PlaceResultDialog(hwnd, data.rowHeight);
+  SetNumber(hwnd, IDC_FOUNDROW, search.result.foundRow);
+  SetNumber(hwnd, IDC_FOUNDCOLUMN, ShownColumn(search));
+  SetNote(hwnd, search);
+  if (ShowHitCount(hwnd, search)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
+  search.result.continueSearch = FALSE;
 }
 
 }  // namespace
 
 MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG: {
-      const auto* rowHeight = static_cast<const SHORT*>(PVOIDFROMMP(mp2));
-      PlaceResultDialog(hwnd, rowHeight != nullptr ? *rowHeight : 0);
-      SetNumber(hwnd, IDC_FOUNDROW, searchResult.foundRow);
-      SetNumber(hwnd, IDC_FOUNDCOLUMN, ShownColumn());
-      SetNote(hwnd);
-      if (ShowHitCount(hwnd)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
-      searchResult.continueSearch = FALSE;
+    case WM_INITDLG:
+      InitFoundDialog(hwnd, *static_cast<const FoundDialogData*>(PVOIDFROMMP(mp2)));
       return MRFROMLONG(FALSE);
-    }
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-          searchResult.continueSearch = TRUE;
+          SearchOfDialog(hwnd).result.continueSearch = TRUE;
           WinDismissDlg(hwnd, TRUE);
           return 0;
         case DID_CANCEL:
@@ -105,7 +107,7 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) != kCountTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      if (!ShowHitCount(hwnd)) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
+      if (!ShowHitCount(hwnd, SearchOfDialog(hwnd))) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
       return 0;
     case WM_CLOSE:
       WinDismissDlg(hwnd, FALSE);
@@ -118,42 +120,42 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace {
 
 // The marks of a row while the hit is shown: the hit itself lit, and every other hit of the same
-// needle on the rows painted.
-HitMarker MakeMarker(RowNumber row, ByteOffset column, ByteOffset length) {
-  return
-      [row, column, length](RowNumber r, const char* text, size_t textLength, BOOL every, std::vector<HitMark>& marks) {
-        HitMark lit{};
-        const bool here = r == row && column < textLength;
-        // An empty hit (an empty text, or an expression that matched nothing) lights one character.
-        if (here)
-          lit = {static_cast<size_t>(column), static_cast<size_t>(column + std::max<ByteOffset>(length, 1)), TRUE};
-        if (!every) {
-          if (here) marks.push_back(lit);
-          return;
-        }
-        static std::vector<std::pair<size_t, size_t>> hits;
-        hits.clear();
-        FindEveryHit(needle, text, textLength, hits);
-        bool litPlaced = !here;
-        for (const auto& [start, end] : hits) {
-          if (!litPlaced && lit.start < end) {
-            marks.push_back(lit);
-            litPlaced = true;
-          }
-          if (here && start < lit.end && end > lit.start) continue;  // the lit hit covers it
-          if (!marks.empty() && start < marks.back().end) continue;
-          marks.push_back({start, end, FALSE});
-        }
-        if (!litPlaced) marks.push_back(lit);
-      };
+// needle on the rows painted. `row` is a row of the view's set.
+HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, ByteOffset length) {
+  std::vector<std::pair<size_t, size_t>> hits;  // kept from row to row, to spare the allocations
+  return [&needle, row, column, length, hits](RowNumber r, const char* text, size_t textLength, BOOL every,
+                                              std::vector<HitMark>& marks) mutable {
+    HitMark lit{};
+    const bool here = r == row && column < textLength;
+    // An empty hit (an empty text, or an expression that matched nothing) lights one character.
+    if (here) lit = {static_cast<size_t>(column), static_cast<size_t>(column + std::max<ByteOffset>(length, 1)), TRUE};
+    if (!every) {
+      if (here) marks.push_back(lit);
+      return;
+    }
+    hits.clear();
+    FindEveryHit(needle, text, textLength, hits);
+    bool litPlaced = !here;
+    for (const auto& [start, end] : hits) {
+      if (!litPlaced && lit.start < end) {
+        marks.push_back(lit);
+        litPlaced = true;
+      }
+      if (here && start < lit.end && end > lit.start) continue;  // the lit hit covers it
+      if (!marks.empty() && start < marks.back().end) continue;
+      marks.push_back({start, end, FALSE});
+    }
+    if (!litPlaced) marks.push_back(lit);
+  };
 }
 
 // The marks of a hex row for a hit of bytes: the digits and the characters of the hit's bytes in that
 // row (a hit may run on into the next rows); with `every`, those of the other hits too, found in the
 // row's bytes and as many beyond each end as a hit across it needs.
-HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
-  return [hit, count, bytes](RowNumber r, const char*, size_t, BOOL every, std::vector<HitMark>& marks) {
-    const ByteOffset first = r * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
+HitMarker MakeBytesMarker(const RowSet& rows, ByteOffset hit, size_t count, std::string bytes) {
+  return [&rows, hit, count, bytes](RowNumber r, const char*, size_t, BOOL every, std::vector<HitMark>& marks) {
+    const Document& document = rows.Source();
+    const ByteOffset first = rows.DocumentRow(r) * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
     struct Part {
       size_t from, to;  // byte places in the row, to exclusive
       BOOL lit;
@@ -174,7 +176,7 @@ HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
       const ByteOffset from = first >= count - 1 ? first - (count - 1) : 0;
       char around[HEX_ROW_BYTES + 2 * SEARCH_TEXT_SIZE];
       ULONG length = 0;
-      if (ReadDocumentBytes(from, around, static_cast<ULONG>(last + count - 1 - from), &length) == DOCUMENT_OK) {
+      if (document.ReadBytes(from, around, static_cast<ULONG>(last + count - 1 - from), &length) == DOCUMENT_OK) {
         for (size_t at = 0; at + count <= length;) {
           const char* p = FindTextExact(around + at, length - at, bytes.data(), count);
           if (p == nullptr) break;
@@ -186,7 +188,7 @@ HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
     } else {
       add(hit, TRUE);
     }
-    const size_t dump = HexDumpColumn();
+    const size_t dump = HexDumpColumn(document);
     for (const Part& part : parts) marks.push_back({dump + 3 * part.from, dump + 3 * (part.to - 1) + 2, part.lit});
     for (const Part& part : parts) marks.push_back({dump + 50 + part.from, dump + 50 + part.to, part.lit});
   };
@@ -194,41 +196,47 @@ HitMarker MakeBytesMarker(ByteOffset hit, size_t count, std::string bytes) {
 
 }  // namespace
 
-void ShowHit(HWND hwnd, View& view) {
-  CentreOn(view, searchResult.foundRow, ShownColumn());
-  view.hit = {TRUE, searchResult.foundRow,
+void ShowHit(HWND hwnd, View& view, const Search& search) {
+  const SearchResult& result = search.result;
+  const Needle& needle = search.needle;
+  const RowNumber row = search.Rows().RowOf(result.foundRow);
+  CentreOn(view, row, ShownColumn(search));
+  view.hit = {TRUE, row,
               needle.kind == NeedleKind::Bytes
-                  ? MakeBytesMarker(searchResult.foundByte, needle.bytes.size(), needle.bytes)
-                  : MakeMarker(searchResult.foundRow, searchResult.foundColumn, searchResult.foundLength)};
+                  ? MakeBytesMarker(search.Rows(), result.foundByte, needle.bytes.size(), needle.bytes)
+                  : MakeMarker(needle, row, result.foundColumn, result.foundLength)};
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-BOOL SearchInProgress() { return searchRunning ? TRUE : FALSE; }
-
-void SearchCommand(HWND hwnd, View& view) {
-  if (searchRunning) return;
-  searchRunning = true;
-  searchRequest.codePage = view.settings.codePage;
-  if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, nullptr) == TRUE) RunPasses(hwnd, view, FALSE);
-  searchRunning = false;
+// The dialogs of a search command are modal, but a command queued before the first of them opened
+// (F8 pressed twice) is still dispatched by their loops; it must not start a second search inside
+// the first.
+void SearchCommand(HWND hwnd, View& view, Search& search) {
+  if (search.inProgress_) return;
+  search.inProgress_ = true;
+  search.request.codePage = view.settings.codePage;
+  if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, &search) == TRUE)
+    RunPasses(hwnd, view, search, FALSE);
+  search.inProgress_ = false;
 }
 
-void FindPreviousCommand(HWND hwnd, View& view) {
-  if (searchRunning) return;
-  searchRunning = true;
-  searchRequest.fromTop = FALSE;
+void FindPreviousCommand(HWND hwnd, View& view, Search& search) {
+  if (search.inProgress_) return;
+  search.inProgress_ = true;
+  SearchRequest& request = search.request;
+  request.fromTop = FALSE;
   // The other direction for this command only; F8 afterwards keeps the one chosen in the dialog.
-  const BOOL reverse = searchRequest.reverse;
-  searchRequest.reverse = !reverse;
-  RunPasses(hwnd, view, TRUE);
-  searchRequest.reverse = reverse;
-  searchRunning = false;
+  const BOOL reverse = request.reverse;
+  request.reverse = !reverse;
+  RunPasses(hwnd, view, search, TRUE);
+  request.reverse = reverse;
+  search.inProgress_ = false;
 }
 
-void FindNextCommand(HWND hwnd, View& view) {
-  if (searchRunning) return;
-  searchRunning = true;
-  searchRequest.fromTop = FALSE;
-  RunPasses(hwnd, view, TRUE);
-  searchRunning = false;
+void FindNextCommand(HWND hwnd, View& view, Search& search) {
+  if (search.inProgress_) return;
+  search.inProgress_ = true;
+  search.request.fromTop = FALSE;
+  RunPasses(hwnd, view, search, TRUE);
+  search.inProgress_ = false;
 }

@@ -1,5 +1,6 @@
-// Searching the document: the request and its result, the three search dialogs, the search thread
-// with its matchers and the window's two search commands. A hit is published to the view, which
+// Searching the rows of a window: one `Search` holds the request and its result, what a pass looks
+// for, the pass's thread, the hit count and the texts searched for; the three search dialogs and the
+// window's search commands work on the one they are given. A hit is published to the view, which
 // centres and lights it.
 #pragma once
 
@@ -9,9 +10,12 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document.h"
+#include "rowset.h"
+#include "search/needle.h"
 #include "view/view.h"
 
 // Posted by the search thread to the progress dialog with its answer.
@@ -49,7 +53,7 @@ inline constexpr ULONG SEARCH_BLOCK_LENGTH = 1024 * 1024;
 inline constexpr ULONG REGEX_LINE_CAP = 64 * 1024 * 1024;
 
 // What to look for; one for the whole run, filled in by the search dialog and reused by find-next.
-// Only the main thread writes it, and never while a search thread runs.
+// Only the window's thread writes it, and never while a pass's thread runs.
 struct SearchRequest {
   char searchText[SEARCH_TEXT_SIZE] = {};
   BOOL fromTop = FALSE;  // start at row 0; applies to one search only
@@ -61,17 +65,17 @@ struct SearchRequest {
   // fold as that code page's do. On: the typed bytes themselves, ASCII letters folding.
   BOOL matchBytes = FALSE;
   BOOL hexBytes = FALSE;           // in hex mode: the text is bytes in hex digits, looked for across rows
-  Regex* compiledRegex = nullptr;  // owned; replaced only by the next compile
+  Regex* compiledRegex = nullptr;  // owned by the Search; replaced only by the next compile
   ULONG compiledFor = 0;           // which rows it was compiled for (code page, hex, bytes)
   USHORT codePage = 0;             // the view's when the dialog was opened
   HWND searchDialog = NULLHANDLE;  // owner of the regular-expression error box
 };
 
 // The last hit and the flags that steer the next search. foundRow and foundColumn are written by the
-// search thread and read by the window only after that thread has been joined; the two flags cross
+// pass's thread and read by the window only after that thread has been joined; the two flags cross
 // threads while it runs and are therefore atomic.
 struct SearchResult {
-  RowNumber foundRow = 0;
+  RowNumber foundRow = 0;      // the document's row (the view shows it as its rows' RowOf)
   ByteOffset foundColumn = 0;  // offset in the row as fetched, tabs not expanded
   ByteOffset foundLength = 0;  // bytes of the hit
   ByteOffset foundByte = 0;    // a hex-bytes hit: the document offset of its first byte
@@ -80,25 +84,126 @@ struct SearchResult {
   std::atomic<BOOL> continueSearch{FALSE};  // start next to foundRow in the search direction
 };
 
-extern SearchRequest searchRequest;
-extern SearchResult searchResult;
+// One search pass: clears the shown hit, runs the progress dialog with its thread, and joins the
+// thread before anything else happens. Cancelled also covers a pass that never ran (no dialog) or
+// was abandoned (the application ending under it).
+enum class PassOutcome { Hit, NotFound, Cancelled };
 
-// Dialog procedures of dialogs 5000, 5050 and 5060 (the last takes a pointer to the 16-bit row
-// height as creation data).
+// "Hit k of n" for the hit just found: unknown when the rows are not counted for this needle.
+enum class HitCountState { Unknown, Counting, Known };
+
+// The texts searched for, most recent first: at most this many, kept in the user profile ("Searches").
+inline constexpr size_t SEARCH_HISTORY_SIZE = 20;
+
+// The search of one window over `rows` (the rows it shows), reading their document. Owned by the
+// window's state beside the document and outlived by neither. Everything but the passes' and the
+// hit count's own threads runs on the window's thread.
+class Search {
+ public:
+  explicit Search(const RowSet& rows);
+  // Stops a pass's thread and the hit count, joining both, and frees the expressions.
+  ~Search();
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  const RowSet& Rows() const { return rows_; }
+  const Document& Source() const { return rows_.Source(); }
+
+  SearchRequest request;
+  SearchResult result;
+  // What the pass that runs (or ran last) looks for: made by PreparePass before the pass starts its
+  // thread, read by that thread, by the hit count and by the marks of the hit shown.
+  Needle needle;
+
+  // Takes the row a search that is no continuation starts at (`topRow`, a row of Rows()), clears any
+  // stop request, and makes what the pass looks for from the request for rows shown in `codePage`
+  // (0: UTF-8); run before each pass starts its thread, which must not start after a problem other
+  // than BadRegex (which finds nothing).
+  NeedleProblem PreparePass(RowNumber topRow, USHORT codePage = 0);
+  // The pass's thread: searches row after row, every byte of each, as the request says and posts
+  // UM_SEARCHDONE to `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a
+  // hit; 0 when nothing is found); posts nothing once cancelled. The full row and column are in
+  // `result`. Tests and benchmarks run it on their own thread.
+  void SearchThread(HWND hwndDialog);
+  // Runs SearchThread on a thread of its own for the progress dialog `hwndDialog`; without a thread
+  // the dialog ends at once, as if cancelled.
+  void StartThread(HWND hwndDialog);
+  // Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first.
+  BOOL JoinThread();
+
+  // Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
+  // hex rows. Compiles the request's expression again when it was compiled for other rows.
+  NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
+  // The request's text compiled as CompileForCodePage does, with the compiler's complaints shown
+  // over the search dialog.
+  Regex* CompileRequest(USHORT codePage, BOOL hexMode, bool* unseen);
+
+  // "Hit k of n": the rows with a hit counted in the background (plain text in text lines, hex
+  // bytes). StartHitCount begins a count for the hit in document row `foundRow` (stopping one that
+  // runs); StopHitCount stops and joins it, and runs before every pass and whenever the document may
+  // change.
+  void StartHitCount(RowNumber foundRow);
+  void StopHitCount();
+  HitCountState QueryHitCount(RowNumber* k, RowNumber* n) const;
+
+  // The texts searched for, most recent first, loaded from the profile at first use; LoadHistory
+  // reads the profile again (as a new run does). RememberText puts a text at the front (once), drops
+  // the oldest past the limit, and writes the profile.
+  void LoadHistory();
+  const std::vector<std::string>& History();
+  void RememberText(const char* text);
+
+  // TRUE while one of the search commands runs its dialogs. A command queued before their first
+  // dialog opened is still dispatched by their modal loops; one that would open or release the
+  // document meanwhile should wait for this to turn FALSE.
+  BOOL InProgress() const { return inProgress_ ? TRUE : FALSE; }
+
+ private:
+  // Only the commands say that one runs.
+  friend void SearchCommand(HWND hwnd, View& view, Search& search);
+  friend void FindNextCommand(HWND hwnd, View& view, Search& search);
+  friend void FindPreviousCommand(HWND hwnd, View& view, Search& search);
+
+  const RowSet& rows_;
+
+  // The pass's thread, the document row it starts at when it is no continuation (taken before the
+  // thread starts), and the flags that cross to it: the window no longer waits for an answer; the
+  // thread has posted one.
+  std::thread thread_;
+  RowNumber startRow_ = 0;
+  std::atomic<BOOL> stopRequested_{FALSE};
+  std::atomic<BOOL> reported_{FALSE};
+
+  // The hit count's thread, and what it counts with and into. hitRows_ and rowsBefore_ are written by
+  // that thread and read once `counted_` says it is done; countRegex_ is compiled and freed on the
+  // window's thread and run by the counter, since the window marks hits with the request's meanwhile.
+  std::thread counter_;
+  std::atomic<bool> stopCounting_{false};
+  std::atomic<bool> counted_{false};
+  std::atomic<bool> countable_{false};
+  RowNumber hitRows_ = 0;
+  RowNumber rowsBefore_ = 0;
+  Regex* countRegex_ = nullptr;
+
+  std::vector<std::string> history_;
+  bool historyLoaded_ = false;
+
+  bool inProgress_ = false;
+};
+
+// Dialog procedures of dialogs 5000, 5050 and 5060. Each is made with its Search as creation data
+// (the result dialog with a FoundDialogData), which it keeps in its window words (QWL_USER).
 MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// The texts searched for, most recent first: at most SEARCH_HISTORY_SIZE, kept in the user profile
-// ("Searches"). Loaded at first use; LoadSearchHistory reads the profile again (as a new run does).
-inline constexpr size_t SEARCH_HISTORY_SIZE = 20;
-void LoadSearchHistory();
-const std::vector<std::string>& SearchHistory();
-// Puts a text at the front (once), drops the oldest past the limit, and writes the profile.
-void RememberSearchText(const char* text);
-
-// Makes RegexCompile's complaints about an expression appear over the search dialog; idempotent.
-void InstallRegexErrorReport();
+// What the result dialog is made with: the search, and the view's row height, by which it is placed
+// clear of the hit.
+struct FoundDialogData {
+  Search* search = nullptr;
+  SHORT rowHeight = 0;
+};
+// The Search a search dialog keeps in its window words.
+inline Search& SearchOfDialog(HWND dialog) { return *static_cast<Search*>(WinQueryWindowPtr(dialog, QWL_USER)); }
 
 // Plain matchers on the `length` bytes of a row (any bytes, NUL included): the first occurrence of
 // the `textLength` bytes of `text`, or nullptr. The exact one finds an empty text at the row's
@@ -107,44 +212,17 @@ void InstallRegexErrorReport();
 const char* FindTextExact(const char* line, size_t length, const char* text, size_t textLength);
 const char* FindTextNoCase(const char* line, size_t length, const char* text, size_t textLength);
 
-// Why what a pass looks for could not be made from the request: a character the code page lacks,
-// an expression that does not compile, hex bytes that are no pairs of digits.
-enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
+// One pass of `search` from the view `view` of window `hwnd`.
+PassOutcome RunSearchPass(HWND hwnd, View& view, Search& search);
 
-// Takes the row a search that is no continuation starts at, clears any stop request, and makes what
-// the pass looks for from the request for rows shown in `codePage` (0: UTF-8); run before each pass
-// starts its thread, which must not start after a problem other than BadRegex (which finds nothing).
-NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage = 0);
-// Searches row after row, every byte of each, as the request says and posts UM_SEARCHDONE to
-// `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a hit; 0 when
-// nothing is found); posts nothing once cancelled. The full row and column are in searchResult.
-void SearchThread(HWND hwndDialog);
+// Publishes the search's found row to the view: centred in the client and shown lit, with every other
+// hit of the needle marked while it is painted (the marks read `search`, which outlives the hit).
+void ShowHit(HWND hwnd, View& view, const Search& search);
 
-// One search pass: clears the shown hit, runs the progress dialog with its thread, and joins the
-// thread before anything else happens. Cancelled also covers a pass that never ran (no dialog) or
-// was abandoned (the application ending under it).
-enum class PassOutcome { Hit, NotFound, Cancelled };
-PassOutcome RunSearchPass(HWND hwnd, View& view);
-
-// "Hit k of n" for the hit just found: the rows with a hit counted in the background (plain text in
-// text lines, hex bytes). StartHitCount begins a count (stopping one that runs); StopHitCount stops
-// and joins it, and runs before every pass and whenever the document may change.
-enum class HitCountState { Unknown, Counting, Known };
-void StartHitCount(RowNumber foundRow);
-void StopHitCount();
-HitCountState QueryHitCount(RowNumber* k, RowNumber* n);
-
-// Publishes the found row to the view: centred in the client and shown lit.
-void ShowHit(HWND hwnd, View& view);
-
-// Commands 9101 ("~Search ...") and 9102 ("~Next", F8) of the window `hwnd` showing `view`.
-void SearchCommand(HWND hwnd, View& view);
-void FindNextCommand(HWND hwnd, View& view);
-// Command 9110 ("~Previous", Shift+F8): find-next in the other direction.
-void FindPreviousCommand(HWND hwnd, View& view);
+// Commands 9101 ("~Search ...") and 9102 ("~Next", F8) of the window `hwnd` showing `view`, with its
+// search. Command 9110 ("~Previous", Shift+F8): find-next in the other direction.
+void SearchCommand(HWND hwnd, View& view, Search& search);
+void FindNextCommand(HWND hwnd, View& view, Search& search);
+void FindPreviousCommand(HWND hwnd, View& view, Search& search);
 // Registers the templates of the three dialogs.
 void RegisterSearchDialogs();
-// TRUE while one of those commands runs its dialogs. A command queued before their first dialog
-// opened is still dispatched by their modal loops; one that would open or release the document
-// meanwhile should wait for this to turn FALSE.
-BOOL SearchInProgress();

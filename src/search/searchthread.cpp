@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -21,56 +22,106 @@ namespace {
 
 constexpr ULONG kRowWaitStepMs = 50;
 
-// The top row when the pass began, as the thread may see it while the window scrolls.
-std::atomic<RowNumber> startTopRow{0};
-// Set when the window no longer waits for an answer (the pass ended without one, e.g. at quit).
-std::atomic<BOOL> stopRequested{FALSE};
-std::atomic<BOOL> reported{FALSE};
-
-std::thread searchThread;
-// The length of the hit the last matcher found; the search thread's own.
-size_t lastHitLength = 0;
-
-bool Stopped() { return searchResult.searchCancelled.load() || stopRequested.load(); }
-
 USHORT Clamp16(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
-
-void Report(HWND hwndDialog, BOOL found, RowNumber row, ByteOffset column) {
-  reported = TRUE;
-  WinPostMsg(hwndDialog, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(Clamp16(row), Clamp16(column)));
-}
-
-// The first row to examine; false when a continuation would start before the first row.
-bool StartRow(RowNumber* row) {
-  if (searchRequest.fromTop) {
-    *row = 0;
-  } else if (searchResult.continueSearch) {
-    const RowNumber found = searchResult.foundRow;
-    if (searchRequest.reverse && found == 0) return false;
-    *row = searchRequest.reverse ? found - 1 : found + 1;
-  } else {
-    *row = startTopRow;
-  }
-  return true;
-}
 
 // What a row looks like to a matcher, and where in it the hit is.
 enum class RowOutcome { hit, none, gone };
 
+// One pass, on the pass's thread: what it reads (the document, the request and the needle, which the
+// window leaves alone while it runs), where it writes its hit, and the flags that cross threads.
+class Pass {
+ public:
+  Pass(const Document& document, const SearchRequest& request, const Needle& needle, SearchResult& result,
+       RowNumber startRow, const std::atomic<BOOL>& stopRequested, std::atomic<BOOL>& reported, HWND hwndDialog)
+      : document_(document),
+        request_(request),
+        needle_(needle),
+        result_(result),
+        startRow_(startRow),
+        stopRequested_(stopRequested),
+        reported_(reported),
+        hwndDialog_(hwndDialog) {}
+
+  void Run();
+
+ private:
+  bool Stopped() const { return result_.searchCancelled.load() || stopRequested_.load(); }
+  std::function<bool()> StopCheck() const {
+    return [this] { return Stopped(); };
+  }
+
+  void Report(BOOL found, RowNumber row, ByteOffset column) {
+    reported_ = TRUE;
+    WinPostMsg(hwndDialog_, UM_SEARCHDONE, MPFROMLONG(found), MPFROM2SHORT(Clamp16(row), Clamp16(column)));
+  }
+
+  void Found(RowNumber row, ByteOffset column, ByteOffset length, bool wrapped) {
+    result_.foundRow = row;
+    result_.foundColumn = column;
+    result_.foundLength = length;
+    result_.wrapped = wrapped ? TRUE : FALSE;
+    Report(TRUE, row, column);
+  }
+
+  bool StartRow(RowNumber* row) const;
+  bool LastRow(RowNumber* row) const;
+  RowOutcome MatchHexRow(RowNumber row, ByteOffset* column);
+  RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column);
+  const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitLine, RowNumber* before);
+  RowOutcome MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
+                            ByteOffset* column);
+  RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column);
+  RowOutcome MatchUtf16Row(RowNumber row, LineBuffer& line, std::string& text, ByteOffset* column);
+  void SearchBytes(bool started, RowNumber row);
+
+  const Document& document_;
+  const SearchRequest& request_;
+  const Needle& needle_;
+  SearchResult& result_;
+  const RowNumber startRow_;  // the document row at the view's top when the pass began
+  const std::atomic<BOOL>& stopRequested_;
+  std::atomic<BOOL>& reported_;
+  const HWND hwndDialog_;
+  size_t lastHitLength_ = 0;  // the length of the hit the last matcher found
+};
+
+// The first row to examine; false when a continuation would start before the first row.
+bool Pass::StartRow(RowNumber* row) const {
+  if (request_.fromTop) {
+    *row = 0;
+  } else if (result_.continueSearch) {
+    const RowNumber found = result_.foundRow;
+    if (request_.reverse && found == 0) return false;
+    *row = request_.reverse ? found - 1 : found + 1;
+  } else {
+    *row = startRow_;
+  }
+  return true;
+}
+
+// The last row, where a reverse pass goes on once it has passed the first; false when there is none.
+bool Pass::LastRow(RowNumber* row) const {
+  RowNumber rows = 0;
+  if (document_.QueryExtent(&rows, nullptr, nullptr) != DOCUMENT_OK || rows == 0) return false;
+  *row = rows - 1;
+  return true;
+}
+
 // A hex row: its text as shown.
-RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
+RowOutcome Pass::MatchHexRow(RowNumber row, ByteOffset* column) {
   char text[HEX_ROW_LENGTH_MAX + 1];
   ULONG length = 0;
-  if (GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK) return RowOutcome::gone;
+  if (document_.GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK)
+    return RowOutcome::gone;
   length = std::min(length, HEX_ROW_LENGTH_MAX);
   text[length] = '\0';
   const char* at = nullptr;
-  if (searchRequest.useRegex) {
-    Regex* regex = searchRequest.compiledRegex;
+  if (request_.useRegex) {
+    Regex* regex = request_.compiledRegex;
     at = regex != nullptr && RegexExecute(regex, text, nullptr, nullptr) ? regex->matchStart : nullptr;
-    if (at != nullptr) lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
+    if (at != nullptr) lastHitLength_ = static_cast<size_t>(regex->matchEnd - regex->matchStart);
   } else {
-    at = FindNeedle(needle, text, length, &lastHitLength);
+    at = FindNeedle(needle_, text, length, &lastHitLength_);
   }
   if (at == nullptr) return RowOutcome::none;
   *column = static_cast<ByteOffset>(at - text);
@@ -79,19 +130,20 @@ RowOutcome MatchHexRow(RowNumber row, ByteOffset* column) {
 
 // A text line, plain text: piece after piece, each starting with the last textLength - 1 bytes of
 // the one before, so that a hit across two pieces is whole in the second.
-RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
-  const size_t overlap = needle.longest > 0 ? needle.longest - 1 : 0;
+RowOutcome Pass::MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset* column) {
+  const size_t overlap = needle_.longest > 0 ? needle_.longest - 1 : 0;
   buffer.resize(SEARCH_PIECE_LENGTH + overlap);
   size_t carried = 0;
   ByteOffset from = 0;  // the line's byte at buffer[carried]
   for (;;) {
     ULONG length = 0;
     BOOL ends = FALSE;
-    if (ReadLinePiece(row, from, buffer.data() + carried, SEARCH_PIECE_LENGTH, &length, &ends) != DOCUMENT_OK) {
+    if (document_.ReadLinePiece(row, from, buffer.data() + carried, SEARCH_PIECE_LENGTH, &length, &ends) !=
+        DOCUMENT_OK) {
       return RowOutcome::gone;
     }
     const size_t total = carried + length;
-    const char* at = FindNeedle(needle, buffer.data(), total, &lastHitLength);
+    const char* at = FindNeedle(needle_, buffer.data(), total, &lastHitLength_);
     if (at != nullptr) {
       *column = from - carried + static_cast<ByteOffset>(at - buffer.data());
       return RowOutcome::hit;
@@ -107,8 +159,8 @@ RowOutcome MatchTextPieces(RowNumber row, std::vector<char>& buffer, ByteOffset*
 // A regular expression on each line of a block, each mapped first where the code page asks for it
 // (in place: the block is read anew for the next). A line holding NUL bytes is tried part by part
 // between them, as a line read alone is.
-const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitLine, RowNumber* before) {
-  Regex* regex = searchRequest.compiledRegex;
+const char* Pass::MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitLine, RowNumber* before) {
+  Regex* regex = request_.compiledRegex;
   if (regex == nullptr) return nullptr;
   const char* const end = bytes + length;
   const char* nul = static_cast<const char*>(std::memchr(bytes, '\0', length));
@@ -117,8 +169,8 @@ const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitL
   char* lineEnd = nullptr;
   for (RowNumber row = 0; lines.Next(&line, &lineEnd); ++row) {
     bool holdsNul = nul != nullptr && nul < lineEnd;
-    if (needle.mapRows) {
-      for (char* c = line; c < lineEnd; ++c) *c = static_cast<char>(needle.rowMap[static_cast<unsigned char>(*c)]);
+    if (needle_.mapRows) {
+      for (char* c = line; c < lineEnd; ++c) *c = static_cast<char>(needle_.rowMap[static_cast<unsigned char>(*c)]);
       // A NUL of the mapped line, as the row read alone would be tried.
       holdsNul = std::memchr(line, '\0', static_cast<size_t>(lineEnd - line)) != nullptr;
     }
@@ -128,7 +180,7 @@ const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitL
       if (RegexExecuteSpan(regex, part, static_cast<size_t>((partEnd != nullptr ? partEnd : lineEnd) - part))) {
         *hitLine = line;
         *before = row;
-        lastHitLength = static_cast<size_t>(regex->matchEnd - regex->matchStart);
+        lastHitLength_ = static_cast<size_t>(regex->matchEnd - regex->matchStart);
         return regex->matchStart;
       }
       if (partEnd == nullptr) break;
@@ -148,19 +200,20 @@ const char* MatchRegexLines(char* bytes, size_t length, bool ebcdic, char** hitL
 // ends before it (the text holds no line end, so no hit spans two lines); a regular expression is
 // tried line by line within the block. `rows` is how many rows the block held (0 when the first
 // line alone does not fit: it is searched on its own).
-RowOutcome MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, RowNumber* rows, RowNumber* hitRow,
-                          ByteOffset* column) {
+RowOutcome Pass::MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, RowNumber* rows,
+                                RowNumber* hitRow, ByteOffset* column) {
   block.resize(SEARCH_BLOCK_LENGTH);
   ULONG length = 0;
-  if (ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK) return RowOutcome::gone;
+  if (document_.ReadLines(row, block.data(), SEARCH_BLOCK_LENGTH, &length, rows) != DOCUMENT_OK)
+    return RowOutcome::gone;
   char* const bytes = block.data();
   char* line = bytes;
   RowNumber before = 0;
   const char* at = nullptr;
-  if (searchRequest.useRegex) {
+  if (request_.useRegex) {
     at = MatchRegexLines(bytes, length, ebcdic, &line, &before);
   } else {
-    at = FindNeedle(needle, bytes, length, &lastHitLength);
+    at = FindNeedle(needle_, bytes, length, &lastHitLength_);
     if (at != nullptr) {
       // The hit's line is the first that does not end before it (none: the hit starts a line).
       char* const hit = bytes + (at - bytes);
@@ -183,138 +236,82 @@ RowOutcome MatchTextBlock(RowNumber row, bool ebcdic, std::vector<char>& block, 
 
 // A text line, regular expression: the whole line (up to REGEX_LINE_CAP) in memory, tried part by
 // part between NUL bytes.
-RowOutcome MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
-  if (!ReadWholeLine(row, line, Stopped)) return RowOutcome::gone;
-  Regex* regex = searchRequest.compiledRegex;
+RowOutcome Pass::MatchTextRegex(RowNumber row, LineBuffer& line, ByteOffset* column) {
+  if (!ReadWholeLine(document_, row, line, StopCheck())) return RowOutcome::gone;
+  Regex* regex = request_.compiledRegex;
   if (regex == nullptr || line.bytes == nullptr) return RowOutcome::none;
   char* const text = line.bytes.get();
-  if (needle.mapRows)
+  if (needle_.mapRows)
     for (size_t i = 0; i < line.size; ++i)
-      text[i] = static_cast<char>(needle.rowMap[static_cast<unsigned char>(text[i])]);
+      text[i] = static_cast<char>(needle_.rowMap[static_cast<unsigned char>(text[i])]);
   size_t start = 0, end = 0;
-  if (!FindFirstHit(needle, regex, text, line.size, &start, &end)) return RowOutcome::none;
+  if (!FindFirstHit(needle_, regex, text, line.size, &start, &end)) return RowOutcome::none;
   *column = start;
-  lastHitLength = end - start;
+  lastHitLength_ = end - start;
   return RowOutcome::hit;
 }
 
 // A UTF-16 line: the whole line (up to REGEX_LINE_CAP) turned into UTF-8 and matched as such, the
 // hit placed back on the line's units.
-RowOutcome MatchUtf16Row(RowNumber row, LineBuffer& line, std::string& text, ByteOffset* column) {
-  if (!ReadWholeLine(row, line, Stopped)) return RowOutcome::gone;
+RowOutcome Pass::MatchUtf16Row(RowNumber row, LineBuffer& line, std::string& text, ByteOffset* column) {
+  if (!ReadWholeLine(document_, row, line, StopCheck())) return RowOutcome::gone;
   if (line.bytes == nullptr) return RowOutcome::none;
   const char* const bytes = line.bytes.get();
-  const size_t length = Utf16ToUtf8(bytes, line.size, needle.bigEndian, text);
+  const size_t length = Utf16ToUtf8(bytes, line.size, needle_.bigEndian, text);
   size_t start = 0, end = 0;
-  if (!FindFirstHit(needle, searchRequest.compiledRegex, text.data(), length, &start, &end)) return RowOutcome::none;
-  *column = Utf16Place(bytes, line.size, needle.bigEndian, start);
-  lastHitLength = Utf16Place(bytes, line.size, needle.bigEndian, end) - static_cast<size_t>(*column);
+  if (!FindFirstHit(needle_, request_.compiledRegex, text.data(), length, &start, &end)) return RowOutcome::none;
+  *column = Utf16Place(bytes, line.size, needle_.bigEndian, start);
+  lastHitLength_ = Utf16Place(bytes, line.size, needle_.bigEndian, end) - static_cast<size_t>(*column);
   return RowOutcome::hit;
 }
 
-void StartSearchThread(HWND hwndDialog) {
-  try {
-    searchThread = std::thread(SearchThread, hwndDialog);
-  } catch (const std::system_error&) {
-    // No thread, no answer: the pass ends as if cancelled, without a message.
-    WinDismissDlg(hwndDialog, FALSE);
-  }
-}
-
-// Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first;
-// it notices before its next row, so the wait lasts as long as the row it is fetching takes: at
-// once for a loaded row, and for a row still being read as soon as the loader's step reaches it.
-BOOL JoinSearchThread() {
-  if (!searchThread.joinable()) return FALSE;
-  stopRequested = TRUE;
-  const BOOL answered = reported;
-  if (!answered) ShowWaitPointer(TRUE);
-  searchThread.join();
-  if (!answered) ShowWaitPointer(FALSE);
-  return reported;
-}
-
-void EndProgress(HWND hwnd, ULONG result, BOOL cancelled) {
-  if (cancelled) searchResult.searchCancelled = TRUE;
-  searchResult.continueSearch = FALSE;
-  WinDismissDlg(hwnd, result);
-}
-
-// The last row, where a reverse pass goes on once it has passed the first; false when there is none.
-bool LastRow(RowNumber* row) {
-  RowNumber rows = 0;
-  if (QueryExtent(&rows, nullptr, nullptr) != DOCUMENT_OK || rows == 0) return false;
-  *row = rows - 1;
-  return true;
-}
-
-void Found(HWND hwndDialog, RowNumber row, ByteOffset column, ByteOffset length, bool wrapped) {
-  searchResult.foundRow = row;
-  searchResult.foundColumn = column;
-  searchResult.foundLength = length;
-  searchResult.wrapped = wrapped ? TRUE : FALSE;
-  Report(hwndDialog, TRUE, row, column);
-}
-
-}  // namespace
-
-NeedleProblem PublishSearchView(RowNumber topRow, USHORT codePage) {
-  startTopRow = topRow;
-  stopRequested = FALSE;
-  reported = FALSE;
-  return PrepareNeedle(codePage, QueryHexMode());
-}
-
-namespace {
-
 // "Hex bytes": the bytes looked for in the document itself from the start row's first byte (its
 // last, in reverse), wrapping round once when asked to.
-void SearchBytes(HWND hwndDialog, bool started, RowNumber row) {
-  const bool reverse = searchRequest.reverse;
-  const ByteOffset size = QueryDocumentSize();
+void Pass::SearchBytes(bool started, RowNumber row) {
+  const bool reverse = request_.reverse;
+  const ByteOffset size = document_.QuerySize();
   const ByteOffset from = started ? row * HEX_ROW_BYTES + (reverse ? HEX_ROW_BYTES - 1 : 0) : 0;
+  const std::function<bool()> stopped = StopCheck();
   ByteOffset hit = 0;
   bool wrapped = !started;  // a reverse continuation from the first row starts at the end
   BytesOutcome outcome = BytesOutcome::none;
-  if (started) outcome = FindBytes(needle.bytes, from, reverse ? 0 : size, reverse, Stopped, &hit);
-  if (outcome == BytesOutcome::none && searchRequest.wrap && (reverse ? from + 1 < size : from > 0)) {
+  if (started) outcome = FindBytes(document_, needle_.bytes, from, reverse ? 0 : size, reverse, stopped, &hit);
+  if (outcome == BytesOutcome::none && request_.wrap && (reverse ? from + 1 < size : from > 0)) {
     wrapped = true;
-    outcome = reverse ? FindBytes(needle.bytes, size - 1, started ? from + 1 : 0, true, Stopped, &hit)
-                      : FindBytes(needle.bytes, 0, from, false, Stopped, &hit);
+    outcome = reverse ? FindBytes(document_, needle_.bytes, size - 1, started ? from + 1 : 0, true, stopped, &hit)
+                      : FindBytes(document_, needle_.bytes, 0, from, false, stopped, &hit);
   }
   if (outcome == BytesOutcome::stopped || Stopped()) return;
   if (outcome == BytesOutcome::none) {
-    Report(hwndDialog, FALSE, 0, 0);
+    Report(FALSE, 0, 0);
     return;
   }
-  searchResult.foundByte = hit;
-  Found(hwndDialog, hit / HEX_ROW_BYTES, HexDumpColumn() + 3 * (hit % HEX_ROW_BYTES), needle.bytes.size(), wrapped);
+  result_.foundByte = hit;
+  Found(hit / HEX_ROW_BYTES, HexDumpColumn(document_) + 3 * (hit % HEX_ROW_BYTES), needle_.bytes.size(), wrapped);
 }
 
-}  // namespace
-
-void SearchThread(HWND hwndDialog) {
+void Pass::Run() {
   RowNumber row = 0;
-  if (needle.kind == NeedleKind::Bytes) {
+  if (needle_.kind == NeedleKind::Bytes) {
     const bool started = StartRow(&row);
-    if (!started && !searchRequest.wrap) {
-      Report(hwndDialog, FALSE, 0, 0);
+    if (!started && !request_.wrap) {
+      Report(FALSE, 0, 0);
       return;
     }
-    SearchBytes(hwndDialog, started, row);
+    SearchBytes(started, row);
     return;
   }
-  const bool reverse = searchRequest.reverse;
+  const bool reverse = request_.reverse;
   bool wrapped = false;
   // Rows before (after, in reverse) this one are searched once the pass has wrapped round.
   long long start = 0;
   if (StartRow(&row)) {
     start = static_cast<long long>(row);
-  } else if (searchRequest.wrap && LastRow(&row)) {
+  } else if (request_.wrap && LastRow(&row)) {
     wrapped = true;
     start = -1;  // a reverse continuation from the first row: every row is still to come
   } else {
-    Report(hwndDialog, FALSE, 0, 0);
+    Report(FALSE, 0, 0);
     return;
   }
   auto beyondStart = [&](RowNumber r) {
@@ -325,22 +322,22 @@ void SearchThread(HWND hwndDialog) {
   std::string utf8;
   RowNumber ready = 0;  // rows known to be readable without waiting; they stay so
   // Forward through text, many lines at a time: plain text when it holds no line end.
-  const bool ebcdic = QueryRowFormat().ends == LineEnds::ebcdic;
+  const bool ebcdic = document_.QueryRowFormat().ends == LineEnds::ebcdic;
   const bool blocks =
-      !reverse && !QueryHexMode() && !needle.utf16 &&
-      (searchRequest.useRegex ||
-       (!needle.bytes.empty() && needle.bytes.find_first_of(ebcdic ? std::string_view("\r\x15\x25")
-                                                                   : std::string_view("\r\n")) == std::string::npos));
+      !reverse && !document_.QueryHexMode() && !needle_.utf16 &&
+      (request_.useRegex ||
+       (!needle_.bytes.empty() && needle_.bytes.find_first_of(ebcdic ? std::string_view("\r\x15\x25")
+                                                                     : std::string_view("\r\n")) == std::string::npos));
   for (;;) {
     if (Stopped()) return;
     if (beyondStart(row)) {
-      Report(hwndDialog, FALSE, 0, 0);
+      Report(FALSE, 0, 0);
       return;
     }
     if (row >= ready) {
       // A row still being read is waited for in short steps, so that a cancel is seen meanwhile.
-      if (!WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
-      ready = QueryReadyRows();
+      if (!document_.WaitForReadyRows(row + 1, kRowWaitStepMs)) continue;
+      ready = document_.QueryReadyRows();
     }
     ByteOffset column = 0;
     if (blocks) {
@@ -349,7 +346,7 @@ void SearchThread(HWND hwndDialog) {
       const RowOutcome found = MatchTextBlock(row, ebcdic, pieces, &rows, &hitRow, &column);
       if (Stopped()) return;
       if (found == RowOutcome::hit && !beyondStart(hitRow)) {
-        Found(hwndDialog, hitRow, column, lastHitLength, wrapped);
+        Found(hitRow, column, lastHitLength_, wrapped);
         return;
       }
       if (found != RowOutcome::gone && rows > 0) {
@@ -358,57 +355,101 @@ void SearchThread(HWND hwndDialog) {
       }
       // The row is gone, or its line alone is longer than a block: row by row below.
     }
-    const RowOutcome outcome = QueryHexMode()           ? MatchHexRow(row, &column)
-                               : needle.utf16           ? MatchUtf16Row(row, line, utf8, &column)
-                               : searchRequest.useRegex ? MatchTextRegex(row, line, &column)
-                                                        : MatchTextPieces(row, pieces, &column);
+    const RowOutcome outcome = document_.QueryHexMode() ? MatchHexRow(row, &column)
+                               : needle_.utf16     ? MatchUtf16Row(row, line, utf8, &column)
+                               : request_.useRegex ? MatchTextRegex(row, line, &column)
+                                                   : MatchTextPieces(row, pieces, &column);
     if (Stopped()) return;
     if (outcome == RowOutcome::hit) {
-      Found(hwndDialog, row, column, lastHitLength, wrapped);
+      Found(row, column, lastHitLength_, wrapped);
       return;
     }
     // Forward, rows still being read are waited for: the pass ends after the file's last row (whose
     // successor is gone), where it wraps round to the top when asked to, once.
     if (outcome == RowOutcome::gone || (reverse && row == 0)) {
-      if (searchRequest.wrap && !wrapped && (reverse ? LastRow(&row) : start > 0)) {
+      if (request_.wrap && !wrapped && (reverse ? LastRow(&row) : start > 0)) {
         wrapped = true;
         if (!reverse) row = 0;
         continue;
       }
-      Report(hwndDialog, FALSE, 0, 0);
+      Report(FALSE, 0, 0);
       return;
     }
     row = reverse ? row - 1 : row + 1;
   }
 }
 
+void EndProgress(HWND hwnd, Search& search, ULONG result, BOOL cancelled) {
+  if (cancelled) search.result.searchCancelled = TRUE;
+  search.result.continueSearch = FALSE;
+  WinDismissDlg(hwnd, result);
+}
+
+}  // namespace
+
+NeedleProblem Search::PreparePass(RowNumber topRow, USHORT codePage) {
+  startRow_ = rows_.DocumentRow(topRow);
+  stopRequested_ = FALSE;
+  reported_ = FALSE;
+  return PrepareNeedle(codePage, Source().QueryHexMode());
+}
+
+void Search::SearchThread(HWND hwndDialog) {
+  Pass(Source(), request, needle, result, startRow_, stopRequested_, reported_, hwndDialog).Run();
+}
+
+void Search::StartThread(HWND hwndDialog) {
+  try {
+    thread_ = std::thread([this, hwndDialog] { SearchThread(hwndDialog); });
+  } catch (const std::system_error&) {
+    // No thread, no answer: the pass ends as if cancelled, without a message.
+    WinDismissDlg(hwndDialog, FALSE);
+  }
+}
+
+// A thread that has not answered notices the stop before its next row, so the wait lasts as long as
+// the row it is fetching takes: at once for a loaded row, and for a row still being read as soon as
+// the loader's step reaches it.
+BOOL Search::JoinThread() {
+  if (!thread_.joinable()) return FALSE;
+  stopRequested_ = TRUE;
+  const BOOL answered = reported_;
+  if (!answered) ShowWaitPointer(TRUE);
+  thread_.join();
+  if (!answered) ShowWaitPointer(FALSE);
+  return reported_;
+}
+
 MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      WinSetDlgItemText(hwnd, IDC_TARGET, searchRequest.searchText);
-      searchResult.searchCancelled = FALSE;
-      StartSearchThread(hwnd);
+    case WM_INITDLG: {
+      Search& search = *static_cast<Search*>(PVOIDFROMMP(mp2));
+      WinSetWindowPtr(hwnd, QWL_USER, &search);
+      WinSetDlgItemText(hwnd, IDC_TARGET, search.request.searchText);
+      search.result.searchCancelled = FALSE;
+      search.StartThread(hwnd);
       CenterDialog(hwnd);
       return MRFROMLONG(FALSE);
+    }
     case UM_SEARCHDONE:
-      EndProgress(hwnd, SHORT1FROMMP(mp1), FALSE);
+      EndProgress(hwnd, SearchOfDialog(hwnd), SHORT1FROMMP(mp1), FALSE);
       return 0;
     case WM_COMMAND:
       // Only Cancel ends this dialog: any other command would end it with a result that looks like a hit.
-      if (SHORT1FROMMP(mp1) == DID_CANCEL) EndProgress(hwnd, FALSE, TRUE);
+      if (SHORT1FROMMP(mp1) == DID_CANCEL) EndProgress(hwnd, SearchOfDialog(hwnd), FALSE, TRUE);
       return 0;
     case WM_CLOSE:
-      EndProgress(hwnd, FALSE, TRUE);
+      EndProgress(hwnd, SearchOfDialog(hwnd), FALSE, TRUE);
       return 0;
     default:
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
-PassOutcome RunSearchPass(HWND hwnd, View& view) {
+PassOutcome RunSearchPass(HWND hwnd, View& view, Search& search) {
   view.hit.shown = FALSE;
-  StopHitCount();  // it reads the needle this pass replaces
-  switch (PublishSearchView(view.viewport.topRow, view.settings.codePage)) {
+  search.StopHitCount();  // it reads the needle this pass replaces
+  switch (search.PreparePass(view.viewport.topRow, view.settings.codePage)) {
     case NeedleProblem::Unseen:
       ReportUnseen(hwnd, view.settings.codePage);
       return PassOutcome::Cancelled;
@@ -418,9 +459,9 @@ PassOutcome RunSearchPass(HWND hwnd, View& view) {
     default:
       break;
   }
-  const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, nullptr);
-  const BOOL answered = JoinSearchThread();
-  searchResult.continueSearch = FALSE;
+  const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, SrchingDlgProc, NULLHANDLE, IDD_SEARCHING, &search);
+  const BOOL answered = search.JoinThread();
+  search.result.continueSearch = FALSE;
   if (result == TRUE) return PassOutcome::Hit;
-  return answered && !searchResult.searchCancelled ? PassOutcome::NotFound : PassOutcome::Cancelled;
+  return answered && !search.result.searchCancelled ? PassOutcome::NotFound : PassOutcome::Cancelled;
 }

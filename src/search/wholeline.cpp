@@ -24,7 +24,7 @@ bool LineBuffer::Reserve(size_t more) {
   return true;
 }
 
-bool ReadWholeLine(RowNumber row, LineBuffer& line, const std::function<bool()>& stopped) {
+bool ReadWholeLine(const Document& document, RowNumber row, LineBuffer& line, const std::function<bool()>& stopped) {
   line.size = 0;
   ULONG step = SEARCH_PIECE_LENGTH;  // most lines are read whole in one step
   for (;;) {
@@ -32,7 +32,7 @@ bool ReadWholeLine(RowNumber row, LineBuffer& line, const std::function<bool()>&
     if (!line.Reserve(step)) return true;  // the line is tried as far as memory allowed
     ULONG length = 0;
     BOOL ends = FALSE;
-    if (ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) return false;
+    if (document.ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) return false;
     line.size += length;
     if (ends || length == 0 || line.size >= REGEX_LINE_CAP || stopped()) return true;
     step = std::max(step, kReadStep);

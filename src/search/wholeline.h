@@ -19,6 +19,6 @@ struct LineBuffer {
   bool Reserve(size_t more);
 };
 
-// Reads row `row` into `line` (line.size its length, as far as memory allowed); false when the row
-// is gone. A long line is read in growing steps, checking `stopped` between them.
-bool ReadWholeLine(RowNumber row, LineBuffer& line, const std::function<bool()>& stopped);
+// Reads row `row` of `document` into `line` (line.size its length, as far as memory allowed); false
+// when the row is gone. A long line is read in growing steps, checking `stopped` between them.
+bool ReadWholeLine(const Document& document, RowNumber row, LineBuffer& line, const std::function<bool()>& stopped);

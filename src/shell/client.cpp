@@ -11,6 +11,7 @@
 #include "records.h"
 #include "resources/resources.h"
 #include "search/search.h"
+#include "shell/mainwindow.h"
 #include "shell/recordsdialog.h"
 #include "shell/viewer.h"
 #include "view/selection.h"
@@ -38,10 +39,10 @@ BOOL IgnoredWhileWaiting(ULONG msg) {
   }
 }
 
-void OnSize(MPARAM mp2) {
+void OnSize(Viewer& viewer, MPARAM mp2) {
   viewer.viewport.clientWidth = SHORT1FROMMP(mp2);
   viewer.viewport.clientHeight = SHORT2FROMMP(mp2);
-  if (!viewer.extent.loadFinished) QueryViewExtent(viewer.extent);
+  if (!viewer.extent.loadFinished) QueryViewExtent(*viewer.rows, viewer.extent);
   SyncScrollBars(viewer);
 }
 
@@ -49,8 +50,9 @@ void OnSize(MPARAM mp2) {
 // bytes came since its last look and the rows they reach (the last row seen, which may have grown,
 // and any after it) can be on screen.
 void ShowArrivedData(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   ShownFile& shown = viewer.shown;
-  const ByteOffset bytes = QueryBytesRead();
+  const ByteOffset bytes = viewer.document.QueryBytesRead();
   if (bytes == shown.streamBytesSeen) return;
   const ULONG lastSeen = shown.streamRowsSeen == 0 ? 0 : shown.streamRowsSeen - 1;
   shown.streamBytesSeen = bytes;
@@ -60,6 +62,7 @@ void ShowArrivedData(HWND hwnd) {
 }
 
 void OnTimer(HWND hwnd, MPARAM mp1) {
+  Viewer& viewer = *ViewerOf(hwnd);
   if (SHORT1FROMMP(mp1) == ID_FOLLOWTIMER) {
     OnFollowTimer(hwnd);
     return;
@@ -72,13 +75,14 @@ void OnTimer(HWND hwnd, MPARAM mp1) {
     FollowLoaded(hwnd);
     return;
   }
-  QueryViewExtent(viewer.extent);
+  QueryViewExtent(*viewer.rows, viewer.extent);
   SyncScrollBars(viewer);
   if (viewer.extent.loadFinished) FollowLoaded(hwnd);
   if (viewer.extent.stream) ShowArrivedData(hwnd);
 }
 
 void OnSaveApplication(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   const ViewSettings& settings = viewer.settings;
   if (viewer.shown.path[0] != '\0' && PushHistory(viewer.shown.path, viewer.viewport.topRow,
                                                   static_cast<ULONG>(viewer.viewport.leftOffset), settings.hexMode))
@@ -118,19 +122,29 @@ void RunHeldCommands(HWND hwnd) {
 }  // namespace
 
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    // The window takes over the state made for it; it goes with the window.
+    WinSetWindowPtr(hwnd, 0, TakeViewerBeingMade());
+    if (ViewerOf(hwnd) == nullptr) return MRFROMSHORT(TRUE);
+    return OnCreate(hwnd);
+  }
+  Viewer* state = ViewerOf(hwnd);
+  if (state == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Viewer& viewer = *state;
   if (HeldWhileWaiting(msg, mp1, mp2) || IgnoredWhileWaiting(msg)) return 0;
   switch (msg) {
-    case WM_CREATE:
-      return OnCreate(hwnd);
     case WM_DESTROY:
       heldCommands.clear();
       if (viewer.following.watch != 0) WinStopFileWatch(viewer.following.watch);
       viewer.following = Following{};
-      StopHitCount();
-      CloseDocument();
+      viewer.search.StopHitCount();
+      viewer.document.Close();
+      // The state goes with its window.
+      WinSetWindowPtr(hwnd, 0, nullptr);
+      delete &viewer;
       return 0;
     case WM_SIZE:
-      OnSize(mp2);
+      OnSize(viewer, mp2);
       return 0;
     case WM_COMMAND:
       return OnCommand(hwnd, mp1, mp2);
@@ -145,7 +159,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HSCROLL:
       return OnHScroll(hwnd, viewer, mp2);
     case WM_INITMENU:
-      OnInitMenu();
+      OnInitMenu(hwnd);
       return 0;
     case WM_SAVEAPPLICATION:
       OnSaveApplication(hwnd);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shell/viewer.h"
 #include "view/view.h"
 
 inline constexpr ULONG ID_LOADTIMER = 1;
@@ -27,11 +28,11 @@ enum class Opener { Open, Pick, Previous, File, Directory };
 // return code goes to *error (when given).
 // The first history entry's record setting becomes the view's (before that entry's file is opened),
 // when the entry has one.
-void TakeHistoryHeadRecords();
-BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error = nullptr);
+void TakeHistoryHeadRecords(Viewer& viewer);
+BOOL OpenFileAndResetView(Viewer& viewer, const char* fileName, RowNumber requestedTop, APIRET* error = nullptr);
 // Opens the stream `fd` (taken over) as the document, reading only what has arrived, and resets the
 // view as above. A stream is no file: the file name stays empty, so it never enters the history.
-BOOL OpenStreamAndResetView(int fd, APIRET* error = nullptr);
+BOOL OpenStreamAndResetView(Viewer& viewer, int fd, APIRET* error = nullptr);
 // "cannot open 'NAME': REASON", the reason in words found by looking at the name again.
 std::string OpenFailureLine(const char* name, APIRET rc);
 // Tells the user that `name` could not be opened: a message box owned by `owner`, and the same line
@@ -59,5 +60,5 @@ void FollowLoaded(HWND hwnd);
 // Message handlers of other files.
 MRESULT OnCreate(HWND hwnd);
 MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2);
-void OnInitMenu();
+void OnInitMenu(HWND hwnd);
 void OnButton2Down(HWND hwnd, MPARAM mp1);

@@ -19,9 +19,10 @@
 namespace {
 
 void ToggleHexMode(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   viewer.settings.hexMode = viewer.settings.hexMode ? 0 : 1;
-  SetHexMode(viewer.settings.hexMode);
-  QueryViewExtent(viewer.extent);
+  viewer.document.SetHexMode(viewer.settings.hexMode);
+  QueryViewExtent(*viewer.rows, viewer.extent);
   viewer.viewport.leftOffset = 0;
   viewer.viewport.topRow = 0;
   viewer.hit.shown = 0;
@@ -31,6 +32,7 @@ void ToggleHexMode(HWND hwnd) {
 
 // A code page of the menus; one the presentation space refuses leaves the code page as it was.
 void ChangeCodePage(HWND hwnd, USHORT requested) {
+  Viewer& viewer = *ViewerOf(hwnd);
   SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, 0);
   HPS hps = WinGetPS(hwnd);
   USHORT noted = GpiQueryCp(hps);
@@ -49,6 +51,7 @@ void ChangeCodePage(HWND hwnd, USHORT requested) {
 // Runs the pick dialog and opens the chosen entry; when the dialog leaves the history empty, Pick
 // and Previous are disabled.
 void PickCommand(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   if (WinDlgBox(HWND_DESKTOP, hwnd, PickDlgProc, NULLHANDLE, IDD_PICK, &viewer.settings.hexMode) == TRUE)
     OpenAndShowFile(hwnd, Opener::Pick);
   // Deleting every entry empties the history; so does choosing the only one while no file was shown.
@@ -61,6 +64,7 @@ void PickCommand(HWND hwnd) {
 }  // namespace
 
 MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  Viewer& viewer = *ViewerOf(hwnd);
   USHORT id = SHORT1FROMMP(mp1);
   switch (id) {
     case IDM_OPEN:
@@ -82,13 +86,13 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       WinSendMsg(hwnd, WM_SAVEAPPLICATION, MPVOID, MPVOID);
       break;
     case IDM_SEARCH:
-      SearchCommand(hwnd, viewer);
+      SearchCommand(hwnd, viewer, viewer.search);
       break;
     case IDM_NEXT:
-      FindNextCommand(hwnd, viewer);
+      FindNextCommand(hwnd, viewer, viewer.search);
       break;
     case IDM_PREVHIT:
-      FindPreviousCommand(hwnd, viewer);
+      FindPreviousCommand(hwnd, viewer, viewer.search);
       break;
     case IDM_MARKHITS:
       viewer.settings.markHits = !viewer.settings.markHits;
@@ -114,7 +118,7 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case IDM_RECORDS_VARIABLE:
       // The rows must not change under a search (a command queued before it is dispatched by its
       // modal loops).
-      if (!SearchInProgress()) RecordsCommand(hwnd, id);
+      if (!viewer.search.InProgress()) RecordsCommand(hwnd, id);
       break;
     case IDM_GOTO:
       GoToCommand(hwnd, viewer);
@@ -144,23 +148,25 @@ MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
     default:
       // Ids the menus do not have (a message made up elsewhere) do nothing.
-      if (IsCodePageCommand(id) && !SearchInProgress()) ChangeCodePage(hwnd, id);
+      if (IsCodePageCommand(id) && !viewer.search.InProgress()) ChangeCodePage(hwnd, id);
       break;
   }
   return 0;
 }
 
-void OnInitMenu() {
+void OnInitMenu(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   SetMenuItemAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED, viewer.hit.shown ? 0 : MIA_DISABLED);
   SetMenuItemAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED, viewer.settings.markHits ? MIA_CHECKED : 0);
   SetMenuItemAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
-  SetRecordsMenuState(viewer.windows.menu);
+  SetRecordsMenuState(viewer, viewer.windows.menu);
   SetMenuItemAttr(viewer.windows.menu, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
   SetMenuItemAttr(viewer.windows.menu, IDM_FOLLOW, MIA_CHECKED, viewer.following.on ? MIA_CHECKED : 0);
 }
 
 void OnButton2Down(HWND hwnd, MPARAM mp1) {
+  Viewer& viewer = *ViewerOf(hwnd);
   HWND popup = WinLoadMenu(hwnd, NULLHANDLE, ID_POPUPMENU);
   SetConditionalCascade(popup, IDM_FILE, IDM_OPEN);
   SetConditionalCascade(popup, IDM_HELPMENU, IDM_HELPGENERAL);
@@ -174,7 +180,7 @@ void OnButton2Down(HWND hwnd, MPARAM mp1) {
   SetMenuItemAttr(popup, IDM_HEXMODE, MIA_CHECKED, viewer.settings.hexMode ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, IDM_LINENUMBERS, MIA_CHECKED, viewer.settings.lineNumbers ? MIA_CHECKED : 0);
   SetMenuItemAttr(popup, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);
-  SetRecordsMenuState(popup);
+  SetRecordsMenuState(viewer, popup);
   WinPopupMenu(hwnd, hwnd, popup, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }

@@ -18,7 +18,7 @@ namespace {
 
 // Applies a stored settings record and refills the history from the stored file list.
 // FALSE when there is no record.
-BOOL ApplyStoredSettings() {
+BOOL ApplyStoredSettings(Viewer& viewer) {
   std::optional<SettingsRecord> record = ReadSettings();
   // Read even when the settings were damaged: one bad record costs nothing but itself.
   const std::vector<HistoryEntry> stored = ReadStoredFilelist(record);
@@ -45,6 +45,7 @@ BOOL ApplyStoredSettings() {
 }
 
 void MeasureFont(HWND hwnd, BOOL haveSettings) {
+  Viewer& viewer = *ViewerOf(hwnd);
   HPS hps = WinGetPS(hwnd);
   if (!haveSettings) viewer.settings.codePage = GpiQueryCp(hps);
   if (viewer.settings.fontInUse) {
@@ -64,6 +65,7 @@ void MeasureFont(HWND hwnd, BOOL haveSettings) {
 
 // The box comes while the frame is still hidden; the arrow pointer goes with it.
 void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
+  Viewer& viewer = *ViewerOf(hwnd);
   ShowWaitPointer(FALSE);
   ReportOpenFailure(hwnd, viewer.shown.path, error, onCommandLine);
   ShowWaitPointer(TRUE);
@@ -72,14 +74,15 @@ void ReportCreationFailure(HWND hwnd, APIRET error, BOOL onCommandLine) {
 // The history's most recent file, opened where it was left. The entry leaves the history while
 // its file is shown.
 BOOL OpenFromHistory(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   if (!HasHistory()) return FALSE;
   std::uint64_t topRow = 0;
   ULONG leftOffset = 0;
   ULONG hexMode = viewer.settings.hexMode;
-  TakeHistoryHeadRecords();
+  TakeHistoryHeadRecords(viewer);
   PopHistory(viewer.shown.path, &topRow, &leftOffset, &hexMode);
   APIRET error = NO_ERROR;
-  BOOL loaded = OpenFileAndResetView(viewer.shown.path, topRow, &error);
+  BOOL loaded = OpenFileAndResetView(viewer, viewer.shown.path, topRow, &error);
   viewer.viewport.topRow = topRow;
   viewer.viewport.leftOffset = leftOffset;
   viewer.settings.hexMode = hexMode;
@@ -90,9 +93,10 @@ BOOL OpenFromHistory(HWND hwnd) {
 // Standard input, when the entry point took it over. It is no file: the history gives nothing and
 // gets nothing for it.
 void OpenStandardInput(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   const int fd = std::exchange(viewer.first.stream, -1);
   APIRET error = NO_ERROR;
-  if (OpenStreamAndResetView(fd, &error)) return;
+  if (OpenStreamAndResetView(viewer, fd, &error)) return;
   // The store refuses a stream only for want of memory.
   ShowWaitPointer(FALSE);
   ReportFailureLine(hwnd, std::string("cannot read ") + standardInputName + ": Cannot allocate memory", TRUE);
@@ -102,6 +106,7 @@ void OpenStandardInput(HWND hwnd) {
 // The first argument names a file, a pattern or a directory; the last two go through the file
 // dialog. Without an argument, or when that dialog is cancelled, the history decides.
 BOOL OpenFirstFile(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   if (viewer.first.stream >= 0) {
     OpenStandardInput(hwnd);
     return FALSE;
@@ -111,7 +116,7 @@ BOOL OpenFirstFile(HWND hwnd) {
   switch (ResolveStartName(hwnd, operand, viewer.shown.path)) {
     case StartChoice::Chosen: {
       APIRET error = NO_ERROR;
-      if (OpenFileAndResetView(viewer.shown.path, 0, &error)) return TRUE;
+      if (OpenFileAndResetView(viewer, viewer.shown.path, 0, &error)) return TRUE;
       // Named on the command line when no dialog came in between; a name chosen in the dialog
       // started from a pattern or a directory is the dialog's.
       ReportCreationFailure(hwnd, error, !HasWildCard(operand) && !IsDirectory(operand));
@@ -129,13 +134,14 @@ BOOL OpenFirstFile(HWND hwnd) {
 }  // namespace
 
 MRESULT OnCreate(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   HWND frame = WinQueryWindow(hwnd, QW_PARENT);
   ShowWaitPointer(TRUE);
   LoadStrings();
-  BOOL haveSettings = ApplyStoredSettings();
+  BOOL haveSettings = ApplyStoredSettings(viewer);
   MeasureFont(hwnd, haveSettings);
   viewer.shown.loaded = OpenFirstFile(hwnd);
-  SetHexMode(viewer.settings.hexMode);
+  viewer.document.SetHexMode(viewer.settings.hexMode);
 
   viewer.windows.menu = WinWindowFromID(frame, FID_MENU);
   SetMenuItemAttr(viewer.windows.menu, viewer.settings.codePage, MIA_CHECKED, MIA_CHECKED);

@@ -11,19 +11,20 @@
 
 namespace {
 
-void StopWatch() {
+void StopWatch(Viewer& viewer) {
   Following& following = viewer.following;
   if (following.watch != 0) WinStopFileWatch(following.watch);
   following.watch = 0;
   following.pending = 0;
 }
 
-BOOL AtEnd() {
+BOOL AtEnd(const Viewer& viewer) {
   const Viewport& viewport = viewer.viewport;
   return viewport.topRow >= viewport.maxTopRow ? TRUE : FALSE;
 }
 
 void GoToEnd(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   const RowNumber visible = static_cast<RowNumber>(VisibleRows(viewer));
   const RowNumber rows = viewer.extent.rowCount;
   viewer.viewport.topRow = rows > visible ? rows - visible : 0;
@@ -33,7 +34,8 @@ void GoToEnd(HWND hwnd) {
 
 // Read again from the name; the title says why, once.
 void ReadAgain(HWND hwnd, USHORT why) {
-  const BOOL atEnd = AtEnd();
+  Viewer& viewer = *ViewerOf(hwnd);
+  const BOOL atEnd = AtEnd(viewer);
   ReloadFile(hwnd);
   if (!viewer.shown.loaded) return;
   viewer.following.toEnd = atEnd;
@@ -46,7 +48,7 @@ void ReadAgain(HWND hwnd, USHORT why) {
   WinSetWindowText(viewer.windows.frame ? viewer.windows.frame : WinQueryWindow(hwnd, QW_PARENT), title);
 }
 
-BOOL NameExists() {
+BOOL NameExists(const Viewer& viewer) {
   FILESTATUS3L status{};
   return DosQueryPathInfo(viewer.shown.path, FIL_STANDARDL, &status, sizeof status) == NO_ERROR ? TRUE : FALSE;
 }
@@ -54,13 +56,15 @@ BOOL NameExists() {
 }  // namespace
 
 void FollowCommand(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   Following& following = viewer.following;
   following.on = following.on ? FALSE : TRUE;
   ArmFollow(hwnd);
 }
 
 void ArmFollow(HWND hwnd) {
-  StopWatch();
+  Viewer& viewer = *ViewerOf(hwnd);
+  StopWatch(viewer);
   Following& following = viewer.following;
   following.toEnd = FALSE;
   if (!following.on || !viewer.shown.loaded || viewer.shown.path[0] == '\0') return;
@@ -68,6 +72,7 @@ void ArmFollow(HWND hwnd) {
 }
 
 void OnFileChanged(HWND hwnd, MPARAM mp1) {
+  Viewer& viewer = *ViewerOf(hwnd);
   Following& following = viewer.following;
   if (!following.on || following.watch == 0) return;
   following.pending |= LONGFROMMP(mp1);
@@ -79,9 +84,10 @@ void OnFileChanged(HWND hwnd, MPARAM mp1) {
 }
 
 void OnFollowTimer(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   Following& following = viewer.following;
   // A wait for the loader or a search uses the document as it is: look again after them.
-  if (DocumentWaitRunning() || SearchInProgress()) return;
+  if (DocumentWaitRunning() || viewer.search.InProgress()) return;
   WinStopTimer(viewer.windows.hab, hwnd, ID_FOLLOWTIMER);
   following.timerRunning = FALSE;
   const ULONG kinds = following.pending;
@@ -89,11 +95,11 @@ void OnFollowTimer(HWND hwnd) {
   if (!following.on || !viewer.shown.loaded) return;
   if (kinds & FW_REPLACED) {
     // Rotated away and not made again yet: the old rows stay until a file of the name comes.
-    if (NameExists()) ReadAgain(hwnd, IDS_FOLLOWREPLACED);
+    if (NameExists(viewer)) ReadAgain(hwnd, IDS_FOLLOWREPLACED);
     return;
   }
-  const BOOL atEnd = AtEnd();
-  const APIRET rc = ExtendDocument(nullptr);
+  const BOOL atEnd = AtEnd(viewer);
+  const APIRET rc = viewer.document.Extend(nullptr);
   if (rc == ERROR_FILE_TRUNCATED) {
     ReadAgain(hwnd, IDS_FOLLOWTRUNCATED);
     return;
@@ -104,12 +110,13 @@ void OnFollowTimer(HWND hwnd) {
     following.endTop = viewer.viewport.topRow;
   }
   // What was added is read by the loader; the load timer shows it as it comes, and soon.
-  QueryViewExtent(viewer.extent);
+  QueryViewExtent(*viewer.rows, viewer.extent);
   if (!viewer.extent.loadFinished) WinStartTimer(viewer.windows.hab, hwnd, ID_LOADTIMER, STREAM_TIMER_MS);
   FollowLoaded(hwnd);
 }
 
 void FollowLoaded(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   Following& following = viewer.following;
   if (!following.on) return;
   // The last row may have grown, and new rows may be in view.

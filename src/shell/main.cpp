@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   // Without its library or tables there is no help instance, and help requests go nowhere.
-  CreateMainWindow(hab, first, "vidud.hlp");
+  const HWND frame = CreateMainWindow(hab, first, "vidud.hlp");
 
   QMSG qmsg{};
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
 
-  DestroyMainWindow();
+  DestroyMainWindow(frame);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
   return 0;

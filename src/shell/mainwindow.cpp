@@ -1,5 +1,8 @@
 #include "shell/mainwindow.h"
 
+#include <memory>
+#include <utility>
+
 #include "appearance/colordialog.h"
 #include "fileinfo/fileinfo.h"
 #include "help/help.h"
@@ -27,8 +30,19 @@ void RegisterProgramResources() {
   RegisterViewDialogs();
 }
 
-HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc) {
+namespace {
+// The state of the main window being made, from CreateMainWindow until its client's WM_CREATE takes
+// it over; null at any other time.
+Viewer* beingMade = nullptr;
+}  // namespace
+
+Viewer* TakeViewerBeingMade() { return std::exchange(beingMade, nullptr); }
+
+HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc,
+                      const DocumentOptions& options) {
   RegisterProgramResources();
+  auto made = std::make_unique<Viewer>(options);
+  Viewer& viewer = *made;
   ProgramWindows& windows = viewer.windows;
   windows.hab = hab;
   if (helpLibrary != nullptr) {
@@ -47,22 +61,33 @@ HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibra
     windows.help = WinCreateHelpInstance(hab, &init);
   }
   WinRegisterClass(hab, kClientClass, clientProc != nullptr ? clientProc : ClientWndProc,
-                   CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, 0);
+                   CS_SIZEREDRAW | CS_SYNCPAINT | CS_CLIPCHILDREN, sizeof(Viewer*));
   viewer.first = first;
   ULONG flags = kMainFrameFlags;
   HWND client = NULLHANDLE;
-  windows.frame =
+  beingMade = made.get();
+  const HWND frame =
       WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, nullptr, 0, NULLHANDLE, ID_RESOURCES, &client);
+  // Taken over by the client (which frees it with itself), or never made use of.
+  const bool taken = beingMade == nullptr;
+  beingMade = nullptr;
+  if (taken) made.release();
+  if (frame == NULLHANDLE || client == NULLHANDLE) {
+    if (!taken && windows.help != NULLHANDLE) WinDestroyHelpInstance(windows.help);
+    if (frame != NULLHANDLE) WinDestroyWindow(frame);
+    return NULLHANDLE;
+  }
+  windows.frame = frame;
   windows.client = client;
-  if (windows.frame == NULLHANDLE) return NULLHANDLE;
   WinSetWindowUShort(windows.frame, QWS_ID, kFrameId);
   if (windows.help != NULLHANDLE) WinAssociateHelpInstance(windows.help, windows.frame);
   return windows.frame;
 }
 
-void DestroyMainWindow() {
-  ProgramWindows& windows = viewer.windows;
-  if (windows.frame != NULLHANDLE) WinDestroyWindow(windows.frame);
-  if (windows.help != NULLHANDLE) WinDestroyHelpInstance(windows.help);
-  windows.frame = windows.client = windows.menu = windows.help = NULLHANDLE;
+void DestroyMainWindow(HWND frame) {
+  const Viewer* viewer = ViewerOf(WinWindowFromID(frame, FID_CLIENT));
+  const HWND help = viewer != nullptr ? viewer->windows.help : NULLHANDLE;
+  // The client's state goes with it.
+  WinDestroyWindow(frame);
+  if (help != NULLHANDLE) WinDestroyHelpInstance(help);
 }

@@ -18,8 +18,13 @@ void RegisterProgramResources();
 // After WinInitialize and WinCreateMsgQueue: registers the resources and the client's class, makes
 // the help instance from `helpLibrary` (none when null, or when the library or its tables cannot be
 // read), then the frame with its client, which opens `first` while it is created. The frame, also
-// in viewer.windows; NULLHANDLE when it could not be made. `clientProc` is ClientWndProc, or one that
+// in the client's state (ViewerOf); NULLHANDLE when it could not be made. `clientProc` is ClientWndProc, or one that
 // passes every message on to it (a benchmark watching for the first paint).
-HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc = nullptr);
-// Destroys the frame and the help instance, and forgets the window handles.
-void DestroyMainWindow();
+// `options` are those of the window's document (tests).
+HWND CreateMainWindow(HAB hab, const FirstDocument& first, const char* helpLibrary, PFNWP clientProc = nullptr,
+                      const DocumentOptions& options = {});
+// Destroys the frame made by CreateMainWindow, with the state of its client, and the help instance.
+void DestroyMainWindow(HWND frame);
+// The state CreateMainWindow made for the client being created, handed over once (the client's
+// WM_CREATE takes it); null otherwise.
+Viewer* TakeViewerBeingMade();

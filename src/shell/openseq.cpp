@@ -15,7 +15,7 @@
 
 namespace {
 
-BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
+BOOL ResetViewAfterOpen(Viewer& viewer, APIRET rc, RowNumber lines, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
   viewer.extent.rowCount = lines;
@@ -27,13 +27,13 @@ BOOL ResetViewAfterOpen(APIRET rc, RowNumber lines, APIRET* error) {
   viewer.shown.streamBytesSeen = 0;
   viewer.shown.streamRowsSeen = lines;
   viewer.shown.damageReported = FALSE;
-  FollowByteOrderMark();
+  FollowByteOrderMark(viewer);
   return TRUE;
 }
 
 }  // namespace
 
-void TakeHistoryHeadRecords() {
+void TakeHistoryHeadRecords(Viewer& viewer) {
   ULONG records = 0;
   ULONG fixedLength = 0;
   if (!QueryHistoryHeadRecords(&records, &fixedLength)) return;
@@ -41,25 +41,25 @@ void TakeHistoryHeadRecords() {
   viewer.settings.fixedLength = std::clamp(fixedLength, FIXED_LENGTH_MIN, FIXED_LENGTH_MAX);
 }
 
-BOOL OpenFileAndResetView(const char* fileName, RowNumber requestedTop, APIRET* error) {
+BOOL OpenFileAndResetView(Viewer& viewer, const char* fileName, RowNumber requestedTop, APIRET* error) {
   // The store reads this much before the open returns; beyond it the loader follows.
   const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
   RowNumber lines = 0;
-  SetNextRowFormat(RowFormatOf(viewer.settings));
-  StopHitCount();  // it reads the document being replaced
-  const APIRET rc = OpenDocument(fileName, wanted, &lines);
+  viewer.document.SetNextRowFormat(RowFormatOf(viewer.settings));
+  viewer.search.StopHitCount();  // it reads the document being replaced
+  const APIRET rc = viewer.document.Open(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
-  return ResetViewAfterOpen(rc, lines, error);
+  return ResetViewAfterOpen(viewer, rc, lines, error);
 }
 
-BOOL OpenStreamAndResetView(int fd, APIRET* error) {
+BOOL OpenStreamAndResetView(Viewer& viewer, int fd, APIRET* error) {
   RowNumber lines = 0;
-  SetNextRowFormat(RowFormatOf(viewer.settings));
-  StopHitCount();
-  const APIRET rc = OpenDocumentStream(fd, LINES_BEYOND_TOP, &lines);
+  viewer.document.SetNextRowFormat(RowFormatOf(viewer.settings));
+  viewer.search.StopHitCount();
+  const APIRET rc = viewer.document.OpenStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';
-  return ResetViewAfterOpen(rc, lines, error);
+  return ResetViewAfterOpen(viewer, rc, lines, error);
 }
 
 namespace {
@@ -92,6 +92,7 @@ OpenerTraits TraitsOf(Opener opener) {
 
 // The file dialog of command Open: a chosen directory brings the dialog back on that directory.
 BOOL ChooseForOpen(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   for (;;) {
     if (!ChooseFile(hwnd, openDialogTitle, "*", viewer.shown.path)) return FALSE;
     if (!IsDirectory(viewer.shown.path)) return TRUE;
@@ -104,12 +105,13 @@ BOOL ChooseForOpen(HWND hwnd) {
 
 // Fills filePath with the opener's name; FALSE when the opener was cancelled.
 BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry) {
+  Viewer& viewer = *ViewerOf(hwnd);
   switch (opener) {
     case Opener::Open:
       return ChooseForOpen(hwnd);
     case Opener::Pick:
     case Opener::Previous:
-      TakeHistoryHeadRecords();
+      TakeHistoryHeadRecords(viewer);
       PopHistory(viewer.shown.path, &entry->topRow, &entry->leftOffset, &entry->hexMode);
       return viewer.shown.path[0] != '\0';
     case Opener::File:
@@ -137,6 +139,7 @@ BOOL ObtainName(HWND hwnd, Opener opener, const char* name, HistoryPlace* entry)
 }  // namespace
 
 void ShowDocument(HWND hwnd, HWND frame) {
+  Viewer& viewer = *ViewerOf(hwnd);
   char title[CCHMAXPATH + 64];
   if (viewer.shown.loaded) {
     std::snprintf(title, sizeof title, titleFormat, viewer.shown.path);
@@ -147,15 +150,16 @@ void ShowDocument(HWND hwnd, HWND frame) {
   } else {
     std::snprintf(title, sizeof title, "%s", productTitle);
   }
-  if (viewer.shown.loaded || viewer.extent.stream) AppendRowFormatToTitle(title, sizeof title);
+  if (viewer.shown.loaded || viewer.extent.stream) AppendRowFormatToTitle(viewer, title, sizeof title);
   WinSetWindowText(frame, title);
   ArmFollow(hwnd);
 }
 
 void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
+  Viewer& viewer = *ViewerOf(hwnd);
   // A command queued before a search began is dispatched by the search's modal loops; the document
   // must not change under the search thread.
-  if (SearchInProgress()) return;
+  if (viewer.search.InProgress()) return;
   OpenerTraits traits = TraitsOf(opener);
   HistoryPlace entry{0, 0, viewer.settings.hexMode};
   char previousPath[CCHMAXPATH];
@@ -177,13 +181,14 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
   }
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, traits.takesEntry ? entry.topRow : 0, &openError);
+  viewer.shown.loaded =
+      OpenFileAndResetView(viewer, viewer.shown.path, traits.takesEntry ? entry.topRow : 0, &openError);
   ShowWaitPointer(FALSE);
   if (traits.takesEntry) {
     viewer.viewport.topRow = entry.topRow;
     viewer.viewport.leftOffset = entry.leftOffset;
     viewer.settings.hexMode = entry.hexMode;
-    SetHexMode(viewer.settings.hexMode);
+    viewer.document.SetHexMode(viewer.settings.hexMode);
   }
   if (viewer.shown.loaded && traits.enablesFileInfo)
     SetMenuItemAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED, 0);
@@ -194,7 +199,8 @@ void OpenAndShowFile(HWND hwnd, Opener opener, const char* name) {
 }
 
 void ReloadFile(HWND hwnd) {
-  if (SearchInProgress()) return;
+  Viewer& viewer = *ViewerOf(hwnd);
+  if (viewer.search.InProgress()) return;
   // A stream cannot be read again, and with nothing shown there is nothing to read.
   if (viewer.shown.path[0] == '\0') {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
@@ -203,7 +209,7 @@ void ReloadFile(HWND hwnd) {
   const Viewport place = viewer.viewport;
   ShowWaitPointer(TRUE);
   APIRET openError = NO_ERROR;
-  viewer.shown.loaded = OpenFileAndResetView(viewer.shown.path, place.topRow, &openError);
+  viewer.shown.loaded = OpenFileAndResetView(viewer, viewer.shown.path, place.topRow, &openError);
   ShowWaitPointer(FALSE);
   if (viewer.shown.loaded) {
     // As a file reopened from the history: the rows beyond what the open read are waited for, and a

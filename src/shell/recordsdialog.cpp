@@ -90,6 +90,7 @@ void RegisterRecordsDialogs() {
 }
 
 void RecordsCommand(HWND hwnd, USHORT command) {
+  Viewer& viewer = *ViewerOf(hwnd);
   ViewSettings& settings = viewer.settings;
   switch (command) {
     case IDM_RECORDS_FIXED: {
@@ -110,7 +111,7 @@ void RecordsCommand(HWND hwnd, USHORT command) {
   ApplyRowFormat(hwnd);
 }
 
-void SetRecordsMenuState(HWND hwndMenu) {
+void SetRecordsMenuState(const Viewer& viewer, HWND hwndMenu) {
   const USHORT records = viewer.settings.records;
   SetMenuItemAttr(hwndMenu, IDM_RECORDS_LINEENDS, MIA_CHECKED, records == RECORDS_LINE_ENDS ? MIA_CHECKED : 0);
   SetMenuItemAttr(hwndMenu, IDM_RECORDS_FIXED, MIA_CHECKED, records == RECORDS_FIXED ? MIA_CHECKED : 0);
@@ -124,8 +125,9 @@ void SetRecordsMenuState(HWND hwndMenu) {
 }
 
 void ReportRecordDamage(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   if (viewer.shown.damageReported || viewer.settings.records != RECORDS_VARIABLE) return;
-  const ByteOffset damage = QueryRecordDamage();
+  const ByteOffset damage = viewer.document.QueryRecordDamage();
   if (damage == NO_RECORD_DAMAGE) return;
   // Before the box: the load timer goes on ticking in its modal loop.
   viewer.shown.damageReported = TRUE;

@@ -4,6 +4,8 @@
 
 #include <platform.h>
 
+#include "shell/viewer.h"
+
 inline constexpr ULONG IDD_FIXEDLENGTH = 5200;
 inline constexpr USHORT IDC_FIXEDLENGTH = 5201;
 
@@ -15,6 +17,6 @@ void RegisterRecordsDialogs();
 // The three commands of Options > Records.
 void RecordsCommand(HWND hwnd, USHORT command);
 // Checks the item of the record setting and names the fixed length in its item.
-void SetRecordsMenuState(HWND hwndMenu);
+void SetRecordsMenuState(const Viewer& viewer, HWND hwndMenu);
 // Once per document, when its variable records have ended at a damaged descriptor: a message box.
 void ReportRecordDamage(HWND hwnd);

@@ -20,11 +20,11 @@ RowFormat RowFormatOf(const ViewSettings& settings) {
   return format;
 }
 
-void FollowByteOrderMark() {
+void FollowByteOrderMark(Viewer& viewer) {
   ViewSettings& settings = viewer.settings;
   ShownFile& shown = viewer.shown;
   BYTE mark[2] = {};
-  const ULONG read = PeekDocumentBytes(0, mark, sizeof mark);
+  const ULONG read = viewer.document.PeekBytes(0, mark, sizeof mark);
   const USHORT found = read == 2 && mark[0] == 0xFF && mark[1] == 0xFE   ? CP_UTF16LE
                        : read == 2 && mark[0] == 0xFE && mark[1] == 0xFF ? CP_UTF16BE
                                                                          : 0;
@@ -43,35 +43,37 @@ void FollowByteOrderMark() {
   if (settings.fontInUse) settings.fontAttrs.usCodePage = next;
   if (viewer.windows.menu != NULLHANDLE) SetMenuItemAttr(viewer.windows.menu, next, MIA_CHECKED, MIA_CHECKED);
   // Just opened: the rows read so far are few, and read again at once in the new format.
-  SetRowFormat(RowFormatOf(settings));
+  viewer.document.SetRowFormat(RowFormatOf(settings));
 }
 
 void ApplyRowFormat(HWND hwnd) {
+  Viewer& viewer = *ViewerOf(hwnd);
   const RowFormat format = RowFormatOf(viewer.settings);
-  if (format == QueryRowFormat()) return;
+  if (format == viewer.document.QueryRowFormat()) return;
   // Hex rows do not change: only text rows need the byte the view stands on.
   const BOOL text = viewer.settings.hexMode ? FALSE : TRUE;
-  const ByteOffset top = text ? QueryRowOffset(viewer.viewport.topRow) : 0;
-  if (!SetRowFormat(format)) return;
+  const ByteOffset top = text ? viewer.document.QueryRowOffset(viewer.viewport.topRow) : 0;
+  if (!viewer.document.SetRowFormat(format)) return;
   viewer.hit.shown = FALSE;
   if (text) {
-    const BOOL running = WaitForDocument(hwnd, [top] {
+    const Document& document = viewer.document;
+    const BOOL running = WaitForDocument(hwnd, [&document, top] {
       ULONG loaded = 0;
-      QueryExtent(nullptr, nullptr, &loaded);
-      return loaded != 0 || QueryBytesRead() > top;
+      document.QueryExtent(nullptr, nullptr, &loaded);
+      return loaded != 0 || document.QueryBytesRead() > top;
     });
     if (!running) return;
-    viewer.viewport.topRow = QueryRowAt(top);
+    viewer.viewport.topRow = viewer.document.QueryRowAt(top);
   }
   viewer.shown.damageReported = FALSE;
-  QueryViewExtent(viewer.extent);
+  QueryViewExtent(*viewer.rows, viewer.extent);
   SyncScrollBars(viewer);
   // The title names the new format, and the load timer follows the new index.
   ShowDocument(hwnd, WinQueryWindow(hwnd, QW_PARENT));
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void AppendRowFormatToTitle(char* title, size_t size) {
+void AppendRowFormatToTitle(const Viewer& viewer, char* title, size_t size) {
   const USHORT cp = viewer.settings.codePage;
   if (IsUtf16CodePage(cp)) {
     const size_t used = std::strlen(title);

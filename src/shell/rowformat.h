@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "document.h"
+#include "shell/viewer.h"
 #include "view/view.h"
 
 // The row format the settings ask for: line ends of the code page (EBCDIC or the rest), records.
@@ -17,7 +18,7 @@ void ApplyRowFormat(HWND hwnd);
 // After an open: a document that starts with a UTF-16 byte-order mark is shown in UTF-16 of that
 // order (indexed again at once); the next one without a mark goes back to the code page chosen
 // before.
-void FollowByteOrderMark();
+void FollowByteOrderMark(Viewer& viewer);
 // What the title adds for UTF-16 (" (UTF-16LE)", with ", byte-order mark" when it was found so)
 // and for rows cut into records: " (Fixed length N)", " (Variable records)".
-void AppendRowFormatToTitle(char* title, size_t size);
+void AppendRowFormatToTitle(const Viewer& viewer, char* title, size_t size);

@@ -1,3 +1,5 @@
 #include "shell/viewer.h"
 
-Viewer viewer;
+Viewer::Viewer(const DocumentOptions& options) : document(options) { rows = &allRows; }
+
+Viewer* ViewerOf(HWND client) { return static_cast<Viewer*>(WinQueryWindowPtr(client, 0)); }

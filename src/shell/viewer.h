@@ -1,4 +1,5 @@
-// The main window's state, owned by the shell: the view (settings, cell, extent, viewport, hit and
+// The main window's state, owned by the main window (its client's window words): the document and
+// the rows shown of it, the search over them, the view (settings, cell, extent, viewport, hit and
 // scroll bars), the file shown and the program's windows. Subsystems get the parts they need as
 // parameters.
 #pragma once
@@ -6,6 +7,8 @@
 #include <platform.h>
 
 #include "document.h"
+#include "rowset.h"
+#include "search/search.h"
 #include "view/view.h"
 
 // What the main window opens while it is created.
@@ -43,10 +46,18 @@ struct ProgramWindows {
 };
 
 struct Viewer : View {
+  explicit Viewer(const DocumentOptions& options = {});
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  Document document;  // before the rows and the search over it
+  AllRows allRows{document};
+  Search search{allRows};
   ShownFile shown;
   Following following;
   ProgramWindows windows;
   FirstDocument first;  // consumed by the client's creation
 };
 
-extern Viewer viewer;
+// The state of the main window whose client is `client`; null for any other window.
+Viewer* ViewerOf(HWND client);

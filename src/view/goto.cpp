@@ -57,19 +57,24 @@ BOOL ReadNumber(const char* from, const char* to, int base, std::uint64_t* value
   return TRUE;
 }
 
-// The view the open dialog works for (it is modal: one at a time), from its creation data, and the
+// What the dialog works on, from its creation data, kept in its window words: the view, and the
 // row it found.
-View* shownView = nullptr;
-RowNumber chosenRow = 0;
+struct GotoWork {
+  View& view;
+  RowNumber chosenRow = 0;
+};
+
+GotoWork& WorkOf(HWND dialog) { return *static_cast<GotoWork*>(WinQueryWindowPtr(dialog, QWL_USER)); }
 
 // Text mode: a line beyond the rows the loader has found so far may still come; wait for it, or for
 // the end of loading, before the number is judged.
 void AwaitLine(HWND dialog, View& view, RowNumber row) {
   Extent& extent = view.extent;
-  QueryViewExtent(extent);
+  const RowSet& rows = *view.rows;
+  QueryViewExtent(rows, extent);
   if (view.settings.hexMode || extent.loadFinished || extent.stream || row < extent.rowCount) return;
-  WaitForDocument(WinQueryWindow(dialog, QW_OWNER), [&extent, row] {
-    QueryViewExtent(extent);
+  WaitForDocument(WinQueryWindow(dialog, QW_OWNER), [&rows, &extent, row] {
+    QueryViewExtent(rows, extent);
     return extent.loadFinished || row < extent.rowCount;
   });
 }
@@ -77,15 +82,16 @@ void AwaitLine(HWND dialog, View& view, RowNumber row) {
 void TakeInput(HWND dialog) {
   char text[kInputSize] = {};
   WinQueryDlgItemText(dialog, IDC_GOTOVALUE, sizeof text, text);
-  View& view = *shownView;
+  GotoWork& work = WorkOf(dialog);
+  View& view = work.view;
   const BOOL hex = view.settings.hexMode ? TRUE : FALSE;
   // Judged once for its form against no end, then, after any wait, against the document's.
   GotoAnswer answer =
       ParseGotoInput(text, hex, std::numeric_limits<RowNumber>::max(), std::numeric_limits<std::uint64_t>::max());
   if (answer.valid) {
     AwaitLine(dialog, view, answer.row);
-    QueryViewExtent(view.extent);
-    answer = ParseGotoInput(text, hex, view.extent.rowCount, QueryDocumentSize());
+    QueryViewExtent(*view.rows, view.extent);
+    answer = ParseGotoInput(text, hex, view.extent.rowCount, view.rows->Source().QuerySize());
   }
   if (!answer.valid) {
     WinSetDlgItemText(dialog, IDC_GOTOMESSAGE, answer.message.c_str());
@@ -93,7 +99,7 @@ void TakeInput(HWND dialog) {
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_GOTOVALUE));
     return;
   }
-  chosenRow = answer.row;
+  work.chosenRow = answer.row;
   WinDismissDlg(dialog, TRUE);
 }
 
@@ -131,8 +137,8 @@ GotoAnswer ParseGotoInput(const char* text, BOOL hexMode, RowNumber rows, std::u
 MRESULT GotoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      shownView = static_cast<View*>(PVOIDFROMMP(mp2));
-      const BOOL hex = shownView->settings.hexMode ? TRUE : FALSE;
+      WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
+      const BOOL hex = WorkOf(hwnd).view.settings.hexMode ? TRUE : FALSE;
       WinSetWindowText(hwnd, Loaded(hex ? IDS_GOTOOFFSETTITLE : IDS_GOTOLINETITLE).c_str());
       WinSetDlgItemText(hwnd, IDC_GOTOPROMPT, Loaded(hex ? IDS_GOTOOFFSETPROMPT : IDS_GOTOLINEPROMPT).c_str());
       CenterDialog(hwnd);
@@ -163,8 +169,9 @@ void RegisterViewDialogs() {
 
 void GoToCommand(HWND hwnd, View& view) {
   // A dialog that could not be made answers DID_ERROR, which must not count as Go.
-  if (WinDlgBox(HWND_DESKTOP, hwnd, GotoDlgProc, NULLHANDLE, IDD_GOTO, &view) != TRUE) return;
-  view.viewport.topRow = chosenRow;
+  GotoWork work{view};
+  if (WinDlgBox(HWND_DESKTOP, hwnd, GotoDlgProc, NULLHANDLE, IDD_GOTO, &work) != TRUE) return;
+  view.viewport.topRow = work.chosenRow;
   view.viewport.leftOffset = 0;
   // Near the end the row cannot stand at the top; the range then keeps the last page in view.
   SyncScrollBars(view);

@@ -19,15 +19,16 @@ char rawRow[ROW_BUFFER_SIZE];  // the row as fetched, while its marks are drawn
 // of the window can be read, or loading has ended. FALSE when the program is ending meanwhile.
 BOOL WaitForVisibleRows(HWND hwnd, View& view) {
   Extent& extent = view.extent;
-  QueryViewExtent(extent);
+  const RowSet& rows = *view.rows;
+  QueryViewExtent(rows, extent);
   // A stream's rows may never come: its paints draw what has arrived, and the load timer paints
   // again as more arrives.
   if (extent.loadFinished || extent.stream || DocumentWaitRunning()) return TRUE;
   const RowNumber need = view.viewport.topRow + static_cast<RowNumber>(VisibleRows(view));
-  if (QueryReadyRows() > need) return TRUE;
-  const BOOL running = WaitForDocument(hwnd, [&extent, need] {
-    QueryViewExtent(extent);
-    return extent.loadFinished || QueryReadyRows() > need;
+  if (rows.QueryReadyRows() > need) return TRUE;
+  const BOOL running = WaitForDocument(hwnd, [&rows, &extent, need] {
+    QueryViewExtent(rows, extent);
+    return extent.loadFinished || rows.QueryReadyRows() > need;
   });
   // Paints during the wait drew only what was there: draw it all again.
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -85,8 +86,9 @@ void MarkCut(HPS hps, LONG y, LONG rowHeight) {
 // The margin covers what the rows drew under it (a row scrolled sideways) and holds each row's
 // number, counted from 1 and set right, in the view's colours. Digits are drawn in UTF-8, which
 // every code page of the view would not show as digits.
-void PaintLineNumbers(HPS hps, const ViewSettings& settings, const Viewport& viewport, const RECTL& update,
-                      long long first, long long last, LONG margin, LONG cellWidth, LONG rowHeight) {
+void PaintLineNumbers(HPS hps, const RowSet& rows, const ViewSettings& settings, const Viewport& viewport,
+                      const RECTL& update, long long first, long long last, LONG margin, LONG cellWidth,
+                      LONG rowHeight) {
   const RECTL cover{0, update.yBottom, margin, update.yTop};
   WinFillRect(hps, &cover, settings.backColor);
   const USHORT rowsCp = GpiQueryCp(hps);
@@ -95,7 +97,9 @@ void PaintLineNumbers(HPS hps, const ViewSettings& settings, const Viewport& vie
   for (long long row = first; row < last; ++row) {
     y -= rowHeight;
     char number[24];
-    const int length = std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(row + 1));
+    const int length =
+        std::snprintf(number, sizeof number, "%llu",
+                      static_cast<unsigned long long>(rows.DocumentRow(static_cast<RowNumber>(row)) + 1));
     const POINTL at{margin - (length + 1) * cellWidth, y};
     GpiCharStringAt(hps, &at, length, number);
   }
@@ -171,8 +175,8 @@ void ExpandTabs(char* row, USHORT* length, USHORT width) {
   *length = static_cast<USHORT>(out);
 }
 
-PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& viewport, const Extent& extent,
-                      const RECTL& update, BOOL exactRange, const Hit* hit) {
+PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings, const Viewport& viewport,
+                      const Extent& extent, const RECTL& update, BOOL exactRange, const Hit* hit) {
   const bool marking = hit != nullptr && hit->shown && hit->marker;
   BOOL clockShown = FALSE;
   if (settings.fontInUse) {
@@ -189,7 +193,7 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
 
-  const RowNumber ready = extent.loadFinished ? extent.rowCount : QueryReadyRows();
+  const RowNumber ready = extent.loadFinished ? extent.rowCount : rows.QueryReadyRows();
 
   PaintedRows painted;
   // Signed, so that an update band above the client's top works out as rows above the top row.
@@ -210,7 +214,7 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
     ULONG fetched = 0;
     BOOL longer = FALSE;
     if (static_cast<RowNumber>(row) >= ready ||
-        GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched, &longer) != DOCUMENT_OK)
+        rows.GetDisplayLine(static_cast<RowNumber>(row), rowBuffer, ROW_BUFFER_SIZE, &fetched, &longer) != DOCUMENT_OK)
       fetched = 0;
     USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE));
     const USHORT rawLength = length;
@@ -227,7 +231,7 @@ PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& vie
   }
 
   if (margin > 0)
-    PaintLineNumbers(hps, settings, viewport, update, first, last, margin, metrics.lMaxCharInc, rowHeight);
+    PaintLineNumbers(hps, rows, settings, viewport, update, first, last, margin, metrics.lMaxCharInc, rowHeight);
 
   GpiSetCp(hps, savedCp);
   if (settings.fontInUse) {
@@ -255,7 +259,7 @@ void PaintHit(HPS hps, const View& view) {
   // instead, a client that leaves lineHeight - 1 pixels below that row would select the next row too.
   const LONG yTop = viewport.clientHeight - offset * view.cell.lineHeight;
   const RECTL band{0, yTop - 1, viewport.clientWidth, yTop};
-  PaintRows(hps, view.settings, viewport, view.extent, band, TRUE);
+  PaintRows(hps, *view.rows, view.settings, viewport, view.extent, band, TRUE);
 }
 
 void OnPaint(HWND hwnd, View& view) {
@@ -268,7 +272,8 @@ void OnPaint(HWND hwnd, View& view) {
   GpiSetBackColor(hps, settings.backColor);
   GpiSetBackMix(hps, BM_LEAVEALONE);
   WinFillRect(hps, &update, settings.backColor);
-  const PaintedRows painted = PaintRows(hps, settings, view.viewport, view.extent, update, FALSE, &view.hit);
+  const PaintedRows painted =
+      PaintRows(hps, *view.rows, settings, view.viewport, view.extent, update, FALSE, &view.hit);
   view.cell = painted.cell;
   view.extent.longestLine = std::max(view.extent.longestLine, painted.widestRow);
   PaintSelection(hps, view);

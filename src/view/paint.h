@@ -21,8 +21,8 @@ struct PaintedRows {
 // reached stay blank: painting never waits.
 // With a shown hit that has a marker, each row drawn gets its marks: the hit's text in swapped
 // colours, other hits (when the settings ask for them) on the marking colour.
-PaintedRows PaintRows(HPS hps, const ViewSettings& settings, const Viewport& viewport, const Extent& extent,
-                      const RECTL& update, BOOL exactRange, const Hit* hit = nullptr);
+PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings, const Viewport& viewport,
+                      const Extent& extent, const RECTL& update, BOOL exactRange, const Hit* hit = nullptr);
 // Draws the hit's row again in swapped colours, when it is shown, on screen and has no marker.
 void PaintHit(HPS hps, const View& view);
 // The colours of the other hits on screen: text and background.

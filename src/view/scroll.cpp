@@ -10,7 +10,7 @@ namespace {
 // A scroll while the file loads works on the rows read so far.
 void RefreshExtentWhileLoading(View& view) {
   if (view.extent.loadFinished) return;
-  QueryViewExtent(view.extent);
+  QueryViewExtent(*view.rows, view.extent);
   SyncScrollBars(view);
 }
 
@@ -36,8 +36,9 @@ void JumpTo(HWND hwnd, Viewport& viewport, RowNumber topRow) {
 void GoToEnd(HWND hwnd, View& view) {
   Extent& extent = view.extent;
   if (!extent.loadFinished) {
-    const BOOL running = WaitForDocument(hwnd, [&extent] {
-      QueryViewExtent(extent);
+    const RowSet& rows = *view.rows;
+    const BOOL running = WaitForDocument(hwnd, [&rows, &extent] {
+      QueryViewExtent(rows, extent);
       return extent.loadFinished != 0;
     });
     if (!running) return;

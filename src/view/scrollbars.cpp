@@ -61,8 +61,8 @@ void SyncScrollBars(View& view) {
   viewport.maxLeftOffset = static_cast<LONG>(std::min<std::uint64_t>(maxLeft, 0x7FFFFFFF));
 }
 
-void QueryViewExtent(Extent& extent) {
-  if (QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished) != DOCUMENT_OK) return;
+void QueryViewExtent(const RowSet& rows, Extent& extent) {
+  if (rows.QueryExtent(&extent.rowCount, &extent.longestLine, &extent.loadFinished) != DOCUMENT_OK) return;
   // A row shows at most a row buffer of its line (the cut is marked), and the range ends there.
   extent.longestLine = std::min<ULONG>(extent.longestLine, ROW_BUFFER_SIZE);
 }

@@ -24,7 +24,7 @@ struct ShownRow {
 void FetchShownRow(const View& view, RowNumber row, ShownRow* shown) {
   ULONG fetched = 0;
   shown->length = 0;
-  if (GetDisplayLine(row, shown->text, ROW_BUFFER_SIZE, &fetched) != DOCUMENT_OK) return;
+  if (view.rows->GetDisplayLine(row, shown->text, ROW_BUFFER_SIZE, &fetched) != DOCUMENT_OK) return;
   USHORT length = static_cast<USHORT>(std::min<ULONG>(fetched, ROW_BUFFER_SIZE - 1));
   if (!view.settings.hexMode) ExpandTabs(shown->text, &length, view.settings.tabWidth);
   shown->length = length;
@@ -444,8 +444,9 @@ void CopyCommand(HWND hwnd, View& view) {
   // A selection to the end of a file still loading takes the rows to its end.
   if (end.row >= RowCount(view) && !view.extent.loadFinished && !view.extent.stream) {
     Extent& extent = view.extent;
-    if (!WaitForDocument(hwnd, [&extent] {
-          QueryViewExtent(extent);
+    const RowSet& rows = *view.rows;
+    if (!WaitForDocument(hwnd, [&rows, &extent] {
+          QueryViewExtent(rows, extent);
           return extent.loadFinished != 0;
         }))
       return;
@@ -454,7 +455,7 @@ void CopyCommand(HWND hwnd, View& view) {
   const BOOL whole = start == TextPoint{} && end.row >= RowCount(view);
   std::string text;
   ShowWaitPointer(TRUE);
-  const BOOL copied = (whole && QueryDocumentSize() > COPY_LIMIT) ? FALSE : SelectedText(view, &text);
+  const BOOL copied = (whole && view.rows->Source().QuerySize() > COPY_LIMIT) ? FALSE : SelectedText(view, &text);
   ShowWaitPointer(FALSE);
   if (copied && text.empty()) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);

@@ -12,8 +12,7 @@
 #include <functional>
 #include <vector>
 
-// A display row: a text line or a hex row of 16 bytes; any file's rows can be numbered.
-using RowNumber = std::uint64_t;
+#include "rowset.h"
 
 // The choices kept in the profile.
 struct ViewSettings {
@@ -104,6 +103,8 @@ struct ScrollBars {
 };
 
 struct View {
+  // The rows shown, over the document; owned by the window's state, which outlives the view's use.
+  const RowSet* rows = nullptr;
   ViewSettings settings;
   FontCell cell;
   Extent extent;
@@ -122,8 +123,8 @@ ULONG MarginColumns(const ViewSettings& settings, const Extent& extent);
 LONG VisibleRows(const View& view);
 LONG VisibleColumns(const View& view);
 
-// Asks the document for its extent; keeps the old values when it cannot.
-void QueryViewExtent(Extent& extent);
+// Asks the rows shown for their extent; keeps the old values when it cannot.
+void QueryViewExtent(const RowSet& rows, Extent& extent);
 // A scroll bar carries 16-bit positions: a range of positions 0..maximum beyond them maps onto it in
 // proportion, the thumb's ends standing for the first and the last position.
 USHORT ScrollBarPosition(std::uint64_t position, std::uint64_t maximum);

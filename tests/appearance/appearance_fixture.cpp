@@ -18,9 +18,9 @@ std::vector<SHORT> lineHeights;
 PFNWP clientProc = nullptr;
 
 std::string FontInUse() {
-  if (!viewer.settings.fontInUse) return "default";
-  std::string face(viewer.settings.fontAttrs.szFacename, strnlen(viewer.settings.fontAttrs.szFacename, FACESIZE));
-  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewer.settings.pointSize);
+  if (!viewer().settings.fontInUse) return "default";
+  std::string face(viewer().settings.fontAttrs.szFacename, strnlen(viewer().settings.fontAttrs.szFacename, FACESIZE));
+  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewer().settings.pointSize);
 }
 
 MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -28,7 +28,7 @@ MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MRESULT result = clientProc(hwnd, msg, mp1, mp2);
   if (msg == WM_PAINT) {
     logEntries.push_back("paint " + FontInUse());
-    lineHeights.push_back(viewer.cell.lineHeight);
+    lineHeights.push_back(viewer().cell.lineHeight);
   }
   return result;
 }
@@ -36,7 +36,7 @@ MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 void ClientLog::Start() {
-  PFNWP previous = WinSubclassWindow(viewer.windows.client, LoggingClientProc);
+  PFNWP previous = WinSubclassWindow(viewer().windows.client, LoggingClientProc);
   if (previous != LoggingClientProc) clientProc = previous;
   Clear();
 }
@@ -49,4 +49,4 @@ void ClientLog::Clear() {
 const std::vector<std::string>& ClientLog::Entries() { return logEntries; }
 std::vector<SHORT>& ClientLog::LineHeights() { return lineHeights; }
 
-QImage AppearanceTest::ClientPixels() { return WindowBackingStore(viewer.windows.client); }
+QImage AppearanceTest::ClientPixels() { return WindowBackingStore(viewer().windows.client); }

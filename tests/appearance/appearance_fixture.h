@@ -41,19 +41,19 @@ class AppearanceTest : public ViewerTest {
     StartViewer({MakeFile("view.txt", content)});
     WaitForLoad();
     SizeClient(400, 200);
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
     Pump();
     ClientLog::Start();
   }
 
   static void Command(USHORT id) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
   // Runs an action that opens a modal dialog while `steps` answer it, each once the client has
   // painted what the last one caused. A dialog the script leaves open is closed, and fails the test.
   static void RunDialog(std::vector<DialogStep> steps, const std::function<void()>& action) {
-    DialogScript::PaintsFirst(viewer.windows.client);
+    DialogScript::PaintsFirst(viewer().windows.client);
     EXPECT_TRUE(DialogScript::Run(std::move(steps), action)) << "the dialog ended before the script, or stayed open";
   }
 

@@ -28,8 +28,8 @@ TEST_F(ColorDialog, ListsAreSortedAndPreselectTheViewsColours) {
   StartOnFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    viewer.settings.foreColor = c.fore;
-    viewer.settings.backColor = c.back;
+    viewer().settings.foreColor = c.fore;
+    viewer().settings.backColor = c.back;
     std::vector<std::string> left, right;
     std::string leftSelected, rightSelected;
     bool handlesMatchNames = true;
@@ -75,8 +75,8 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
   StartOnFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    viewer.settings.foreColor = c.fore;
-    viewer.settings.backColor = c.back;
+    viewer().settings.foreColor = c.fore;
+    viewer().settings.backColor = c.back;
     ClientLog::Clear();
     RunDialog({[&c](HWND dialog) {
                 if (c.pickLeft) SelectItem(dialog, IDC_FOREGROUND, c.pickLeft);
@@ -88,8 +88,8 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
               }},
               [] { Command(IDM_COLOR); });
     Pump();
-    EXPECT_EQ(viewer.settings.foreColor, c.wantFore);
-    EXPECT_EQ(viewer.settings.backColor, c.wantBack);
+    EXPECT_EQ(viewer().settings.foreColor, c.wantFore);
+    EXPECT_EQ(viewer().settings.backColor, c.wantBack);
     EXPECT_EQ(ClientLog::Entries().size(), c.repaint ? 1u : 0u);
   }
 }
@@ -97,8 +97,8 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
 // The focus starts in a list, and Enter there is the default button, Set.
 TEST_F(ColorDialog, EnterInAListSets) {
   StartOnFile();
-  viewer.settings.foreColor = 15;
-  viewer.settings.backColor = -1;
+  viewer().settings.foreColor = 15;
+  viewer().settings.backColor = -1;
   // Only one step: if Enter leaves the dialog open, the script's safety timer cancels it.
   RunDialog({[](HWND dialog) {
               SelectItem(dialog, IDC_FOREGROUND, "Red");
@@ -110,8 +110,8 @@ TEST_F(ColorDialog, EnterInAListSets) {
             }},
             [] { Command(IDM_COLOR); });
   EXPECT_FALSE(DialogScript::TimedOut());
-  EXPECT_EQ(viewer.settings.foreColor, CLR_RED);
-  EXPECT_EQ(viewer.settings.backColor, CLR_BLUE);
+  EXPECT_EQ(viewer().settings.foreColor, CLR_RED);
+  EXPECT_EQ(viewer().settings.backColor, CLR_BLUE);
 }
 
 TEST_F(ColorDialog, TheViewIsPaintedInTheChosenColours) {
@@ -126,7 +126,7 @@ TEST_F(ColorDialog, TheViewIsPaintedInTheChosenColours) {
   Pump();
   const QImage pixels = ClientPixels();
   ASSERT_FALSE(pixels.isNull());
-  const SHORT row = viewer.cell.lineHeight;
+  const SHORT row = viewer().cell.lineHeight;
   EXPECT_EQ(pixels.pixelColor(2, row / 2), QColor(255, 0, 0)) << "the text";
   EXPECT_EQ(pixels.pixelColor(2, 3 * row), QColor(0, 0, 255)) << "below the last row";
   EXPECT_EQ(pixels.pixelColor(398, row / 2), QColor(0, 0, 255)) << "right of the text";

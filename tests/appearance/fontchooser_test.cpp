@@ -78,7 +78,7 @@ TEST_F(FontChooser, ApplyOkAndCancelChangeTheViewAndRepaintIt) {
     SCOPED_TRACE(c.name);
     fontDialogState = FontDialogState{};
     StartOnFile();
-    const SHORT defaultHeight = viewer.cell.lineHeight;
+    const SHORT defaultHeight = viewer().cell.lineHeight;
     std::vector<DialogStep> steps;
     for (const ChooserPress& press : c.presses)
       steps.push_back([press](HWND dialog) {
@@ -89,9 +89,9 @@ TEST_F(FontChooser, ApplyOkAndCancelChangeTheViewAndRepaintIt) {
     RunDialog(steps, [] { Command(IDM_FONT); });
     Pump();
     EXPECT_EQ(ClientLog::Entries(), c.log);
-    EXPECT_EQ(std::string(viewer.settings.fontAttrs.szFacename), c.face);
-    EXPECT_EQ(viewer.settings.pointSize, c.pointSize);
-    EXPECT_EQ(viewer.settings.fontInUse, c.fontInUse);
+    EXPECT_EQ(std::string(viewer().settings.fontAttrs.szFacename), c.face);
+    EXPECT_EQ(viewer().settings.pointSize, c.pointSize);
+    EXPECT_EQ(viewer().settings.fontInUse, c.fontInUse);
     EXPECT_EQ(fontDialogState.initialized, c.presses.back().button == DID_OK);
     // The 20-point font really was drawn: its rows are taller than the default font's.
     if (c.log.size() > 1) {
@@ -137,15 +137,15 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
              }},
             [] { Command(IDM_FONT); });
   EXPECT_EQ(family, general);
-  EXPECT_STREQ(viewer.settings.fontAttrs.szFacename, "DejaVu Serif Bold");
-  EXPECT_EQ(viewer.settings.pointSize, 160);
+  EXPECT_STREQ(viewer().settings.fontAttrs.szFacename, "DejaVu Serif Bold");
+  EXPECT_EQ(viewer().settings.pointSize, 160);
 
   RunDialog({inspect(&family, &style, &size, &id), [](HWND dialog) { Press(dialog, DID_CANCEL); }},
             [] { Command(IDM_FONT); });
   EXPECT_EQ(family, "DejaVu Serif");
   EXPECT_EQ(style, "Bold");
   EXPECT_EQ(size, "16");
-  EXPECT_STREQ(viewer.settings.fontAttrs.szFacename, "DejaVu Serif Bold") << "a cancel without Apply changes nothing";
+  EXPECT_STREQ(viewer().settings.fontAttrs.szFacename, "DejaVu Serif Bold") << "a cancel without Apply changes nothing";
 }
 
 TEST_F(FontChooser, AFontRestoredFromTheProfileIsPresetAsTheFamily) {
@@ -159,7 +159,7 @@ TEST_F(FontChooser, AFontRestoredFromTheProfileIsPresetAsTheFamily) {
   record.tabWidth = 8;
   ASSERT_TRUE(WriteSettings(record));
   StartOnFile();
-  ASSERT_TRUE(viewer.settings.fontInUse);
+  ASSERT_TRUE(viewer().settings.fontInUse);
 
   std::string family, size;
   RunDialog({[&](HWND dialog) {
@@ -177,7 +177,7 @@ TEST_F(FontChooser, AFontRestoredFromTheProfileIsPresetAsTheFamily) {
   // The preview is drawn in the view's colours.
   EXPECT_EQ(block.clrFore, CLR_YELLOW);
   EXPECT_EQ(block.clrBack, CLR_DARKBLUE);
-  EXPECT_EQ(viewer.settings.pointSize, 160);
+  EXPECT_EQ(viewer().settings.pointSize, 160);
   EXPECT_TRUE(ClientLog::Entries().empty());
 }
 

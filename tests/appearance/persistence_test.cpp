@@ -26,19 +26,19 @@ TEST_F(AppearancePersistence, ChoicesAreSavedAndRestored) {
               Press(dialog, DID_OK);
             }},
             [] { Command(IDM_TABS); });
-  const FATTRS chosen = viewer.settings.fontAttrs;
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  const FATTRS chosen = viewer().settings.fontAttrs;
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();
   fontDialogState = FontDialogState{};
 
   StartViewer();
-  EXPECT_TRUE(viewer.settings.fontInUse);
-  EXPECT_EQ(std::memcmp(&viewer.settings.fontAttrs, &chosen, sizeof chosen), 0);
-  EXPECT_STREQ(viewer.settings.fontAttrs.szFacename, "DejaVu Serif");
-  EXPECT_EQ(viewer.settings.pointSize, 140);
-  EXPECT_EQ(viewer.settings.foreColor, CLR_DEFAULT);
-  EXPECT_EQ(viewer.settings.backColor, CLR_BACKGROUND);
-  EXPECT_EQ(viewer.settings.tabWidth, 3);
+  EXPECT_TRUE(viewer().settings.fontInUse);
+  EXPECT_EQ(std::memcmp(&viewer().settings.fontAttrs, &chosen, sizeof chosen), 0);
+  EXPECT_STREQ(viewer().settings.fontAttrs.szFacename, "DejaVu Serif");
+  EXPECT_EQ(viewer().settings.pointSize, 140);
+  EXPECT_EQ(viewer().settings.foreColor, CLR_DEFAULT);
+  EXPECT_EQ(viewer().settings.backColor, CLR_BACKGROUND);
+  EXPECT_EQ(viewer().settings.tabWidth, 3);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(TabsDialog, TheFieldKeepsOnlyDigitsAndBeepsOncePerCut) {
     EXPECT_EQ(start, "8") << "the field opens on the current width";
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(beeps, c.beeps);
-    EXPECT_EQ(viewer.settings.tabWidth, 8);
+    EXPECT_EQ(viewer().settings.tabWidth, 8);
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
   StartOnFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before << " '" << c.field << "' " << c.button);
-    viewer.settings.tabWidth = c.before;
+    viewer().settings.tabWidth = c.before;
     ClientLog::Clear();
     RunDialog({[&c](HWND dialog) {
                 WinSetDlgItemText(dialog, IDC_TABWIDTH, c.field);
@@ -83,7 +83,7 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
               }},
               [] { Command(IDM_TABS); });
     Pump();
-    EXPECT_EQ(viewer.settings.tabWidth, c.after);
+    EXPECT_EQ(viewer().settings.tabWidth, c.after);
     EXPECT_EQ(ClientLog::Entries().size(), c.repaint ? 1u : 0u);
   }
 }
@@ -112,7 +112,7 @@ TEST_F(TabsDialog, PaintedRowsFollowTheWidth) {
               }},
               [] { Command(IDM_TABS); });
     Pump();
-    EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewer.cell.cellWidth, viewer.cell.lineHeight, QColor(0, 0, 0)),
+    EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewer().cell.cellWidth, viewer().cell.lineHeight, QColor(0, 0, 0)),
               c.firstInk);
   }
 }

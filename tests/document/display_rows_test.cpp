@@ -13,7 +13,7 @@ using DisplayRowsTest = StoreTest;
 TEST_F(DisplayRowsTest, TextLinesAreCopiedVerbatimAndCut) {
   std::string bytes =
       std::string("tab\there\x01", 9) + std::string(1, '\0') + "end\r\n" + "\r\n" + "0123456789\n" + "last";
-  ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
   struct Case {
     RowNumber row;
     ULONG maxLength;
@@ -41,7 +41,7 @@ TEST_F(DisplayRowsTest, TextLinesAreCopiedVerbatimAndCut) {
     std::vector<char> buffer(c.maxLength + 8u, '#');
     ULONG length = 0xBEEF;
     BOOL longer = 7;
-    EXPECT_EQ(GetDisplayLine(c.row, buffer.data(), c.maxLength, &length, &longer), c.rc);
+    EXPECT_EQ(store().GetDisplayLine(c.row, buffer.data(), c.maxLength, &length, &longer), c.rc);
     if (c.rc == DOCUMENT_OK) {
       EXPECT_EQ(longer, c.longer);
       ASSERT_EQ(length, c.text.size());
@@ -56,31 +56,31 @@ TEST_F(DisplayRowsTest, TextLinesAreCopiedVerbatimAndCut) {
 // A hex row: the offset as two groups of four hex digits, sixteen bytes with a dash after the eighth,
 // and the bytes as characters between stars; a short last row is padded to the full width.
 TEST_F(DisplayRowsTest, HexRowsShowTheSplitOffsetTheBytesAndTheirCharacters) {
-  SetHexMode(TRUE);
+  store().SetHexMode(TRUE);
   std::string first(65536, '\0');
   first += "Hello, World!\r\n\x80";
-  ASSERT_EQ(OpenDocument(dir.Write("first", first).c_str(), ALL_LINES, nullptr), NO_ERROR);
-  Row row = FetchRow(4096, 2048);
+  ASSERT_EQ(store().Open(dir.Write("first", first).c_str(), ALL_LINES, nullptr), NO_ERROR);
+  Row row = FetchRow(store(), 4096, 2048);
   ASSERT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, " 0001:0000  48 65 6c 6c 6f 2c 20 57-6f 72 6c 64 21 0d 0a 80  *Hello, World!...*");
 
-  ASSERT_EQ(OpenDocument(dir.Write("second", "0123456789abcdefopqrst").c_str(), ALL_LINES, nullptr), NO_ERROR);
-  row = FetchRow(1, 2048);
+  ASSERT_EQ(store().Open(dir.Write("second", "0123456789abcdefopqrst").c_str(), ALL_LINES, nullptr), NO_ERROR);
+  row = FetchRow(store(), 1, 2048);
   ASSERT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, " 0000:0010  6f 70 71 72 73 74                                *opqrst          *");
 }
 
 TEST_F(DisplayRowsTest, HexCharacterColumnRules) {
-  SetHexMode(TRUE);
+  store().SetHexMode(TRUE);
   const unsigned char bytes[16] = {0x00, 0x09, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80,
                                    0x81, 0xFF, 0x0D, 0x0A, 0x2E, 0xA0, 0x1B, 0x61};
   ASSERT_EQ(
-      OpenDocument(dir.Write("f", std::string(reinterpret_cast<const char*>(bytes), 16)).c_str(), ALL_LINES, nullptr),
+      store().Open(dir.Write("f", std::string(reinterpret_cast<const char*>(bytes), 16)).c_str(), ALL_LINES, nullptr),
       NO_ERROR);
   char buffer[80];
   std::memset(buffer, '#', sizeof buffer);
   ULONG length = 0;
-  ASSERT_EQ(GetDisplayLine(0, buffer, 80, &length), DOCUMENT_OK);
+  ASSERT_EQ(store().GetDisplayLine(0, buffer, 80, &length), DOCUMENT_OK);
   ASSERT_EQ(length, HEX_ROW_LENGTH);
   EXPECT_EQ(buffer[79], '\0');
   std::string chars = std::string("... A~") + '\x7f' + '.' + '\x81' + '\xff' + "..." + '\xa0' + ".a";
@@ -89,7 +89,7 @@ TEST_F(DisplayRowsTest, HexCharacterColumnRules) {
 }
 
 TEST_F(DisplayRowsTest, HexRowsAndExtentAtTheEnds) {
-  SetHexMode(TRUE);
+  store().SetHexMode(TRUE);
   struct Case {
     ULONG size;
     RowNumber rows;
@@ -111,43 +111,43 @@ TEST_F(DisplayRowsTest, HexRowsAndExtentAtTheEnds) {
     SCOPED_TRACE("size " + std::to_string(c.size));
     std::string bytes(c.size, 'q');
     for (ULONG i = 0; i < c.size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-    ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
-    Extent e = QueryExtentNow();
+    ASSERT_EQ(store().Open(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.rows, c.rows);
     EXPECT_EQ(e.width, HEX_ROW_LENGTH);
-    for (RowNumber good : c.goodRows) EXPECT_EQ(FetchRow(good, 79).text, HexRow(bytes, good)) << "row " << good;
+    for (RowNumber good : c.goodRows) EXPECT_EQ(FetchRow(store(), good, 79).text, HexRow(bytes, good)) << "row " << good;
     char buffer[80];
     ULONG length = 0;
-    EXPECT_EQ(GetDisplayLine(c.badRow, buffer, 80, &length), DOCUMENT_FAILED);
+    EXPECT_EQ(store().GetDisplayLine(c.badRow, buffer, 80, &length), DOCUMENT_FAILED);
     EXPECT_EQ(length, HEX_ROW_LENGTH) << "the length is set even when the row is past the end";
   }
 }
 
 TEST_F(DisplayRowsTest, HexRowNeedsRoomForSeventyNineCharacters) {
-  SetHexMode(TRUE);
-  ASSERT_EQ(OpenDocument(dir.Write("f", "0123456789abcdef").c_str(), ALL_LINES, nullptr), NO_ERROR);
+  store().SetHexMode(TRUE);
+  ASSERT_EQ(store().Open(dir.Write("f", "0123456789abcdef").c_str(), ALL_LINES, nullptr), NO_ERROR);
   char buffer[80];
   std::memset(buffer, '#', sizeof buffer);
   ULONG length = 0xBEEF;
-  EXPECT_EQ(GetDisplayLine(0, buffer, 78, &length), DOCUMENT_FAILED);
+  EXPECT_EQ(store().GetDisplayLine(0, buffer, 78, &length), DOCUMENT_FAILED);
   EXPECT_EQ(length, 0xBEEF);
   EXPECT_EQ(buffer[0], '#');
-  EXPECT_EQ(GetDisplayLine(0, buffer, 79, &length), DOCUMENT_OK);
+  EXPECT_EQ(store().GetDisplayLine(0, buffer, 79, &length), DOCUMENT_OK);
   EXPECT_EQ(length, HEX_ROW_LENGTH);
 }
 
 TEST_F(DisplayRowsTest, SwitchingModeChangesTheExtentAtOnce) {
   std::string bytes = "abc\r\n" + std::string(40, 'w') + "\r\nz";
-  ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
-  Extent text = QueryExtentNow();
+  ASSERT_EQ(store().Open(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
+  Extent text = QueryExtentNow(store());
   EXPECT_EQ(text.rows, 3u);
   EXPECT_EQ(text.width, 40u);
-  SetHexMode(TRUE);
-  Extent hex = QueryExtentNow();
+  store().SetHexMode(TRUE);
+  Extent hex = QueryExtentNow(store());
   EXPECT_EQ(hex.rows, (bytes.size() + 15) / 16);
   EXPECT_EQ(hex.width, HEX_ROW_LENGTH);
-  SetHexMode(FALSE);
-  EXPECT_EQ(QueryExtentNow().rows, 3u);
+  store().SetHexMode(FALSE);
+  EXPECT_EQ(QueryExtentNow(store()).rows, 3u);
 }
 
 TEST_F(DisplayRowsTest, AFileChangedWhileShownGivesWhatItHolds) {
@@ -170,21 +170,21 @@ TEST_F(DisplayRowsTest, AFileChangedWhileShownGivesWhatItHolds) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (hex ? " in hex mode" : ""));
       const std::string path = dir.Write("shown", text);
-      SetHexMode(hex);
-      ASSERT_EQ(OpenDocument(path.c_str(), ALL_LINES, nullptr), NO_ERROR);
-      ASSERT_TRUE(WaitUntilLoaded());
+      store().SetHexMode(hex);
+      ASSERT_EQ(store().Open(path.c_str(), ALL_LINES, nullptr), NO_ERROR);
+      ASSERT_TRUE(WaitUntilLoaded(store()));
       // Rows read before the change, so that the readers' memory of them is there too.
-      for (RowNumber row : {0, 1499, 1500, 2999}) FetchRow(row);
+      for (RowNumber row : {0, 1499, 1500, 2999}) FetchRow(store(), row);
       if (c.replace) {
         ASSERT_EQ(std::rename(dir.Write("other", "short\nfile\n").c_str(), path.c_str()), 0);
       } else {
         std::filesystem::resize_file(path, c.keep);
       }
       const std::string holds = c.replace ? text : text.substr(0, c.keep);
-      const RowNumber rows = QueryExtentNow().rows;
+      const RowNumber rows = QueryExtentNow(store()).rows;
       EXPECT_EQ(rows, hex ? (text.size() + 15) / 16 : 3000u) << "the extent stays as indexed";
       for (RowNumber row = 0; row < rows; ++row) {
-        Row got = FetchRow(row, hex ? 79 : 2048);
+        Row got = FetchRow(store(), row, hex ? 79 : 2048);
         ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
         if (hex) {
           ASSERT_EQ(got.text, HexRow(row * 16 < holds.size() ? holds : std::string(), row)) << "row " << row;
@@ -194,7 +194,7 @@ TEST_F(DisplayRowsTest, AFileChangedWhileShownGivesWhatItHolds) {
           ASSERT_EQ(got.text, kept) << "row " << row;
         }
       }
-      CloseDocument();
+      store().Close();
     }
   }
 }
@@ -203,9 +203,9 @@ TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
   // Every kind of line end, an empty line, a line much longer than a piece, and a last line
   // without a line end.
   const std::string text = "one\r\n\r\ntwo\rthree\n" + std::string(10000, 'L') + "\nx\n\nlast";
-  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
   const Split expected = SplitLines(text);
-  const RowNumber rows = QueryExtentNow().rows;
+  const RowNumber rows = QueryExtentNow(store()).rows;
   ASSERT_EQ(rows, expected.lines.size());
   for (ULONG piece : {1u, 3u, 4096u, 20000u}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -215,12 +215,12 @@ TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
       std::string whole;
       for (BOOL ends = FALSE; !ends;) {
         ULONG length = 0;
-        ASSERT_EQ(ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends), DOCUMENT_OK);
+        ASSERT_EQ(store().ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends), DOCUMENT_OK);
         ASSERT_TRUE(length > 0 || ends) << "row " << row;
         whole.append(buffer.data(), length);
       }
       EXPECT_EQ(whole, expected.lines[row]) << "row " << row;
-      EXPECT_EQ(QueryLineLength(row), expected.lines[row].size()) << "row " << row;
+      EXPECT_EQ(store().QueryLineLength(row), expected.lines[row].size()) << "row " << row;
     }
     // Blocks of whole lines, line ends included, cover the file; a line longer than a block is
     // left to the pieces.
@@ -228,7 +228,7 @@ TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
     for (RowNumber row = 0; row < rows;) {
       ULONG length = 0;
       RowNumber lines = 0;
-      ASSERT_EQ(ReadLines(row, buffer.data(), piece, &length, &lines), DOCUMENT_OK);
+      ASSERT_EQ(store().ReadLines(row, buffer.data(), piece, &length, &lines), DOCUMENT_OK);
       if (lines == 0) {
         const ByteOffset next = row + 1 < rows ? expected.starts[row + 1] : text.size();
         EXPECT_GT(next - expected.starts[row], piece) << "a line that fits was left, row " << row;
@@ -244,10 +244,10 @@ TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
     }
     EXPECT_EQ(covered, text);
   }
-  EXPECT_EQ(ReadLinePiece(rows, 0, nullptr, 0, nullptr, nullptr), DOCUMENT_FAILED);
+  EXPECT_EQ(store().ReadLinePiece(rows, 0, nullptr, 0, nullptr, nullptr), DOCUMENT_FAILED);
   ULONG length = 0;
   BOOL ends = FALSE;
-  EXPECT_EQ(ReadLinePiece(rows, 0, nullptr, 0, &length, &ends), DOCUMENT_FAILED) << "past the end";
+  EXPECT_EQ(store().ReadLinePiece(rows, 0, nullptr, 0, &length, &ends), DOCUMENT_FAILED) << "past the end";
 }
 
 // A unix socket bound at `path`; opening it fails rather than connecting.
@@ -285,18 +285,18 @@ TEST_F(DisplayRowsTest, FailedOpenLeavesTheStoreEmpty) {
   for (const Case& c : cases) {
     for (BOOL hex : {FALSE, TRUE}) {
       SCOPED_TRACE(std::string(c.name) + (hex ? " in hex mode" : " in text mode"));
-      SetHexMode(hex);
-      ASSERT_EQ(OpenDocument(good.c_str(), ALL_LINES, nullptr), NO_ERROR);
-      ASSERT_EQ(QueryExtentNow().rows, hex ? 1u : 2u);
+      store().SetHexMode(hex);
+      ASSERT_EQ(store().Open(good.c_str(), ALL_LINES, nullptr), NO_ERROR);
+      ASSERT_EQ(QueryExtentNow(store()).rows, hex ? 1u : 2u);
       RowNumber available = 0xBEEF;
-      EXPECT_EQ(OpenDocument(c.path.c_str(), 50, &available), c.rc);
+      EXPECT_EQ(store().Open(c.path.c_str(), 50, &available), c.rc);
       EXPECT_EQ(available, 0xBEEFu) << "written only on success";
-      Extent e = QueryExtentNow();
+      Extent e = QueryExtentNow(store());
       EXPECT_EQ(e.rows, 0u);
       EXPECT_EQ(e.width, hex ? HEX_ROW_LENGTH : 0u);
       EXPECT_EQ(e.loaded, 1u);
-      EXPECT_EQ(FetchRow(0, 2048).rc, DOCUMENT_FAILED);
-      EXPECT_EQ(QueryDocument().data, nullptr);
+      EXPECT_EQ(FetchRow(store(), 0, 2048).rc, DOCUMENT_FAILED);
+      EXPECT_EQ(QueryLoadState(store()).data, nullptr);
     }
   }
 }

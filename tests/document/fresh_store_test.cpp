@@ -1,5 +1,4 @@
-// The answers of a store that has never opened a file. Its own executable: no other test may have
-// opened anything before.
+// The answers of a document that has never opened a file.
 #include <gtest/gtest.h>
 
 #include "document.h"
@@ -7,26 +6,28 @@
 namespace {
 
 TEST(FreshStoreTest, AnswersForAnEmptyLoadedStore) {
+  Document document;
   for (BOOL hex : {FALSE, TRUE}) {
     SCOPED_TRACE(hex ? "hex mode" : "text mode");
-    SetHexMode(hex);
+    document.SetHexMode(hex);
     RowNumber rows = 7;
     ULONG width = 7, loaded = 7;
-    EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
+    EXPECT_EQ(document.QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
     EXPECT_EQ(rows, 0u);
     EXPECT_EQ(width, hex ? HEX_ROW_LENGTH : 0u);
     EXPECT_EQ(loaded, 1u);
 
     char buffer[80] = {};
     ULONG length = 0xBEEF;
-    EXPECT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
-    EXPECT_EQ(length, 0xBEEF) << "the length is not written before the first open";
+    EXPECT_EQ(document.GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
+    // Row 0 is past the end: a hex row's length is told all the same, as for any document.
+    EXPECT_EQ(length, hex ? HEX_ROW_LENGTH : 0xBEEF);
   }
   // Closing and stopping an empty store are harmless.
-  StopLoader();
-  CloseDocument();
+  document.StopLoader();
+  document.Close();
   RowNumber rows = 7;
-  EXPECT_EQ(QueryExtent(&rows, nullptr, nullptr), DOCUMENT_OK);
+  EXPECT_EQ(document.QueryExtent(&rows, nullptr, nullptr), DOCUMENT_OK);
   EXPECT_EQ(rows, 0u);
 }
 

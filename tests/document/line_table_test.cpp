@@ -37,10 +37,10 @@ TEST_F(LineTableTest, LineStartRules) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     RowNumber available = 0;
-    ASSERT_EQ(OpenDocument(dir.Write("f", c.bytes).c_str(), ALL_LINES, &available), NO_ERROR);
+    ASSERT_EQ(store().Open(dir.Write("f", c.bytes).c_str(), ALL_LINES, &available), NO_ERROR);
     EXPECT_EQ(available, c.starts.size());
-    EXPECT_EQ(RecordedStarts(), c.starts);
-    Extent e = QueryExtentNow();
+    EXPECT_EQ(RecordedStarts(store()), c.starts);
+    Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.rows, c.starts.size());
     EXPECT_EQ(e.width, c.widest);
     EXPECT_EQ(e.loaded, 1u);
@@ -48,9 +48,9 @@ TEST_F(LineTableTest, LineStartRules) {
 }
 
 // Builds an index over `bytes` directly, with a checkpoint at every line, in the given chunk lengths.
-Document IndexInChunks(const std::string& bytes, const std::vector<ULONG>& chunkLengths) {
-  Document doc;
-  doc.data = AllocateDocumentData(1);
+LoadState IndexInChunks(const std::string& bytes, const std::vector<ULONG>& chunkLengths) {
+  LoadState doc;
+  doc.data = AllocateDocumentData(nullptr, 1);
   doc.lineCount = 1;
   ULONG at = 0;
   for (ULONG length : chunkLengths) {
@@ -81,7 +81,7 @@ TEST_F(LineTableTest, AnyChunkSplitGivesTheReferenceTable) {
       chunks.push_back(length);
       left -= length;
     }
-    Document doc = IndexInChunks(text, chunks);
+    LoadState doc = IndexInChunks(text, chunks);
     Split expected = SplitLines(text);
     std::vector<ByteOffset> starts;
     for (const Checkpoint& kept : doc.data->checkpoints) {
@@ -106,45 +106,32 @@ TEST_F(LineTableTest, FilesReadInChunksGiveTheReferenceLines) {
       text[boundary] = "\r\nb"[random() % 3];
     }
     SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size));
-    ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(store().Open(dir.Write("f", text).c_str(), ALL_LINES, nullptr), NO_ERROR);
     Split expected = SplitLines(text);
-    ASSERT_EQ(RecordedStarts(), expected.starts);
-    Extent e = QueryExtentNow();
+    ASSERT_EQ(RecordedStarts(store()), expected.starts);
+    Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.width, expected.widest);
     ASSERT_EQ(e.rows, expected.lines.size());
     for (RowNumber row = 0; row < e.rows; ++row) {
-      Row got = FetchRow(row);
+      Row got = FetchRow(store(), row);
       ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
       ASSERT_EQ(got.text, expected.lines[row]) << "row " << row;
     }
   }
 }
 
-struct ChunkCase {
-  ULONG size;
-  ULONG fullChunks;
-  ULONG tailBytes;
-  ULONG chunksRead;
-};
-
 TEST_F(LineTableTest, WholeAndTailChunks) {
-  const std::vector<ChunkCase> cases = {
-      {0, 0, 0, 0}, {4095, 0, 4095, 1}, {4096, 1, 0, 1}, {4097, 1, 1, 2}, {8192, 2, 0, 2},
-  };
-  for (const ChunkCase& c : cases) {
-    SCOPED_TRACE("size " + std::to_string(c.size));
+  for (ULONG size : {0u, 4095u, 4096u, 4097u, 8192u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
     // No line ends: an open that wants two lines reads until the file is found to be at its end.
-    std::string bytes(c.size, 'x');
-    if (c.size > 0) bytes.back() = 'Z';
-    ASSERT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), 2, nullptr), NO_ERROR);
-    Document doc = QueryDocument();
-    EXPECT_EQ(doc.fileHandle, NO_FILE);
-    EXPECT_EQ(doc.fullChunks, c.fullChunks);
-    EXPECT_EQ(doc.tailBytes, c.tailBytes);
-    EXPECT_EQ(doc.chunksRead, c.chunksRead);
-    EXPECT_EQ(doc.bytesRead, c.size);
-    EXPECT_EQ(QueryExtentNow().loaded, 1u);
-    EXPECT_EQ(FetchRow(0, 0xFFFF).text, bytes);
+    std::string bytes(size, 'x');
+    if (size > 0) bytes.back() = 'Z';
+    ASSERT_EQ(store().Open(dir.Write("f", bytes).c_str(), 2, nullptr), NO_ERROR);
+    LoadState doc = QueryLoadState(store());
+    EXPECT_FALSE(doc.loading);
+    EXPECT_EQ(doc.bytesRead, size);
+    EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+    EXPECT_EQ(FetchRow(store(), 0, 0xFFFF).text, bytes);
   }
 }
 
@@ -165,9 +152,9 @@ TEST_F(LineTableTest, NoLineEndCarriesOverToTheNextFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(OpenDocument(dir.Write("first", c.first).c_str(), ALL_LINES, nullptr), NO_ERROR);
-    ASSERT_EQ(OpenDocument(dir.Write("second", c.second).c_str(), ALL_LINES, nullptr), NO_ERROR);
-    EXPECT_EQ(RecordedStarts(), c.secondStarts);
+    ASSERT_EQ(store().Open(dir.Write("first", c.first).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    ASSERT_EQ(store().Open(dir.Write("second", c.second).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    EXPECT_EQ(RecordedStarts(store()), c.secondStarts);
   }
 }
 

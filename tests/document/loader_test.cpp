@@ -28,16 +28,16 @@ std::string NumberedLines(ULONG count) {
 }
 
 // Waits until the loader has published `chunks` chunks.
-bool WaitForChunks(ULONG chunks) {
+bool WaitForChunks(const Document& document, ULONG chunks) {
   for (int i = 0; i < 60000; ++i) {
-    if (QueryDocument().chunksRead >= chunks) return true;
+    if (QueryLoadState(document).bytesRead >= ByteOffset{chunks} * CHUNK_SIZE) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }
 
 TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
-  HoldLoader(true);
+  store().HoldLoader(true);
   std::string text = NumberedLines(20000);  // 54 chunks, 372 lines to a chunk
   std::string path = dir.Write("f", text);
   struct Case {
@@ -48,55 +48,55 @@ TEST_F(LoaderTest, OpenReadsOnlyTheWantedLines) {
   for (Case c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{50, 50, 373}, Case{1000, 1000, 1118}}) {
     SCOPED_TRACE("wanted " + std::to_string(c.wanted));
     RowNumber available = 0;
-    ASSERT_EQ(OpenDocument(path.c_str(), c.wanted, &available), NO_ERROR);
+    ASSERT_EQ(store().Open(path.c_str(), c.wanted, &available), NO_ERROR);
     EXPECT_GE(available, c.atLeast);
     EXPECT_LE(available, c.atMost);
-    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
+    EXPECT_EQ(QueryExtentNow(store()).loaded, 0u) << "the loader reads the rest";
   }
   // An empty file has nothing left to read, whatever was wanted.
   RowNumber available = 0;
-  ASSERT_EQ(OpenDocument(dir.Write("empty", "").c_str(), 0, &available), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("empty", "").c_str(), 0, &available), NO_ERROR);
   EXPECT_EQ(available, 1u);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
 }
 
 TEST_F(LoaderTest, RowsAskedForWhileLoadingWaitForTheLoader) {
   std::string text = NumberedLines(20000);
   Split expected = SplitLines(text);
   std::string path = dir.Write("f", text);
-  SetLoaderStepChunks(1);
+  Remake({.loaderStepChunks = 1});
   // The loader is let go while a reader waits for a row it has not reached.
-  auto releaseSoon = [] {
-    return std::thread([] {
+  auto releaseSoon = [this] {
+    return std::thread([this] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      HoldLoader(false);
+      store().HoldLoader(false);
     });
   };
 
-  HoldLoader(true, 3);
-  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
-  ASSERT_EQ(QueryExtentNow().loaded, 0u);
+  store().HoldLoader(true, 3);
+  ASSERT_EQ(store().Open(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_EQ(QueryExtentNow(store()).loaded, 0u);
   std::thread release = releaseSoon();
-  Row row = FetchRow(11000, 2048);  // in chunk 29
+  Row row = FetchRow(store(), 11000, 2048);  // in chunk 29
   release.join();
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, expected.lines[11000]);
-  EXPECT_EQ(FetchRow(20000, 2048).rc, DOCUMENT_FAILED) << "loading ended without that row";
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
-  EXPECT_EQ(QueryExtentNow().rows, 20000u);
+  EXPECT_EQ(FetchRow(store(), 20000, 2048).rc, DOCUMENT_FAILED) << "loading ended without that row";
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+  EXPECT_EQ(QueryExtentNow(store()).rows, 20000u);
 
-  SetHexMode(TRUE);
-  HoldLoader(true, 3);
-  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
-  ASSERT_EQ(QueryExtentNow().loaded, 0u);
-  EXPECT_EQ(QueryExtentNow().rows, (text.size() + 15) / 16) << "hex rows count the whole file at once";
-  ASSERT_TRUE(WaitForChunks(3));
+  store().SetHexMode(TRUE);
+  store().HoldLoader(true, 3);
+  ASSERT_EQ(store().Open(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_EQ(QueryExtentNow(store()).loaded, 0u);
+  EXPECT_EQ(QueryExtentNow(store()).rows, (text.size() + 15) / 16) << "hex rows count the whole file at once";
+  ASSERT_TRUE(WaitForChunks(store(), 3));
   // A file's size is known at open, and a hex row needs no index: every row is there at once.
-  EXPECT_EQ(QueryReadyRows(), (text.size() + 15) / 16) << "rows that can be read without waiting";
-  row = FetchRow(10240, 79);  // the first row of chunk 40, not read by the loader yet
+  EXPECT_EQ(store().QueryReadyRows(), (text.size() + 15) / 16) << "rows that can be read without waiting";
+  row = FetchRow(store(), 10240, 79);  // the first row of chunk 40, not read by the loader yet
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text, HexRow(text, 10240));
-  HoldLoader(false);
+  store().HoldLoader(false);
 }
 
 TEST_F(LoaderTest, EveryLineOfALargeFileIsIndexedAndReachable) {
@@ -107,62 +107,62 @@ TEST_F(LoaderTest, EveryLineOfALargeFileIsIndexedAndReachable) {
   ASSERT_EQ(expected.starts.size(), 70001u);
 
   RowNumber available = 0;
-  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 65535 + 50, &available), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("f", text).c_str(), 65535 + 50, &available), NO_ERROR);
   EXPECT_GE(available, 65535u + 50u);
-  ASSERT_TRUE(WaitUntilLoaded());
-  Document doc = QueryDocument();
+  ASSERT_TRUE(WaitUntilLoaded(store()));
+  LoadState doc = QueryLoadState(store());
   EXPECT_EQ(doc.bytesRead, text.size());
-  EXPECT_EQ(RecordedStarts(), expected.starts);
-  Extent e = QueryExtentNow();
+  EXPECT_EQ(RecordedStarts(store()), expected.starts);
+  Extent e = QueryExtentNow(store());
   EXPECT_EQ(e.rows, 70001u);
   EXPECT_EQ(e.width, expected.widest);
   // Rows out of order, across checkpoints, and back: each as the plain splitter has it.
   for (RowNumber row : {70000u, 0u, 65535u, 65536u, 63u, 64u, 127u, 128u, 69999u, 1u, 65537u}) {
-    EXPECT_EQ(FetchRow(row).text, expected.lines[row]) << "row " << row;
+    EXPECT_EQ(FetchRow(store(), row).text, expected.lines[row]) << "row " << row;
   }
-  EXPECT_EQ(FetchRow(70001).rc, DOCUMENT_FAILED);
+  EXPECT_EQ(FetchRow(store(), 70001).rc, DOCUMENT_FAILED);
 
-  SetHexMode(TRUE);
+  store().SetHexMode(TRUE);
   RowNumber lastRow = (text.size() - 1) / 16;
-  EXPECT_EQ(FetchRow(lastRow, 79).text, HexRow(text, lastRow));
+  EXPECT_EQ(FetchRow(store(), lastRow, 79).text, HexRow(text, lastRow));
 }
 
 TEST_F(LoaderTest, StoppedLoaderLeavesWhatWasRead) {
   std::string text = std::string(50 * CHUNK_SIZE, 'x') + "\nafter\n";
-  SetLoaderStepChunks(1);
-  HoldLoader(true, 2);  // a held loader stops as readily as a running one
-  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, nullptr), NO_ERROR);
-  ASSERT_TRUE(WaitForChunks(2));
+  Remake({.loaderStepChunks = 1});
+  store().HoldLoader(true, 2);  // a held loader stops as readily as a running one
+  ASSERT_EQ(store().Open(dir.Write("f", text).c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_TRUE(WaitForChunks(store(), 2));
 
-  StopLoader();
-  Document doc = QueryDocument();
-  EXPECT_EQ(doc.fileHandle, NO_FILE);
-  EXPECT_LT(doc.chunksRead, 50u);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  store().StopLoader();
+  LoadState doc = QueryLoadState(store());
+  EXPECT_FALSE(doc.loading);
+  EXPECT_LT(doc.bytesRead, 50u * CHUNK_SIZE);
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
   // A line whose end was never read comes out as far as it was read.
-  Row row = FetchRow(0, 0xFFFF);
+  Row row = FetchRow(store(), 0, 0xFFFF);
   EXPECT_EQ(row.rc, DOCUMENT_OK);
   EXPECT_EQ(row.text.size(), doc.bytesRead);
-  EXPECT_EQ(FetchRow(1).rc, DOCUMENT_FAILED);
+  EXPECT_EQ(FetchRow(store(), 1).rc, DOCUMENT_FAILED);
 
-  CloseDocument();
-  EXPECT_EQ(QueryExtentNow().rows, 0u);
-  EXPECT_EQ(FetchRow(0).rc, DOCUMENT_FAILED);
+  store().Close();
+  EXPECT_EQ(QueryExtentNow(store()).rows, 0u);
+  EXPECT_EQ(FetchRow(store(), 0).rc, DOCUMENT_FAILED);
 }
 
 TEST_F(LoaderTest, WithoutALoaderThreadTheRestIsReadAtOnce) {
-  SimulateLoaderStartFailure(true);
+  Remake({.failLoaderStart = true});
   std::string text = NumberedLines(5000);
   RowNumber available = 0;
-  ASSERT_EQ(OpenDocument(dir.Write("f", text).c_str(), 1, &available), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("f", text).c_str(), 1, &available), NO_ERROR);
   EXPECT_EQ(available, 5000u);
-  EXPECT_EQ(QueryDocument().fileHandle, NO_FILE);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
-  EXPECT_EQ(FetchRow(4999).text, "line 04999");
+  EXPECT_FALSE(QueryLoadState(store()).loading);
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+  EXPECT_EQ(FetchRow(store(), 4999).text, "line 04999");
 }
 
 TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
-  SetLoaderStepChunks(1);
+  Remake({.loaderStepChunks = 1});
   std::string text;
   for (int i = 0; i < 20 * 256; ++i) text += "abcdefghijklmno\n";  // 20 chunks of 16-byte lines
   struct Case {
@@ -171,25 +171,24 @@ TEST_F(LoaderTest, FileChangingWhileLoadingIsReadToItsSizeAtOpen) {
   };
   for (Case c : {Case{"shrinks", CHUNK_SIZE + 100}, Case{"empties", 0}, Case{"grows", text.size() + 10000}}) {
     SCOPED_TRACE(c.name);
-    SetHexMode(FALSE);
+    store().SetHexMode(FALSE);
     std::string path = dir.Write("f", text);
     const ULONG readBefore = 5;
-    HoldLoader(true, readBefore);
-    ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
-    ASSERT_TRUE(WaitForChunks(readBefore));
+    store().HoldLoader(true, readBefore);
+    ASSERT_EQ(store().Open(path.c_str(), 1, nullptr), NO_ERROR);
+    ASSERT_TRUE(WaitForChunks(store(), readBefore));
     std::filesystem::resize_file(path, c.newSize);
-    HoldLoader(false);
-    ASSERT_TRUE(WaitUntilLoaded());
+    store().HoldLoader(false);
+    ASSERT_TRUE(WaitUntilLoaded(store()));
 
-    Document doc = QueryDocument();
+    LoadState doc = QueryLoadState(store());
     EXPECT_EQ(doc.bytesRead, text.size());
-    EXPECT_EQ(doc.chunksRead, 20u);
-    SetHexMode(TRUE);
-    EXPECT_EQ(QueryExtentNow().rows, text.size() / 16);
+    store().SetHexMode(TRUE);
+    EXPECT_EQ(QueryExtentNow(store()).rows, text.size() / 16);
     // Rows show what the file holds when they are asked for: none of the bytes past its new end.
     std::string seen = text.substr(0, c.newSize);
     for (RowNumber hexRow : {0, 256, 262, 263, 512, 1279}) {
-      EXPECT_EQ(FetchRow(hexRow, 79).text, HexRow(seen, hexRow)) << "hex row " << hexRow;
+      EXPECT_EQ(FetchRow(store(), hexRow, 79).text, HexRow(seen, hexRow)) << "hex row " << hexRow;
     }
   }
 }
@@ -212,9 +211,9 @@ std::vector<int> ThreadNiceValues() {
 }
 
 TEST_F(LoaderTest, LoaderAloneRunsAtTheLowestPriority) {
-  HoldLoader(true);  // alive, at its priority, until the test ends
+  store().HoldLoader(true);  // alive, at its priority, until the test ends
   int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  ASSERT_EQ(OpenDocument(dir.Write("f", NumberedLines(20000)).c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_EQ(store().Open(dir.Write("f", NumberedLines(20000)).c_str(), 1, nullptr), NO_ERROR);
   bool seen = false;
   for (int attempt = 0; attempt < 5000 && !seen; ++attempt) {
     for (int nice : ThreadNiceValues()) seen = seen || nice == 19;
@@ -225,15 +224,15 @@ TEST_F(LoaderTest, LoaderAloneRunsAtTheLowestPriority) {
 }
 
 TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
-  ASSERT_EQ(OpenDocument(dir.Write("f", "one\ntwo\n").c_str(), ALL_LINES, nullptr), NO_ERROR);
-  SetReaderWaitLimit(std::chrono::milliseconds(50));
+  Remake({.readerWaitLimit = std::chrono::milliseconds(50)});
+  ASSERT_EQ(store().Open(dir.Write("f", "one\ntwo\n").c_str(), ALL_LINES, nullptr), NO_ERROR);
 
   std::mutex m;
   std::condition_variable cv;
   bool held = false;
   bool release = false;
   std::thread holder([&] {
-    std::lock_guard store(LoaderMutex());
+    std::lock_guard locked(store().Core().mutex);
     std::unique_lock lock(m);
     held = true;
     cv.notify_all();
@@ -245,13 +244,13 @@ TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
   }
   RowNumber rows = 7;
   ULONG width = 7, loaded = 7;
-  EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_FAILED);
+  EXPECT_EQ(store().QueryExtent(&rows, &width, &loaded), DOCUMENT_FAILED);
   EXPECT_EQ(rows + width + loaded, 21u) << "nothing is written";
   for (BOOL hex : {FALSE, TRUE}) {
-    SetHexMode(hex);
+    store().SetHexMode(hex);
     char buffer[80];
     ULONG length = 0xBEEF;
-    EXPECT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
+    EXPECT_EQ(store().GetDisplayLine(0, buffer, sizeof buffer, &length), DOCUMENT_FAILED);
     EXPECT_EQ(length, 0xBEEF);
   }
   {
@@ -260,7 +259,7 @@ TEST_F(LoaderTest, LockHeldTooLongFailsTheRowOperations) {
   }
   cv.notify_all();
   holder.join();
-  EXPECT_EQ(QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
+  EXPECT_EQ(store().QueryExtent(&rows, &width, &loaded), DOCUMENT_OK);
 }
 
 TEST_F(LoaderTest, SparseFilesAroundFourGiBShowEveryHexRow) {
@@ -286,12 +285,12 @@ TEST_F(LoaderTest, SparseFilesAroundFourGiBShowEveryHexRow) {
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), file), head.size());
     std::fclose(file);
-    HoldLoader(true, 1);  // holes prove nothing more; hex rows do not wait for the loader
-    ASSERT_EQ(OpenDocument(path.c_str(), 0, nullptr), NO_ERROR);
-    EXPECT_EQ(QueryDocumentSize(), c.size);
-    SetHexMode(TRUE);
-    EXPECT_EQ(QueryHexRowLength(), c.rowLength);
-    Extent e = QueryExtentNow();
+    store().HoldLoader(true, 1);  // holes prove nothing more; hex rows do not wait for the loader
+    ASSERT_EQ(store().Open(path.c_str(), 0, nullptr), NO_ERROR);
+    EXPECT_EQ(store().QuerySize(), c.size);
+    store().SetHexMode(TRUE);
+    EXPECT_EQ(store().QueryHexRowLength(), c.rowLength);
+    Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.rows, (c.size + 15) / 16);
     EXPECT_EQ(e.width, c.rowLength);
     const RowNumber nearRow = nearAt / 16;
@@ -305,16 +304,16 @@ TEST_F(LoaderTest, SparseFilesAroundFourGiBShowEveryHexRow) {
         if (at >= nearAt && at - nearAt < near.size()) bytes[i] = near[at - nearAt];
       }
       const ByteOffset inRow = std::min<ByteOffset>(16, c.size - row * 16);
-      Row got = FetchRow(row, c.rowLength);
+      Row got = FetchRow(store(), row, c.rowLength);
       ASSERT_EQ(got.rc, DOCUMENT_OK) << "row " << row;
       EXPECT_EQ(got.text, HexRow(bytes.substr(0, inRow), row, c.groups, row * 16)) << "row " << row;
     }
-    EXPECT_EQ(FetchRow(e.rows, c.rowLength).rc, DOCUMENT_FAILED);
-    EXPECT_EQ(FetchRow(0, c.rowLength - 1).rc, DOCUMENT_FAILED) << "a buffer short of the wide row";
-    SetHexMode(FALSE);
-    EXPECT_EQ(FetchRow(1).text, "second line");
-    HoldLoader(false);
-    CloseDocument();
+    EXPECT_EQ(FetchRow(store(), e.rows, c.rowLength).rc, DOCUMENT_FAILED);
+    EXPECT_EQ(FetchRow(store(), 0, c.rowLength - 1).rc, DOCUMENT_FAILED) << "a buffer short of the wide row";
+    store().SetHexMode(FALSE);
+    EXPECT_EQ(FetchRow(store(), 1).text, "second line");
+    store().HoldLoader(false);
+    store().Close();
   }
 }
 
@@ -324,21 +323,21 @@ TEST_F(LoaderTest, LinesPastFourGiBAreIndexedAndRead) {
   constexpr ByteOffset kFourGiB = ByteOffset{1} << 32;
   const std::string path = dir.Path("sparse");
   ASSERT_TRUE(WriteSparse(path, kFourGiB + 4096, kFourGiB + 100, "\nafter four\r\nlast"));
-  ASSERT_EQ(OpenDocument(path.c_str(), 1, nullptr), NO_ERROR);
-  ASSERT_TRUE(WaitUntilLoaded(std::chrono::seconds(240)));
-  Extent e = QueryExtentNow();
+  ASSERT_EQ(store().Open(path.c_str(), 1, nullptr), NO_ERROR);
+  ASSERT_TRUE(WaitUntilLoaded(store(), std::chrono::seconds(240)));
+  Extent e = QueryExtentNow(store());
   EXPECT_EQ(e.rows, 3u);
   EXPECT_EQ(e.width, 0xFFFFFFFFu) << "the widest line, clamped";
-  EXPECT_EQ(RecordedStarts(), (std::vector<ByteOffset>{0, kFourGiB + 101, kFourGiB + 113}));
-  EXPECT_EQ(FetchRow(1).text, "after four");
-  EXPECT_EQ(FetchRow(2, 8192).text, std::string("last") + std::string(4096 - 117, '\0'));
+  EXPECT_EQ(RecordedStarts(store()), (std::vector<ByteOffset>{0, kFourGiB + 101, kFourGiB + 113}));
+  EXPECT_EQ(FetchRow(store(), 1).text, "after four");
+  EXPECT_EQ(FetchRow(store(), 2, 8192).text, std::string("last") + std::string(4096 - 117, '\0'));
   ULONG length = 0;
   BOOL longer = FALSE;
   char buffer[16];
-  ASSERT_EQ(GetDisplayLine(0, buffer, sizeof buffer, &length, &longer), DOCUMENT_OK);
+  ASSERT_EQ(store().GetDisplayLine(0, buffer, sizeof buffer, &length, &longer), DOCUMENT_OK);
   EXPECT_EQ(length, 16u);
   EXPECT_EQ(longer, TRUE);
-  EXPECT_EQ(QueryLineLength(1), 10u);
+  EXPECT_EQ(store().QueryLineLength(1), 10u);
 }
 
 TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
@@ -348,14 +347,14 @@ TEST_F(LoaderTest, LargeFileLoadsWithoutPacing) {
   for (ULONG i = 0; text.size() < (64u << 20); ++i)
     text += "row " + std::to_string(i) + std::string(i % 90, '.') + "\n";
   const std::string path = dir.Write("big", text);
-  ASSERT_EQ(OpenDocument(path.c_str(), 50, nullptr), NO_ERROR);
+  ASSERT_EQ(store().Open(path.c_str(), 50, nullptr), NO_ERROR);
   // Loaded at 8 KiB a second, as once paced, this would take more than two hours.
-  ASSERT_TRUE(WaitUntilLoaded(std::chrono::seconds(30)));
-  EXPECT_EQ(QueryDocument().bytesRead, text.size());
-  EXPECT_EQ(RecordedStarts(), SplitLines(text).starts);
-  SetHexMode(TRUE);
+  ASSERT_TRUE(WaitUntilLoaded(store(), std::chrono::seconds(30)));
+  EXPECT_EQ(QueryLoadState(store()).bytesRead, text.size());
+  EXPECT_EQ(RecordedStarts(store()), SplitLines(text).starts);
+  store().SetHexMode(TRUE);
   const RowNumber lastRow = (text.size() - 1) / 16;
-  EXPECT_EQ(FetchRow(lastRow, 79).text, HexRow(text, lastRow));
+  EXPECT_EQ(FetchRow(store(), lastRow, 79).text, HexRow(text, lastRow));
 }
 
 TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
@@ -376,17 +375,17 @@ TEST_F(LoaderTest, OpenReadsAtMostTheFirstScreenBudget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HoldLoader(true);
+    store().HoldLoader(true);
     RowNumber available = 0;
-    ASSERT_EQ(OpenDocument(dir.Write("f", c.text).c_str(), c.wanted, &available), NO_ERROR);
-    const Document doc = QueryDocument();
+    ASSERT_EQ(store().Open(dir.Write("f", c.text).c_str(), c.wanted, &available), NO_ERROR);
+    const LoadState doc = QueryLoadState(store());
     EXPECT_LE(doc.bytesRead, FIRST_SCREEN_BUDGET);
     EXPECT_GE(available, c.linesAtLeast);
-    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the loader reads the rest";
-    HoldLoader(false);
-    ASSERT_TRUE(WaitUntilLoaded());
-    EXPECT_EQ(QueryDocument().bytesRead, c.text.size());
-    EXPECT_EQ(FetchRow(0, 0xFFFF).text, SplitLines(c.text).lines[0].substr(0, 0xFFFF));
+    EXPECT_EQ(QueryExtentNow(store()).loaded, 0u) << "the loader reads the rest";
+    store().HoldLoader(false);
+    ASSERT_TRUE(WaitUntilLoaded(store()));
+    EXPECT_EQ(QueryLoadState(store()).bytesRead, c.text.size());
+    EXPECT_EQ(FetchRow(store(), 0, 0xFFFF).text, SplitLines(c.text).lines[0].substr(0, 0xFFFF));
   }
 }
 
@@ -405,7 +404,7 @@ TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
   const std::string pathA = dir.Write("a", a);
   const std::string pathB = dir.Write("b", b);
   const std::string missing = dir.Path("missing");
-  SetHexMode(hex);
+  store().SetHexMode(hex);
 
   std::atomic<bool> stop{false};
   std::atomic<int> good{0};
@@ -418,8 +417,8 @@ TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
       ULONG length = 0;
       RowNumber rows = 0;
       ULONG width = 0, loaded = 0;
-      if (QueryExtent(&rows, &width, &loaded) != DOCUMENT_OK) mismatch = "extent failed";
-      if (GetDisplayLine(row, buffer, hex ? 80 : sizeof buffer, &length) != DOCUMENT_OK) continue;
+      if (store().QueryExtent(&rows, &width, &loaded) != DOCUMENT_OK) mismatch = "extent failed";
+      if (store().GetDisplayLine(row, buffer, hex ? 80 : sizeof buffer, &length) != DOCUMENT_OK) continue;
       std::string got(buffer, length);
       bool ok;
       if (hex) {
@@ -436,12 +435,12 @@ TEST_P(ReopenRaceTest, ReaderSeesOnlyWholeRowsOfOneFile) {
   std::mt19937 random(11);
   for (int i = 0; i < 80; ++i) {
     const std::string& path = i % 5 == 4 ? missing : (i % 2 ? pathA : pathB);
-    OpenDocument(path.c_str(), random() % 300, nullptr);
+    store().Open(path.c_str(), random() % 300, nullptr);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    if (i % 7 == 3) CloseDocument();
+    if (i % 7 == 3) store().Close();
   }
   // Let the reader finish rows of a fully loaded file too.
-  OpenDocument(pathA.c_str(), ALL_LINES, nullptr);
+  store().Open(pathA.c_str(), ALL_LINES, nullptr);
   while (good.load() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop.store(true);
   reader.join();

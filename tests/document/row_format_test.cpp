@@ -12,19 +12,19 @@ namespace {
 class RowFormatTest : public StoreTest {
  protected:
   void TearDown() override {
-    SetRowFormat(RowFormat{});
+    store().SetRowFormat(RowFormat{});
     StoreTest::TearDown();
   }
 
   // Opens `bytes` in `format` and returns every row's text.
   std::vector<std::string> Rows(const std::string& bytes, const RowFormat& format) {
-    SetRowFormat(format);
-    EXPECT_EQ(OpenDocument(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
+    store().SetRowFormat(format);
+    EXPECT_EQ(store().Open(dir.Write("f", bytes).c_str(), ALL_LINES, nullptr), NO_ERROR);
     std::vector<std::string> rows;
-    const Extent e = QueryExtentNow();
+    const Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.loaded, 1u);
-    for (RowNumber row = 0; row < e.rows; ++row) rows.push_back(FetchRow(row).text);
-    EXPECT_EQ(FetchRow(e.rows).rc, DOCUMENT_FAILED);
+    for (RowNumber row = 0; row < e.rows; ++row) rows.push_back(FetchRow(store(), row).text);
+    EXPECT_EQ(FetchRow(store(), e.rows).rc, DOCUMENT_FAILED);
     return rows;
   }
 };
@@ -178,16 +178,16 @@ TEST_F(RowFormatTest, DamagedDescriptorsAreReportedWhereTheyStand) {
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     Rows(c.bytes, kVariable);
-    EXPECT_EQ(QueryRecordDamage(), c.damage);
+    EXPECT_EQ(store().QueryRecordDamage(), c.damage);
   }
   // Other formats know no descriptors.
   Rows(std::string(1, '\0'), Fixed(8));
-  EXPECT_EQ(QueryRecordDamage(), NO_RECORD_DAMAGE);
+  EXPECT_EQ(store().QueryRecordDamage(), NO_RECORD_DAMAGE);
 }
 
 TEST_F(RowFormatTest, RecordsAreReadWholeByPiecesWhateverBytesTheyHold) {
-  SetRowFormat(Fixed(6));
-  ASSERT_EQ(OpenDocument(dir.Write("f",
+  store().SetRowFormat(Fixed(6));
+  ASSERT_EQ(store().Open(dir.Write("f",
                                    "a\r\nb\nc"
                                    "second")
                              .c_str(),
@@ -196,43 +196,43 @@ TEST_F(RowFormatTest, RecordsAreReadWholeByPiecesWhateverBytesTheyHold) {
   char piece[16] = {};
   ULONG length = 0;
   BOOL ends = FALSE;
-  ASSERT_EQ(ReadLinePiece(0, 0, piece, 4, &length, &ends), DOCUMENT_OK);
+  ASSERT_EQ(store().ReadLinePiece(0, 0, piece, 4, &length, &ends), DOCUMENT_OK);
   EXPECT_EQ(std::string(piece, length), "a\r\nb");
   EXPECT_FALSE(ends);
-  ASSERT_EQ(ReadLinePiece(0, 4, piece, 4, &length, &ends), DOCUMENT_OK);
+  ASSERT_EQ(store().ReadLinePiece(0, 4, piece, 4, &length, &ends), DOCUMENT_OK);
   EXPECT_EQ(std::string(piece, length), "\nc");
   EXPECT_TRUE(ends);
   // Blocks of lines are for CR and LF only: other formats are read a row at a time.
   RowNumber lines = 9;
-  ASSERT_EQ(ReadLines(0, piece, sizeof piece, &length, &lines), DOCUMENT_OK);
+  ASSERT_EQ(store().ReadLines(0, piece, sizeof piece, &length, &lines), DOCUMENT_OK);
   EXPECT_EQ(lines, 0u);
 }
 
 TEST_F(RowFormatTest, RowAtAnOffsetAndTheOffsetOfARow) {
   const std::string ebcdic = "one\x15two\r\x25three\x15";
   Rows(ebcdic, kEbcdic);
-  EXPECT_EQ(QueryRowOffset(1), 4u);
-  EXPECT_EQ(QueryRowOffset(2), 9u);
+  EXPECT_EQ(store().QueryRowOffset(1), 4u);
+  EXPECT_EQ(store().QueryRowOffset(2), 9u);
   for (auto [offset, row] :
        std::vector<std::pair<ByteOffset, RowNumber>>{{0, 0}, {3, 0}, {4, 1}, {8, 1}, {9, 2}, {99, 2}})
-    EXPECT_EQ(QueryRowAt(offset), row) << offset;
+    EXPECT_EQ(store().QueryRowAt(offset), row) << offset;
   Rows(Record("ab") + Record("") + Record("cd"), kVariable);
-  EXPECT_EQ(QueryRowOffset(1), 6u);
-  EXPECT_EQ(QueryRowOffset(2), 10u);
-  EXPECT_EQ(QueryRowAt(5), 0u);
-  EXPECT_EQ(QueryRowAt(6), 1u);
-  EXPECT_EQ(QueryRowAt(11), 2u);
+  EXPECT_EQ(store().QueryRowOffset(1), 6u);
+  EXPECT_EQ(store().QueryRowOffset(2), 10u);
+  EXPECT_EQ(store().QueryRowAt(5), 0u);
+  EXPECT_EQ(store().QueryRowAt(6), 1u);
+  EXPECT_EQ(store().QueryRowAt(11), 2u);
   Rows("abcdefg", Fixed(3));
-  EXPECT_EQ(QueryRowOffset(2), 6u);
-  EXPECT_EQ(QueryRowAt(5), 1u);
-  EXPECT_EQ(QueryRowAt(60), 2u);
+  EXPECT_EQ(store().QueryRowOffset(2), 6u);
+  EXPECT_EQ(store().QueryRowAt(5), 1u);
+  EXPECT_EQ(store().QueryRowAt(60), 2u);
 }
 
 // Indexes `bytes` in `format` directly, with a checkpoint at every line, in the given step lengths.
-Document IndexInSteps(const std::string& bytes, const RowFormat& format, const std::vector<ULONG>& steps) {
-  Document doc;
+LoadState IndexInSteps(const std::string& bytes, const RowFormat& format, const std::vector<ULONG>& steps) {
+  LoadState doc;
   doc.format = format;
-  doc.data = AllocateDocumentData(1);
+  doc.data = AllocateDocumentData(nullptr, 1);
   doc.lineCount = 1;
   ULONG at = 0;
   for (ULONG length : steps) {
@@ -254,7 +254,7 @@ std::vector<ULONG> RandomSteps(std::mt19937& random, std::size_t total) {
   return steps;
 }
 
-std::vector<ByteOffset> Starts(const Document& doc) {
+std::vector<ByteOffset> Starts(const LoadState& doc) {
   std::vector<ByteOffset> starts;
   for (const Checkpoint& kept : doc.data->checkpoints) starts.push_back(kept.offset);
   return starts;
@@ -269,7 +269,7 @@ TEST_F(RowFormatTest, AnyStepSplitGivesTheSameRows) {
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
     std::string asPc = text;
     for (char& c : asPc) c = c == '\x15' || c == '\x25' ? '\n' : c == '\n' ? 'x' : c;
-    const Document ebcdic = IndexInSteps(text, kEbcdic, RandomSteps(random, text.size()));
+    const LoadState ebcdic = IndexInSteps(text, kEbcdic, RandomSteps(random, text.size()));
     ASSERT_EQ(Starts(ebcdic), SplitLines(asPc).starts) << ::testing::PrintToString(text);
 
     // UTF-16: the PC rules over units, with traps (0A and 0D bytes in other units) between them.
@@ -284,7 +284,7 @@ TEST_F(RowFormatTest, AnyStepSplitGivesTheSameRows) {
     }
     std::vector<ByteOffset> unitStarts;
     for (ByteOffset start : SplitLines(asChars).starts) unitStarts.push_back(2 * start);
-    const Document utf16 = IndexInSteps(le, kUtf16Le, RandomSteps(random, le.size()));
+    const LoadState utf16 = IndexInSteps(le, kUtf16Le, RandomSteps(random, le.size()));
     ASSERT_EQ(Starts(utf16), unitStarts) << ::testing::PrintToString(asChars);
 
     // Variable records: the descriptors' offsets, wherever the steps cut them.
@@ -294,7 +294,7 @@ TEST_F(RowFormatTest, AnyStepSplitGivesTheSameRows) {
       expected.push_back(records.size());
       records += Record(std::string(random() % 6, 'r'));
     }
-    const Document variable = IndexInSteps(records, kVariable, RandomSteps(random, records.size()));
+    const LoadState variable = IndexInSteps(records, kVariable, RandomSteps(random, records.size()));
     ASSERT_EQ(Starts(variable), expected) << ::testing::PrintToString(records);
     ASSERT_EQ(variable.recordDamage, NO_RECORD_DAMAGE);
   }

@@ -1,5 +1,5 @@
 // Shared helpers of the document store's tests: scratch files, a plain reference line splitter and
-// hex formatter, and a fixture that leaves the process-wide store as it found it.
+// hex formatter, and a fixture that makes each test a document of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,10 +115,10 @@ struct Row {
   std::string text;
 };
 
-inline Row FetchRow(RowNumber row, ULONG maxLength = 2048) {
+inline Row FetchRow(const Document& document, RowNumber row, ULONG maxLength = 2048) {
   std::vector<char> buffer(maxLength + 1u, '\x7f');
   ULONG length = 0;
-  USHORT rc = GetDisplayLine(row, buffer.data(), maxLength, &length);
+  USHORT rc = document.GetDisplayLine(row, buffer.data(), maxLength, &length);
   return {rc, rc == DOCUMENT_OK ? std::string(buffer.data(), length) : std::string()};
 }
 
@@ -127,30 +128,30 @@ struct Extent {
   ULONG loaded = 0;
 };
 
-inline Extent QueryExtentNow() {
+inline Extent QueryExtentNow(const Document& document) {
   Extent e;
-  EXPECT_EQ(QueryExtent(&e.rows, &e.width, &e.loaded), DOCUMENT_OK);
+  EXPECT_EQ(document.QueryExtent(&e.rows, &e.width, &e.loaded), DOCUMENT_OK);
   return e;
 }
 
 // Polls (without pacing of its own worth speaking of) until the loader has finished.
-inline bool WaitUntilLoaded(std::chrono::seconds limit = std::chrono::seconds(60)) {
+inline bool WaitUntilLoaded(const Document& document, std::chrono::seconds limit = std::chrono::seconds(60)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (QueryExtentNow().loaded == 1) return true;
+    if (QueryExtentNow(document).loaded == 1) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }
 
 // The start of every line the store knows, each found as a reader finds it.
-inline std::vector<ByteOffset> RecordedStarts() {
-  const RowNumber lines = QueryDocument().lineCount;
+inline std::vector<ByteOffset> RecordedStarts(const Document& document) {
+  const RowNumber lines = QueryLoadState(document).lineCount;
   std::vector<ByteOffset> starts;
   for (RowNumber row = 0; row < lines; ++row) {
     ByteOffset start = 0;
     ByteOffset end = 0;
-    if (!QueryLineSpan(row, &start, &end)) break;
+    if (!QueryLineSpan(document, row, &start, &end)) break;
     starts.push_back(start);
   }
   return starts;
@@ -166,23 +167,20 @@ inline bool WriteSparse(const std::string& path, ByteOffset size, ByteOffset off
   return std::fclose(file) == 0 && ok;
 }
 
-// Every test starts and ends with an empty store in text mode, a free loader and the default limits.
+// Every test makes its own document: with the default options unless it makes another.
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-
-  static void Reset() {
-    CloseDocument();
-    HoldLoader(false);
-    SetLoaderStepChunks(LOADER_STEP_CHUNKS);
-    SetHexMode(FALSE);
-    SimulateLoaderStartFailure(false);
-    SetStreamReserve(0);
-    SetReaderWaitLimit(std::chrono::milliseconds(20000));
+  Document& store() { return *store_; }
+  // A new document with `options` in place of the test's (which is closed).
+  Document& Remake(const DocumentOptions& options) {
+    store_ = std::make_unique<Document>(options);
+    return *store_;
   }
 
   ScratchDir dir;
+
+ private:
+  std::unique_ptr<Document> store_ = std::make_unique<Document>();
 };
 
 }  // namespace store_test

@@ -76,7 +76,7 @@ class StreamTest : public StoreTest {
 
 TEST_F(StreamTest, PiecesShowAsTheyArrive) {
   Pipe pipe;
-  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
+  ASSERT_EQ(store().OpenStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
   // Each piece, then the stream so far in rows: the last line grows while its end has not come, a
   // CR at the end of a piece waits to see whether an LF follows, and hex rows fill up byte by byte.
   struct Step {
@@ -95,30 +95,30 @@ TEST_F(StreamTest, PiecesShowAsTheyArrive) {
     SCOPED_TRACE("after " + std::to_string(sent.size() + step.piece.size()) + " bytes");
     ASSERT_TRUE(pipe.Write(step.piece));
     sent += step.piece;
-    ASSERT_TRUE(Eventually([&] { return QueryBytesRead() == sent.size(); }));
-    SetHexMode(FALSE);
-    Extent text = QueryExtentNow();
+    ASSERT_TRUE(Eventually([&] { return store().QueryBytesRead() == sent.size(); }));
+    store().SetHexMode(FALSE);
+    Extent text = QueryExtentNow(store());
     EXPECT_EQ(text.loaded, 0u) << "the writer may send more";
     EXPECT_EQ(text.rows, step.lines.size());
-    EXPECT_EQ(QueryReadyRows(), step.lines.size());
+    EXPECT_EQ(store().QueryReadyRows(), step.lines.size());
     for (std::size_t row = 0; row < step.lines.size(); ++row) {
-      EXPECT_EQ(FetchRow(row).text, step.lines[row]) << "row " << row;
+      EXPECT_EQ(FetchRow(store(), row).text, step.lines[row]) << "row " << row;
     }
-    SetHexMode(TRUE);
+    store().SetHexMode(TRUE);
     const ULONG hexRows = static_cast<ULONG>((sent.size() + 15) / 16);
-    EXPECT_EQ(QueryExtentNow().rows, hexRows);
-    EXPECT_EQ(QueryReadyRows(), hexRows);
-    for (ULONG row = 0; row < hexRows; ++row) EXPECT_EQ(FetchRow(row, 79).text, HexRow(sent, row));
+    EXPECT_EQ(QueryExtentNow(store()).rows, hexRows);
+    EXPECT_EQ(store().QueryReadyRows(), hexRows);
+    for (ULONG row = 0; row < hexRows; ++row) EXPECT_EQ(FetchRow(store(), row, 79).text, HexRow(sent, row));
   }
   pipe.CloseWriter();
-  ASSERT_TRUE(WaitUntilLoaded());
-  SetHexMode(FALSE);
-  Extent end = QueryExtentNow();
+  ASSERT_TRUE(WaitUntilLoaded(store()));
+  store().SetHexMode(FALSE);
+  Extent end = QueryExtentNow(store());
   EXPECT_EQ(end.rows, 5u) << "a line end at the very end starts no line";
   EXPECT_EQ(end.width, SplitLines(sent).widest);
-  EXPECT_EQ(QueryDocument().fileHandle, NO_FILE);
-  EXPECT_EQ(QueryDocument().fileSize, sent.size());
-  EXPECT_EQ(FetchRow(5).rc, DOCUMENT_FAILED) << "past the end, once it is known";
+  EXPECT_FALSE(QueryLoadState(store()).loading);
+  EXPECT_EQ(QueryLoadState(store()).size, sent.size());
+  EXPECT_EQ(FetchRow(store(), 5).rc, DOCUMENT_FAILED) << "past the end, once it is known";
 }
 
 TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
@@ -129,7 +129,7 @@ TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
     text += "row " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
   }
   Pipe pipe;
-  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
+  ASSERT_EQ(store().OpenStream(pipe.TakeReader(), 50, nullptr), NO_ERROR);
   std::thread writer([&] {
     std::mt19937 random(7);
     std::size_t at = 0;
@@ -142,31 +142,33 @@ TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
     pipe.CloseWriter();
   });
   writer.join();
-  ASSERT_TRUE(WaitUntilLoaded());
+  ASSERT_TRUE(WaitUntilLoaded(store()));
   Split expected = SplitLines(text);
-  EXPECT_EQ(RecordedStarts(), expected.starts);
-  EXPECT_EQ(QueryExtentNow().width, expected.widest);
+  EXPECT_EQ(RecordedStarts(store()), expected.starts);
+  EXPECT_EQ(QueryExtentNow(store()).width, expected.widest);
   for (std::size_t row :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, expected.lines.size() / 2, expected.lines.size() - 1}) {
-    EXPECT_EQ(FetchRow(row).text, expected.lines[row]) << "row " << row;
+    EXPECT_EQ(FetchRow(store(), row).text, expected.lines[row]) << "row " << row;
   }
-  SetHexMode(TRUE);
+  store().SetHexMode(TRUE);
   const RowNumber hexRows = (text.size() + 15) / 16;
-  EXPECT_EQ(QueryExtentNow().rows, hexRows);
+  EXPECT_EQ(QueryExtentNow(store()).rows, hexRows);
   for (RowNumber row : {RowNumber{65535}, RowNumber{65536}, hexRows - 1}) {
-    EXPECT_EQ(FetchRow(row, 79).text, HexRow(text, row)) << "hex row " << row;
+    EXPECT_EQ(FetchRow(store(), row, 79).text, HexRow(text, row)) << "hex row " << row;
   }
-  EXPECT_EQ(FetchRow(hexRows, 79).rc, DOCUMENT_FAILED);
+  EXPECT_EQ(FetchRow(store(), hexRows, 79).rc, DOCUMENT_FAILED);
   // What arrived is held in a file no name reaches, not in the process's memory.
   struct stat kept {};
-  ASSERT_EQ(fstat(QueryDocument().data->readHandle, &kept), 0);
+  const auto* source = dynamic_cast<const StreamSource*>(QueryLoadState(store()).data->source.get());
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(fstat(source->StoreHandle(), &kept), 0);
   EXPECT_TRUE(S_ISREG(kept.st_mode));
   EXPECT_EQ(kept.st_nlink, 0u);
   EXPECT_EQ(static_cast<ByteOffset>(kept.st_size), text.size());
 }
 
 TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
-  HoldLoader(true);  // whatever is there after the open, the open read
+  store().HoldLoader(true);  // whatever is there after the open, the open read
   struct Case {
     const char* name;
     std::string before;
@@ -185,42 +187,42 @@ TEST_F(StreamTest, OpenTakesWhatHasArrivedAndNeverWaits) {
     ASSERT_TRUE(pipe.Write(c.before));
     RowNumber available = 0;
     const int reader = pipe.TakeReader();
-    ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, c.wanted, &available); }));
+    ASSERT_TRUE(ReturnsPromptly([&] { return store().OpenStream(reader, c.wanted, &available); }));
     EXPECT_GE(available, c.atLeast);
     EXPECT_LE(available, c.atMost);
-    EXPECT_EQ(QueryExtentNow().loaded, 0u) << "the stream is still open";
-    ASSERT_TRUE(ReturnsPromptly([] { CloseDocument(); }));
+    EXPECT_EQ(QueryExtentNow(store()).loaded, 0u) << "the stream is still open";
+    ASSERT_TRUE(ReturnsPromptly([this] { store().Close(); }));
   }
   // A stream that has already ended is whole after the open.
   Pipe ended;
   ASSERT_TRUE(ended.Write("one\ntwo\n"));
   ended.CloseWriter();
   RowNumber available = 0;
-  ASSERT_EQ(OpenDocumentStream(ended.TakeReader(), 50, &available), NO_ERROR);
+  ASSERT_EQ(store().OpenStream(ended.TakeReader(), 50, &available), NO_ERROR);
   EXPECT_EQ(available, 2u);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
-  EXPECT_EQ(OpenDocumentStream(-1, 50, nullptr), ERROR_OPEN_FAILED);
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+  EXPECT_EQ(store().OpenStream(-1, 50, nullptr), ERROR_OPEN_FAILED);
 }
 
 TEST_F(StreamTest, SilentStreamStopsPromptlyAndLetsGoOfThePipe) {
-  for (const char* how : {"StopLoader", "CloseDocument", "OpenDocument"}) {
+  for (const char* how : {"StopLoader", "Close", "Open"}) {
     SCOPED_TRACE(how);
     Pipe pipe;
     ASSERT_TRUE(pipe.Write("said before the silence\nand half"));
-    ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 1, nullptr), NO_ERROR);
-    ASSERT_TRUE(Eventually([] { return QueryBytesRead() == 32; }));
+    ASSERT_EQ(store().OpenStream(pipe.TakeReader(), 1, nullptr), NO_ERROR);
+    ASSERT_TRUE(Eventually([this] { return store().QueryBytesRead() == 32; }));
     const std::string other = dir.Write("other", "x\n");
     ASSERT_TRUE(ReturnsPromptly([&] {
       if (how[0] == 'S')
-        StopLoader();
+        store().StopLoader();
       else if (how[0] == 'C')
-        CloseDocument();
+        store().Close();
       else
-        OpenDocument(other.c_str(), 50, nullptr);
+        store().Open(other.c_str(), 50, nullptr);
     }));
     if (how[0] == 'S') {
-      EXPECT_EQ(QueryExtentNow().loaded, 1u);
-      EXPECT_EQ(FetchRow(1).text, "and half") << "what arrived stays";
+      EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+      EXPECT_EQ(FetchRow(store(), 1).text, "and half") << "what arrived stays";
     }
     // The read end is closed: a writer now learns that nobody reads.
     errno = 0;
@@ -230,28 +232,28 @@ TEST_F(StreamTest, SilentStreamStopsPromptlyAndLetsGoOfThePipe) {
 }
 
 TEST_F(StreamTest, WithoutALoaderThreadTheStreamEndsWithWhatArrived) {
-  SimulateLoaderStartFailure(true);
+  Remake({.failLoaderStart = true});
   Pipe pipe;
   ASSERT_TRUE(pipe.Write("early\nlate"));
   RowNumber available = 0;
   const int reader = pipe.TakeReader();
-  ASSERT_TRUE(ReturnsPromptly([&] { return OpenDocumentStream(reader, 50, &available); }));
+  ASSERT_TRUE(ReturnsPromptly([&] { return store().OpenStream(reader, 50, &available); }));
   EXPECT_EQ(available, 2u);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
-  EXPECT_EQ(FetchRow(1).text, "late");
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
+  EXPECT_EQ(FetchRow(store(), 1).text, "late");
 }
 
 TEST_F(StreamTest, StreamEndsBeforeItFillsItsFileSystem) {
   // A reserve no file system has stands for one that is nearly full: the stream ends with what it
   // has taken, and the writer learns that nobody reads.
-  SetStreamReserve(~ByteOffset(0));
+  Remake({.streamReserve = ~ByteOffset(0)});
   Pipe pipe;
   ASSERT_TRUE(pipe.Write("taken\nbefore the end\n"));
   RowNumber available = 0;
-  ASSERT_EQ(OpenDocumentStream(pipe.TakeReader(), 50, &available), NO_ERROR);
-  EXPECT_EQ(QueryExtentNow().loaded, 1u);
+  ASSERT_EQ(store().OpenStream(pipe.TakeReader(), 50, &available), NO_ERROR);
+  EXPECT_EQ(QueryExtentNow(store()).loaded, 1u);
   EXPECT_EQ(available, 2u);
-  EXPECT_EQ(FetchRow(1).text, "before the end");
+  EXPECT_EQ(FetchRow(store(), 1).text, "before the end");
   errno = 0;
   EXPECT_EQ(write(pipe.Writer(), "more", 4), -1);
   EXPECT_EQ(errno, EPIPE);
@@ -261,25 +263,20 @@ TEST_F(StreamTest, StreamEndsAtItsCapacityWithItsBytesKept) {
   // A capacity far smaller than a full temporary file system stands for one.
   Pipe pipe;
   ASSERT_TRUE(pipe.Write("0123456789abcdefghij"));
-  Document doc;
-  doc.stream = true;
-  doc.fileHandle = pipe.TakeReader();
-  doc.data = AllocateDocumentData();
-  ASSERT_NE(doc.data, nullptr);
-  doc.data->readHandle = open(dir.Path("kept").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_NE(doc.data->readHandle, NO_FILE);
-  doc.streamCapacity = 12;
-  doc.lineCount = 1;
-  EXPECT_EQ(ReadStreamStep(doc, 5, 1000), StreamStep::read);
-  EXPECT_EQ(doc.bytesRead, 5u);
-  EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::read);
-  EXPECT_EQ(doc.bytesRead, 12u);
-  EXPECT_EQ(doc.fileSize, 12u);
-  EXPECT_EQ(doc.fileHandle, NO_FILE) << "the stream ends at its capacity";
-  char kept[16] = {};
-  EXPECT_EQ(pread(doc.data->readHandle, kept, sizeof kept, 0), 12);
-  EXPECT_EQ(std::string(kept, 12), "0123456789ab");
-  EXPECT_EQ(ReadStreamStep(doc, 100, 1000), StreamStep::ended);
+  const int store = open(dir.Path("kept").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_NE(store, NO_FILE);
+  StreamSource source(pipe.TakeReader(), store, 0, 12);
+  BYTE scratch[128];
+  ULONG got = 0;
+  EXPECT_EQ(source.Pull(scratch, 5, 1000, &got), ByteSource::Pulled::read);
+  EXPECT_EQ(got, 5u);
+  EXPECT_EQ(source.Pull(scratch, 100, 1000, &got), ByteSource::Pulled::read);
+  EXPECT_EQ(source.Available(), 12u);
+  EXPECT_FALSE(source.Arriving()) << "the stream ends at its capacity";
+  BYTE kept[16] = {};
+  EXPECT_EQ(source.ReadAt(0, kept, sizeof kept), 12u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept), 12), "0123456789ab");
+  EXPECT_EQ(source.Pull(scratch, 100, 1000, &got), ByteSource::Pulled::ended);
 }
 
 }  // namespace

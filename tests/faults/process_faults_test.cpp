@@ -35,9 +35,9 @@ TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
     // A first run leaves a profile: a.txt shown last, scrolled down.
     std::string first = RunViewerChild([&](std::string& report) {
       StartViewer({a});
-      WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERPOSITION));
-      report = std::to_string(viewer.viewport.topRow);
-      WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+      WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERPOSITION));
+      report = std::to_string(viewer().viewport.topRow);
+      WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
       CloseViewer();
     });
     if (first == "skip") GTEST_SKIP() << "cannot give up root here";
@@ -50,7 +50,7 @@ TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
         [&](std::string& report) {
           StartViewer({b});
           BoxReader::Arm();
-          WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+          WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
           report = BoxReader::Seen();
           CloseViewer();
         },
@@ -72,7 +72,7 @@ TEST_F(ProcessFaults, ProfileThatCannotBeWrittenShowsTheErrorAndStaysIntact) {
     // The next start still finds the first run's file and place.
     std::string third = RunViewerChild([&](std::string& report) {
       StartViewer();
-      report = std::string(viewer.shown.path) + "@" + std::to_string(viewer.viewport.topRow);
+      report = std::string(viewer().shown.path) + "@" + std::to_string(viewer().viewport.topRow);
       CloseViewer();
     });
     EXPECT_EQ(third, a + "@" + first);
@@ -88,12 +88,12 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
   std::string report = RunViewerChild([&](std::string& out) {
     auto state = [&] {
       RowNumber rows = 0;
-      QueryExtent(&rows, nullptr, nullptr);
+      viewer().document.QueryExtent(&rows, nullptr, nullptr);
       // The title names the file shown, or is the product's name alone.
       char titled[600];
-      std::snprintf(titled, sizeof titled, titleFormat, viewer.shown.path);
+      std::snprintf(titled, sizeof titled, titleFormat, viewer().shown.path);
       const std::string title = Title() == productTitle ? "product" : Title() == titled ? "file" : Title();
-      return title + "|" + std::to_string(rows) + "|" + (viewer.shown.loaded ? "loaded" : "none") + "|" +
+      return title + "|" + std::to_string(rows) + "|" + (viewer().shown.loaded ? "loaded" : "none") + "|" +
              Joined(HistoryPaths());
     };
     // Named on the command line, and opened from a viewer that shows another file: each time a box
@@ -105,11 +105,11 @@ TEST_F(ProcessFaults, UnreadableFileIsRefusedAndTheViewerGoesOn) {
     StartViewer({a});
     BoxReader::Forget();
     BoxReader::Arm();
-    WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(secret.c_str()), MPVOID);
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(secret.c_str()), MPVOID);
     Pump();
     out += state() + "|" + BoxReader::Seen() + "\n";
     // The viewer goes on: the readable file opens again.
-    WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(a.c_str()), MPVOID);
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(a.c_str()), MPVOID);
     Pump();
     out += state() + "\n";
     CloseViewer();
@@ -137,11 +137,11 @@ TEST_F(ProcessFaults, TwoViewersSavingAtOnceLoseNothingOfEachOther) {
   auto runViewer = [&](const std::string& first, const std::string& second) {
     return [&, first, second](std::string& report) {
       StartViewer({first});
-      WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(second.c_str()), MPVOID);
+      WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(second.c_str()), MPVOID);
       Pump();
       char start;
       (void)!read(go[0], &start, 1);  // both save when the parent says so
-      WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+      WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
       report = "saved";
       CloseViewer();
     };
@@ -162,7 +162,7 @@ TEST_F(ProcessFaults, TwoViewersSavingAtOnceLoseNothingOfEachOther) {
   std::string seen = RunViewerChild([&](std::string& report) {
     StartViewer();
     std::vector<std::string> all = HistoryPaths();
-    all.push_back(viewer.shown.path);
+    all.push_back(viewer().shown.path);
     std::sort(all.begin(), all.end());
     report = Joined(all);
     CloseViewer();

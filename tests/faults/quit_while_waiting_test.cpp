@@ -11,13 +11,13 @@ TEST_F(ProcessFaults, SignalDuringEndSavesThePlaceAndEnds) {
   const std::string big = MakeLines("big.txt", 30000);
   HandOverToNobody();
   std::string first = RunViewerChild([&](std::string& report) {
-    HoldLoader(true);  // End waits until the test is over
+    HoldFirstLoader();  // End waits until the test is over
     StartViewer({big});
-    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERTRACK));
+    WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(7, SB_SLIDERTRACK));
     // SIGTERM from inside the loop that End runs while it waits.
     Probe::Post([] { kill(getpid(), SIGTERM); });
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
-    report = "End returned at " + std::to_string(viewer.viewport.topRow);
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    report = "End returned at " + std::to_string(viewer().viewport.topRow);
     // The main loop must see the quit too.
     QMSG qmsg{};
     int dispatched = 0;
@@ -32,7 +32,7 @@ TEST_F(ProcessFaults, SignalDuringEndSavesThePlaceAndEnds) {
 
   std::string second = RunViewerChild([&](std::string& report) {
     StartViewer();
-    report = std::string(viewer.shown.path) + "@" + std::to_string(viewer.viewport.topRow);
+    report = std::string(viewer().shown.path) + "@" + std::to_string(viewer().viewport.topRow);
     CloseViewer();
   });
   EXPECT_EQ(second, big + "@7") << "the place was not saved";

@@ -20,12 +20,12 @@ class LoadFaults : public ViewerTest {
   // has changed the file.
   std::string StartOnBigFile() {
     std::string path = MakeLines("big.txt", 40000);
-    HoldLoader(true);
+    HoldFirstLoader();
     StartViewer({path});
     SizeClient(400, 200);
     RowNumber rows = 0;
     ULONG loaded = 1;
-    QueryExtent(&rows, nullptr, &loaded);
+    viewer().document.QueryExtent(&rows, nullptr, &loaded);
     EXPECT_EQ(loaded, 0u) << "the file was read whole at open; the fault would come too late";
     EXPECT_GT(rows, 0u);
     return path;
@@ -34,17 +34,17 @@ class LoadFaults : public ViewerTest {
   static std::string Row(RowNumber row) {
     char text[256];
     ULONG length = 0;
-    if (GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "<failed>";
+    if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "<failed>";
     return std::string(text, length);
   }
 
   // Waits for the end of loading while the window keeps handling its timer and paint messages.
   static void PumpUntilLoaded() {
-    HoldLoader(false);
+    ReleaseLoader();
     ULONG loaded = 0;
     for (int i = 0; i < 3000 && !loaded; ++i) {
       Pump();
-      QueryExtent(nullptr, nullptr, &loaded);
+      viewer().document.QueryExtent(nullptr, nullptr, &loaded);
       if (!loaded) DosSleep(100);
     }
     ASSERT_EQ(loaded, 1u) << "loading never ended";
@@ -64,7 +64,7 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
     SCOPED_TRACE(change.name);
     const std::string path = StartOnBigFile();
     RowNumber rowsBefore = 0;
-    QueryExtent(&rowsBefore, nullptr, nullptr);
+    viewer().document.QueryExtent(&rowsBefore, nullptr, nullptr);
     if (change.remove) {
       ASSERT_EQ(unlink(path.c_str()), 0);
     }
@@ -74,7 +74,7 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
 
     PumpUntilLoaded();
     RowNumber rows = 0;
-    QueryExtent(&rows, nullptr, nullptr);
+    viewer().document.QueryExtent(&rows, nullptr, nullptr);
     EXPECT_GE(rows, rowsBefore) << "rows already counted were lost";
     // Rows show what the file holds now: the lines it kept whole, and nothing past its new end.
     const off_t kept = change.keep < 0 ? off_t{1} << 40 : change.keep;
@@ -97,10 +97,10 @@ TEST_F(LoadFaults, FileChangedWhileLoadingKeepsTheRowsRead) {
     EXPECT_NE(Row(static_cast<USHORT>(rows - 1)), "<failed>");
     EXPECT_EQ(Row(static_cast<USHORT>(rows)), "<failed>");
     // The window keeps working: the last page paints, and the title still names the file.
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
     Pump();
-    EXPECT_EQ(std::string(viewer.shown.path), path);
-    EXPECT_TRUE(viewer.shown.loaded);
+    EXPECT_EQ(std::string(viewer().shown.path), path);
+    EXPECT_TRUE(viewer().shown.loaded);
     CloseViewer();
     unlink(path.c_str());
   }
@@ -139,31 +139,31 @@ TEST_F(HelpLibraryFaults, DamagedLibraryLeavesTheViewerWithoutHelp) {
     SCOPED_TRACE(damage.name);
     MakeFile("share/vidud/vidud.hlp", damage.bytes);
     ULONG code = 0;
-    viewer.windows.help = CreateHelp(&code);
-    EXPECT_EQ(viewer.windows.help, NULLHANDLE);
+    viewer().windows.help = CreateHelp(&code);
+    EXPECT_EQ(viewer().windows.help, NULLHANDLE);
     EXPECT_NE(code, 0u);
 
     // The viewer runs without help: the help commands and F1 go nowhere, and the file still shows.
     const std::string file = MakeLines("a.txt", 5);
     StartViewer({file});
-    WinAssociateHelpInstance(viewer.windows.help, viewer.windows.frame);
+    WinAssociateHelpInstance(viewer().windows.help, viewer().windows.frame);
     for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS}) {
-      WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+      WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     }
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F1));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F1));
     Pump();
-    EXPECT_TRUE(viewer.shown.loaded);
-    EXPECT_EQ(std::string(viewer.shown.path), file);
+    EXPECT_TRUE(viewer().shown.loaded);
+    EXPECT_EQ(std::string(viewer().shown.path), file);
     CloseViewer();
   }
 
   // The same place with a sound library gives help: the faults above were the library's.
   MakeFile("share/vidud/vidud.hlp", good);
   ULONG code = 0;
-  viewer.windows.help = CreateHelp(&code);
-  EXPECT_NE(viewer.windows.help, NULLHANDLE) << std::hex << code;
-  WinDestroyHelpInstance(viewer.windows.help);
-  viewer.windows.help = NULLHANDLE;
+  viewer().windows.help = CreateHelp(&code);
+  EXPECT_NE(viewer().windows.help, NULLHANDLE) << std::hex << code;
+  WinDestroyHelpInstance(viewer().windows.help);
+  viewer().windows.help = NULLHANDLE;
 }
 
 }  // namespace

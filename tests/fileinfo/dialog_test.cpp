@@ -149,10 +149,10 @@ class FileInfoTest : public ViewerTest {
   // Views `path` (named exactly: a "*" in it is no pattern here) and opens its file information.
   Seen Show(const std::string& path, FileInfoScript::Action action = nullptr,
             FileInfoScript::Action close = FileInfoScript::Ok()) {
-    if (!viewer.windows.frame) StartViewer({MakeFile("start.txt", "start\n")});
-    if (path != viewer.shown.path) WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
-    EXPECT_EQ(std::string(viewer.shown.path), path);
-    Seen seen = FileInfoScript::Run(viewer.windows.client, std::move(action), std::move(close));
+    if (!viewer().windows.frame) StartViewer({MakeFile("start.txt", "start\n")});
+    if (path != viewer().shown.path) WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
+    EXPECT_EQ(std::string(viewer().shown.path), path);
+    Seen seen = FileInfoScript::Run(viewer().windows.client, std::move(action), std::move(close));
     EXPECT_TRUE(seen.opened);
     return seen;
   }
@@ -297,7 +297,7 @@ TEST_F(FileInfoTest, AProgramThatCannotBeQueriedIsReportedAndItsGroupDisabled) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file: no unreadable one to show";
   std::string locked = MakeFile("locked.txt", "secret");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  std::strcpy(viewer.shown.path, locked.c_str());  // it was readable when it was opened
+  std::strcpy(viewer().shown.path, locked.c_str());  // it was readable when it was opened
   seen = Show(locked);
   ASSERT_EQ(seen.warnings.size(), 1u);
   EXPECT_EQ(seen.warnings[0].first, "Warning!");
@@ -338,7 +338,7 @@ TEST_F(FileInfoTest, NothingInTheDialogChangesAndItEndsLikeOk) {
   EXPECT_TRUE(seen.checked[IDC_FI_HIDDEN]);
   EXPECT_EQ(focusAfter, DID_OK) << "a click takes no focus";
   // Closing the dialog ended its modal loop (Show returned), and the main window works on.
-  EXPECT_TRUE(WinIsWindowEnabled(viewer.windows.frame));
+  EXPECT_TRUE(WinIsWindowEnabled(viewer().windows.frame));
 }
 
 TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
@@ -358,7 +358,7 @@ TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
     // Run directly, to see the result the command itself does not use.
     DialogScript::Expect({{IDD_FILEINFO, closer}});
     result =
-        WinDlgBox(HWND_DESKTOP, viewer.windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewer.shown.path);
+        WinDlgBox(HWND_DESKTOP, viewer().windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewer().shown.path);
     EXPECT_TRUE(DialogScript::Finish());
     EXPECT_NE(dialog, NULLHANDLE);
     EXPECT_EQ(result, TRUE) << close;

@@ -52,11 +52,11 @@ class HelpViewerTest : public ViewerTest {
     // As the entry point makes it, with the library the build puts beside the program.
     helpLibrary_ = VIDUD_HELP_LIBRARY;
     StartViewer();
-    ASSERT_NE(viewer.windows.help, NULLHANDLE);
+    ASSERT_NE(viewer().windows.help, NULLHANDLE);
   }
 
   static MRESULT Command(USHORT id) {
-    return WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    return WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 };
 
@@ -121,14 +121,14 @@ TEST_F(HelpViewerTest, HelpMenuRequestsReachTheHelpWindow) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Command(c.command), nullptr) << c.command;
-    const HelpView v = HelpQueryView(viewer.windows.help);
+    const HelpView v = HelpQueryView(viewer().windows.help);
     EXPECT_TRUE(v.visible) << c.command;
     EXPECT_EQ(v.page, c.page) << c.command;
     EXPECT_EQ(v.panel, c.panel) << c.command;
     EXPECT_EQ(v.windowTitle, "Help for Tamrel ZOR for PM");
     EXPECT_NE(v.text.find(c.shows), std::string::npos) << c.command << "\n" << v.text;
   }
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewer.windows.client, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 30003);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewer().windows.client, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 30003);
 }
 
 TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
@@ -148,7 +148,7 @@ TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
       texts = ChildTexts(box);
       WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
-    EXPECT_EQ(WinSendMsg(viewer.windows.client, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
+    EXPECT_EQ(WinSendMsg(viewer().windows.client, HM_ERROR, MPFROMLONG(c.code), MPVOID), nullptr);
     EXPECT_TRUE(DialogScript::Finish()) << "no box came";
     EXPECT_EQ(caption, "Help Manager");
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.text;
@@ -160,7 +160,7 @@ TEST_F(HelpViewerTest, HelpErrorsAreToldInABox) {
     texts = ChildTexts(box);
     WinSendMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   });
-  WinSendMsg(viewer.windows.help, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
+  WinSendMsg(viewer().windows.help, HM_DISPLAY_HELP, MPFROMSHORT(4000), MPFROMSHORT(HM_RESOURCEID));
   EXPECT_TRUE(DialogScript::Finish()) << "no box came";
   EXPECT_NE(std::find(texts.begin(), texts.end(), cases[0].text), texts.end());
 }
@@ -177,11 +177,11 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
     texts = ChildTexts(dlg);
     frameControls = DialogFrameFlags(dlg);
     WinQueryWindowPos(dlg, &dialog);
-    WinQueryWindowPos(viewer.windows.client, &client);
+    WinQueryWindowPos(viewer().windows.client, &client);
     // F1 in the dialog: OK has the focus, which its subtable does not list.
     WinPostMsg(WinWindowFromID(dlg, DID_OK), WM_HELP, MPVOID, MPVOID);
     AnswerNextModal([&](HWND d) {
-      helpInside = HelpQueryView(viewer.windows.help);
+      helpInside = HelpQueryView(viewer().windows.help);
       WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
   });
@@ -195,7 +195,7 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
   // Centred over the client, which starts at the frame's lower left.
   SWP clientOnDesktop = client;
   POINTL origin{0, 0};
-  WinMapWindowPoints(viewer.windows.client, HWND_DESKTOP, &origin, 1);
+  WinMapWindowPoints(viewer().windows.client, HWND_DESKTOP, &origin, 1);
   clientOnDesktop.x = origin.x;
   clientOnDesktop.y = origin.y;
   EXPECT_EQ(dialog.x, clientOnDesktop.x + (client.cx - dialog.cx) / 2);
@@ -206,7 +206,7 @@ TEST_F(HelpViewerTest, ProductInformationClosesWithOk) {
 }
 
 TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
-  WinDestroyHelpInstance(viewer.windows.help);
+  WinDestroyHelpInstance(viewer().windows.help);
   HELPINIT init{sizeof(HELPINIT),
                 0,
                 nullptr,
@@ -218,12 +218,12 @@ TEST_F(HelpViewerTest, WithoutALibraryThereIsNoHelpAndNoHarm) {
                 "Help for Tamrel ZOR for PM",
                 CMIC_HIDE_PANEL_ID,
                 "/nonexistent/vidud.hlp"};
-  viewer.windows.help = WinCreateHelpInstance(hab, &init);
-  EXPECT_EQ(viewer.windows.help, NULLHANDLE);
+  viewer().windows.help = WinCreateHelpInstance(hab, &init);
+  EXPECT_EQ(viewer().windows.help, NULLHANDLE);
   EXPECT_EQ(init.ulReturnCode, HMERR_OPEN_LIB_FILE);
   for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS})
     EXPECT_EQ(Command(command), nullptr);
-  EXPECT_TRUE(WinIsWindow(hab, viewer.windows.client));
+  EXPECT_TRUE(WinIsWindow(hab, viewer().windows.client));
 }
 
 }  // namespace

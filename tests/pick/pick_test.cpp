@@ -78,7 +78,7 @@ class PickTest : public ViewerTest {
   }
 
   void RunPick() {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_PICK), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_PICK), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
 
@@ -111,10 +111,10 @@ TEST_F(PickTest, OkReopensTheChosenEntryWhereItWasLeft) {
     EXPECT_EQ(opened.selection, 0);
     EXPECT_EQ(chosen.selection, position);
 
-    EXPECT_EQ(std::string(viewer.shown.path), entries_[position]);
-    EXPECT_EQ(viewer.viewport.topRow, 10 + position);
-    EXPECT_EQ(viewer.viewport.leftOffset, position * 8);
-    EXPECT_EQ(viewer.settings.hexMode, static_cast<ULONG>(position % 2));
+    EXPECT_EQ(std::string(viewer().shown.path), entries_[position]);
+    EXPECT_EQ(viewer().viewport.topRow, 10 + position);
+    EXPECT_EQ(viewer().viewport.leftOffset, position * 8);
+    EXPECT_EQ(viewer().settings.hexMode, static_cast<ULONG>(position % 2));
     // The chosen entry left the history; the file shown before is first, the rest keep their order.
     std::vector<std::string> expected = {shown_};
     for (int i = 0; i < 4; ++i)
@@ -135,8 +135,8 @@ TEST_F(PickTest, DoubleClickOnAnItemIsOk) {
   });
   RunPick();
   ASSERT_TRUE(PickScript::Ran());
-  EXPECT_EQ(std::string(viewer.shown.path), entries_[1]);
-  EXPECT_EQ(viewer.viewport.topRow, 11);
+  EXPECT_EQ(std::string(viewer().shown.path), entries_[1]);
+  EXPECT_EQ(viewer().viewport.topRow, 11);
   EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{shown_, entries_[0], entries_[2], entries_[3]}));
 }
 
@@ -160,8 +160,8 @@ TEST_F(PickTest, DeleteInTheMiddleKeepsTheDialogOpenOnTheFirstItem) {
   EXPECT_EQ(afterDelete.selection, 0);
   // Cancel undoes no deletion, and the file shown stays.
   EXPECT_EQ(HistoryPaths(), left);
-  EXPECT_EQ(std::string(viewer.shown.path), shown_);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED), 0);
+  EXPECT_EQ(std::string(viewer().shown.path), shown_);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PICK, MIA_DISABLED), 0);
 }
 
 TEST_F(PickTest, DeletingTheOnlyEntryEndsTheDialogAndDisablesPickAndPrevious) {
@@ -169,7 +169,7 @@ TEST_F(PickTest, DeletingTheOnlyEntryEndsTheDialogAndDisablesPickAndPrevious) {
   PushHistory(only.c_str(), 0, 0, 0);
   shown_ = MakeLines("shown.txt", 10);
   StartViewer({shown_});
-  ASSERT_EQ(MenuAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED), 0);
+  ASSERT_EQ(MenuAttr(viewer().windows.menu, IDM_PICK, MIA_DISABLED), 0);
   Snapshot opened;
   PickScript::Post([&](HWND dialog) {
     opened = Take(dialog);
@@ -179,9 +179,9 @@ TEST_F(PickTest, DeletingTheOnlyEntryEndsTheDialogAndDisablesPickAndPrevious) {
   ASSERT_TRUE(PickScript::Ran());
   EXPECT_EQ(opened.items, std::vector<std::string>{only});
   EXPECT_TRUE(HistoryPaths().empty());
-  EXPECT_EQ(std::string(viewer.shown.path), shown_);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED), MIA_DISABLED);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED), MIA_DISABLED);
+  EXPECT_EQ(std::string(viewer().shown.path), shown_);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PICK, MIA_DISABLED), MIA_DISABLED);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVIOUS, MIA_DISABLED), MIA_DISABLED);
 }
 
 TEST_F(PickTest, OkAndDeleteWithoutASelectionDoNothing) {
@@ -202,13 +202,13 @@ TEST_F(PickTest, OkAndDeleteWithoutASelectionDoNothing) {
   EXPECT_EQ(after.selection, LIT_NONE);
   EXPECT_EQ(after.items, entries_);
   EXPECT_EQ(HistoryPaths(), entries_);
-  EXPECT_EQ(std::string(viewer.shown.path), shown_);
+  EXPECT_EQ(std::string(viewer().shown.path), shown_);
 }
 
 TEST_F(PickTest, FilesDroppedOnTheListJoinTheHistoryAndStayAfterCancel) {
   StartWithHistory();
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);  // in force when the dialog opens
-  ASSERT_EQ(viewer.settings.hexMode, 1u);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);  // in force when the dialog opens
+  ASSERT_EQ(viewer().settings.hexMode, 1u);
   const std::string x = MakeFile("x.bin", "x"), y = MakeFile("y.bin", "y");
   Snapshot afterDrop;
   ULONG answer = 0;
@@ -234,7 +234,7 @@ TEST_F(PickTest, FilesDroppedOnTheListJoinTheHistoryAndStayAfterCancel) {
   EXPECT_EQ(front.topRow, 0);
   EXPECT_EQ(front.leftOffset, 0);
   EXPECT_EQ(front.hexMode, 1u);
-  EXPECT_EQ(std::string(viewer.shown.path), shown_);
+  EXPECT_EQ(std::string(viewer().shown.path), shown_);
 }
 
 // The DM_DRAGOVER answers of the main window and of the pick list.
@@ -277,11 +277,11 @@ TEST_F(PickTest, DragOverAnswers) {
   size_t next = 0;
   for (const auto& row : rows) {
     const ULONG got = row.onPickList ? (next < pickAnswers.size() ? pickAnswers[next++] : 0xFFFFFFFF)
-                                     : DragSendOver(viewer.windows.client, row.offer);
+                                     : DragSendOver(viewer().windows.client, row.offer);
     EXPECT_EQ(got, row.answer) << row.what;
   }
   // Passing over changes nothing.
-  EXPECT_EQ(std::string(viewer.shown.path), shown_);
+  EXPECT_EQ(std::string(viewer().shown.path), shown_);
   EXPECT_EQ(HistoryPaths(), entries_);
 }
 
@@ -289,11 +289,11 @@ TEST_F(PickTest, ThreeFilesDroppedOnTheWindowShowTheLastAndQueueTheOthers) {
   const std::string before = MakeLines("before.txt", 50);
   StartViewer({before});
   const std::string f1 = MakeLines("f1.txt", 5), f2 = MakeLines("f2.txt", 5), f3 = MakeLines("f3.txt", 5);
-  EXPECT_TRUE(DragSendDrop(viewer.windows.client, Offer({f1, f2, f3})));
-  EXPECT_EQ(std::string(viewer.shown.path), f3);
+  EXPECT_TRUE(DragSendDrop(viewer().windows.client, Offer({f1, f2, f3})));
+  EXPECT_EQ(std::string(viewer().shown.path), f3);
   EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{f2, f1, before}));
   EXPECT_EQ(Title(), "VIDUD : " + f3);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED), 0);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PICK, MIA_DISABLED), 0);
 }
 
 TEST_F(PickTest, ADroppedDirectoryOpensTheFileDialogThere) {
@@ -301,11 +301,11 @@ TEST_F(PickTest, ADroppedDirectoryOpensTheFileDialogThere) {
   StartViewer({before});
   std::filesystem::create_directories(Path("sub"));
   FileDialogAnswer::Post("");
-  EXPECT_TRUE(DragSendDrop(viewer.windows.client, Offer({Path("sub")})));
+  EXPECT_TRUE(DragSendDrop(viewer().windows.client, Offer({Path("sub")})));
   EXPECT_TRUE(FileDialogAnswer::Seen());
   EXPECT_EQ(FileDialogAnswer::StartText(), "*");
   EXPECT_NE(FileDialogAnswer::PathText().find(Path("sub")), std::string::npos) << FileDialogAnswer::PathText();
-  EXPECT_EQ(std::string(viewer.shown.path), before);
+  EXPECT_EQ(std::string(viewer().shown.path), before);
   EXPECT_TRUE(HistoryPaths().empty());
 }
 

@@ -65,53 +65,126 @@ struct Answer {
 
 USHORT Clamped(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
 
-class SearchEngine : public SearchTest {
+// A document of the test's own with the rows of it and a search over them, as a window holds them.
+struct Engine {
+  explicit Engine(const DocumentOptions& options) : document(options) {}
+  Document document;
+  AllRows rows{document};
+  Search search{rows};
+};
+
+class SearchEngine : public ViewerTest {
  protected:
-  void TearDown() override {
-    CloseDocument();
-    SetHexMode(FALSE);
-    SetNextRowFormat({});
-    SearchTest::TearDown();
+  void SetUp() override {
+    ViewerTest::SetUp();
+    Restart();
   }
+  void TearDown() override {
+    engine_.reset();
+    ViewerTest::TearDown();
+  }
+
+  // A new document, rows and search, made with `options`.
+  void Restart(const DocumentOptions& options = {}) {
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(options);
+  }
+  Document& document() { return engine_->document; }
+  Search& search() { return engine_->search; }
 
   void Open(const std::string& content, BOOL hex = FALSE) {
-    SetHexMode(hex);
-    ASSERT_EQ(OpenDocument(MakeFile("rows.txt", content).c_str(), 65536, nullptr), NO_ERROR);
-    WaitForLoad();
-    QueryExtent(&rows, nullptr, nullptr);
+    document().SetHexMode(hex);
+    ASSERT_EQ(document().Open(MakeFile("rows.txt", content).c_str(), 65536, nullptr), NO_ERROR);
+    WaitForDocument();
+    document().QueryExtent(&rows, nullptr, nullptr);
   }
 
-  RowNumber rows = 0;  // the document's
+  void WaitForDocument() {
+    ULONG loaded = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (document().QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded &&
+           std::chrono::steady_clock::now() < deadline)
+      DosSleep(10);
+    ASSERT_EQ(loaded, 1u);
+  }
+
+  RowNumber rows = 0;      // the document's
+  RowNumber topRow = 0;    // the view's, where a search that is no continuation starts
+  USHORT codePage = 0;     // the view's
 
   // Runs the search thread's function here, on the test's thread, and returns what it posted.
-  static std::optional<Answer> Search() {
+  std::optional<Answer> Find() {
     static HWND receiver = [] {
       WinRegisterClass(hab, "SearchTest.Receiver", Receive, 0, 0);
       return WinCreateWindow(HWND_OBJECT, "SearchTest.Receiver", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
                              nullptr);
     }();
     answer.reset();
-    PublishSearchView(viewer.viewport.topRow, viewer.settings.codePage);
-    SearchThread(receiver);
+    search().PreparePass(topRow, codePage);
+    search().SearchThread(receiver);
     Pump();
     return answer;
   }
 
-  static void Request(const char* text, BOOL caseSensitive = TRUE) {
-    std::strcpy(searchRequest.searchText, text);
-    searchRequest.caseSensitive = caseSensitive;
+  void Request(const char* text, BOOL caseSensitive = TRUE) {
+    std::strcpy(search().request.searchText, text);
+    search().request.caseSensitive = caseSensitive;
   }
 
-  // The request for `text` in rows shown in `codePage`: an expression compiled for them when `regex`,
+  // The request for `text` in rows shown in `page`: an expression compiled for them when `regex`,
   // as the dialog compiles it, plain text otherwise. False when the expression did not compile.
-  static bool RequestFor(const char* text, USHORT codePage, BOOL regex = TRUE, BOOL caseSensitive = TRUE) {
+  bool RequestFor(const char* text, USHORT page, BOOL regex = TRUE, BOOL caseSensitive = TRUE) {
     Request(text, caseSensitive);
-    searchRequest.useRegex = regex;
-    RegexFree(searchRequest.compiledRegex);
+    SearchRequest& request = search().request;
+    request.useRegex = regex;
+    RegexFree(request.compiledRegex);
     bool unseen = false;
-    searchRequest.compiledRegex = regex ? CompileForCodePage(text, codePage, FALSE, FALSE, &unseen) : nullptr;
-    searchRequest.compiledFor = RegexFlavour(codePage, FALSE, FALSE);
-    return !regex || searchRequest.compiledRegex != nullptr;
+    request.compiledRegex = regex ? CompileForCodePage(text, page, FALSE, FALSE, &unseen) : nullptr;
+    request.compiledFor = RegexFlavour(page, FALSE, FALSE);
+    return !regex || request.compiledRegex != nullptr;
+  }
+
+  // An expression compiled as it is typed, whatever the code page.
+  void RequestRegex(const char* text) {
+    SearchRequest& request = search().request;
+    request.useRegex = TRUE;
+    RegexFree(request.compiledRegex);
+    request.compiledRegex = RegexCompile(text);
+  }
+
+  // "row,column" of a hit, "none" for an answer without one, "silent" when nothing was posted.
+  std::string Outcome(const std::optional<Answer>& a) {
+    if (!a) return "silent";
+    if (a->found == 0) return "none";
+    const SearchResult& result = search().result;
+    EXPECT_EQ(a->found, 1u);
+    EXPECT_EQ(a->row, Clamped(result.foundRow));
+    EXPECT_EQ(a->column, Clamped(result.foundColumn));
+    return std::to_string(result.foundRow) + "," + std::to_string(result.foundColumn);
+  }
+
+  // The outcome forward from the top, and the same in reverse from row 1 (row by row rather than in
+  // blocks).
+  void ExpectBothWays(const char* expected) {
+    EXPECT_EQ(Outcome(Find()), expected);
+    search().request.reverse = TRUE;
+    topRow = 1;
+    EXPECT_EQ(Outcome(Find()), expected);
+    search().request.reverse = FALSE;
+    topRow = 0;
+  }
+
+  // "k of n" once the background count is done, "unknown" when nothing is counted.
+  std::string CountAfter(RowNumber found) {
+    search().StartHitCount(found);
+    RowNumber k = 0, n = 0;
+    HitCountState state = HitCountState::Counting;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((state = search().QueryHitCount(&k, &n)) == HitCountState::Counting &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    search().StopHitCount();
+    return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
   }
 
   static MRESULT Receive(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -122,29 +195,8 @@ class SearchEngine : public SearchTest {
   }
 
   static inline std::optional<Answer> answer;
+  std::unique_ptr<Engine> engine_;
 };
-
-// "row,column" of a hit, "none" for an answer without one, "silent" when nothing was posted.
-std::string Outcome(const std::optional<Answer>& a) {
-  if (!a) return "silent";
-  if (a->found == 0) return "none";
-  EXPECT_EQ(a->found, 1u);
-  EXPECT_EQ(a->row, Clamped(searchResult.foundRow));
-  EXPECT_EQ(a->column, Clamped(searchResult.foundColumn));
-  return std::to_string(searchResult.foundRow) + "," + std::to_string(searchResult.foundColumn);
-}
-
-// The outcome forward from the top, and the same in reverse from row 1 (row by row rather than in
-// blocks).
-template <typename SearchFn>
-void ExpectBothWays(SearchFn search, const char* expected) {
-  EXPECT_EQ(Outcome(search()), expected);
-  searchRequest.reverse = TRUE;
-  viewer.viewport.topRow = 1;
-  EXPECT_EQ(Outcome(search()), expected);
-  searchRequest.reverse = FALSE;
-  viewer.viewport.topRow = 0;
-}
 
 TEST_F(SearchEngine, StartRowAndDirection) {
   Open("alpha target\nbeta\ntarget gamma target\ndelta\nx target\nfiller\nfiller\n");
@@ -656,18 +708,6 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
     // Not a timing test: only a hang would take this long.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
-}
-
-// "k of n" once the background count is done, "unknown" when nothing is counted.
-std::string CountAfter(RowNumber found) {
-  StartHitCount(found);
-  RowNumber k = 0, n = 0;
-  HitCountState state = HitCountState::Counting;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((state = QueryHitCount(&k, &n)) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  StopHitCount();
-  return state == HitCountState::Known ? std::to_string(k) + " of " + std::to_string(n) : "unknown";
 }
 
 // Characters as UTF-16 in the given byte order.

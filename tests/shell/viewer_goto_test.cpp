@@ -68,7 +68,7 @@ TEST(GotoInput, LinesAndOffsetsAndWhatIsWrongWithThem) {
 class GotoTest : public ViewerTest {
  protected:
   static void SendCommand(USHORT id) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     Pump();
   }
 
@@ -112,15 +112,15 @@ TEST_F(GotoTest, BadInputIsToldInTheDialogAndAGoodLineLandsAtTheTop) {
   EXPECT_EQ(seen.messages, (std::vector<std::string>{"A line number has decimal digits only.",
                                                      "Past the end: the file has 5000 lines."}));
   EXPECT_FALSE(seen.open);
-  EXPECT_EQ(viewer.viewport.topRow, 1233u);
+  EXPECT_EQ(viewer().viewport.topRow, 1233u);
   // Cancel leaves the view where it was.
   GoTo({"7"}, false);
-  EXPECT_EQ(viewer.viewport.topRow, 6u);
+  EXPECT_EQ(viewer().viewport.topRow, 6u);
   GoTo({"x"}, true);
-  EXPECT_EQ(viewer.viewport.topRow, 6u);
+  EXPECT_EQ(viewer().viewport.topRow, 6u);
   // The last line cannot stand at the top: the last page shows it.
   GoTo({"5000"});
-  EXPECT_EQ(viewer.viewport.topRow, 5000u - VisibleRows(viewer));
+  EXPECT_EQ(viewer().viewport.topRow, 5000u - VisibleRows(viewer()));
 }
 
 TEST_F(GotoTest, TheRowGoneToIsTheFilesPlaceInTheHistory) {
@@ -129,7 +129,7 @@ TEST_F(GotoTest, TheRowGoneToIsTheFilesPlaceInTheHistory) {
   SizeClient(400, 200);
   WaitForLoad();
   GoTo({"2500"});
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(MakeLines("second.txt", 10).c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(MakeLines("second.txt", 10).c_str()), MPVOID);
   Pump();
   ASSERT_FALSE(ProcessHistory().begin() == ProcessHistory().end());
   const HistoryEntry& entry = *ProcessHistory().begin();
@@ -147,31 +147,31 @@ TEST_F(GotoTest, HexModeTakesAnOffsetAndShowsItsRow) {
   EXPECT_EQ(seen.title, "Go to Offset");
   EXPECT_EQ(seen.prompt, "Byte offset:");
   EXPECT_EQ(seen.messages, std::vector<std::string>{"Past the end: the last offset is 4095 (0xFFF)."});
-  EXPECT_EQ(viewer.viewport.topRow, 16u);
+  EXPECT_EQ(viewer().viewport.topRow, 16u);
   GoTo({"300"});
-  EXPECT_EQ(viewer.viewport.topRow, 18u);
+  EXPECT_EQ(viewer().viewport.topRow, 18u);
 }
 
 TEST_F(GotoTest, ALineTheLoaderHasNotReachedIsWaitedFor) {
-  HoldLoader(true);
+  HoldFirstLoader();
   StartViewer({MakeLines("long.txt", 40000)});
   SizeClient(400, 200);
-  ASSERT_EQ(viewer.extent.loadFinished, 0u);
-  ASSERT_LT(viewer.extent.rowCount, 30000u);
+  ASSERT_EQ(viewer().extent.loadFinished, 0u);
+  ASSERT_LT(viewer().extent.rowCount, 30000u);
   // The loader goes on only once the dialog waits for it.
   bool waited = false;
   DialogScript::Expect({{static_cast<USHORT>(IDD_GOTO), [&](HWND dialog) {
                            WinSetDlgItemText(dialog, IDC_GOTOVALUE, "30000");
                            Probe::Post([&] {
                              waited = DocumentWaitRunning();
-                             HoldLoader(false);
+                             ReleaseLoader();
                            });
                            Press(dialog, DID_OK);
                          }}});
   SendCommand(IDM_GOTO);
   EXPECT_TRUE(DialogScript::Finish());
   EXPECT_TRUE(waited);
-  EXPECT_EQ(viewer.viewport.topRow, 29999u);
+  EXPECT_EQ(viewer().viewport.topRow, 29999u);
 }
 
 }  // namespace

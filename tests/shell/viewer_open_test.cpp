@@ -51,11 +51,11 @@ TEST_F(ViewerOpen, FirstFileChoiceFromTheCommandLine) {
     StartViewer(c.args);
     EXPECT_EQ(FileDialogAnswer::Seen(), dialog);
     EXPECT_EQ(BoxReader::Seen(), c.box.empty() ? "" : "#warning|" + c.box);
-    EXPECT_EQ(viewer.shown.loaded, c.loaded ? TRUE : FALSE);
-    EXPECT_EQ(std::string(viewer.shown.path), c.shown);
+    EXPECT_EQ(viewer().shown.loaded, c.loaded ? TRUE : FALSE);
+    EXPECT_EQ(std::string(viewer().shown.path), c.shown);
     EXPECT_EQ(Title(), c.loaded ? "VIDUD : " + c.shown : std::string("Tamrel 32-bit ZOR for PM"));
-    EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED), c.loaded ? 0 : MIA_DISABLED);
-    EXPECT_TRUE(WinIsWindowVisible(viewer.windows.frame));
+    EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_FILEINFO, MIA_DISABLED), c.loaded ? 0 : MIA_DISABLED);
+    EXPECT_TRUE(WinIsWindowVisible(viewer().windows.frame));
     CloseViewer();
   }
   std::filesystem::current_path(cwd);
@@ -84,25 +84,25 @@ TEST_F(ViewerOpen, NoArgumentReopensTheMostRecentFileWhereItWasLeft) {
   ProcessHistory().Clear();
 
   StartViewer();
-  EXPECT_TRUE(viewer.shown.loaded);
-  EXPECT_EQ(std::string(viewer.shown.path), recent);
-  EXPECT_EQ(viewer.settings.hexMode, 1u);
-  EXPECT_EQ(viewer.settings.codePage, 850);
-  EXPECT_EQ(viewer.settings.tabWidth, 4);
+  EXPECT_TRUE(viewer().shown.loaded);
+  EXPECT_EQ(std::string(viewer().shown.path), recent);
+  EXPECT_EQ(viewer().settings.hexMode, 1u);
+  EXPECT_EQ(viewer().settings.codePage, 850);
+  EXPECT_EQ(viewer().settings.tabWidth, 4);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{older}) << "the shown file leaves the history";
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, 850, MIA_CHECKED), MIA_CHECKED);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PICK, MIA_DISABLED), 0);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, 850, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PICK, MIA_DISABLED), 0);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0);
 }
 
 TEST_F(ViewerOpen, EmptyHistoryWithoutArgumentShowsNothing) {
   StartViewer();
-  EXPECT_FALSE(viewer.shown.loaded);
+  EXPECT_FALSE(viewer().shown.loaded);
   EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
-  EXPECT_EQ(viewer.settings.codePage, 1208) << "a new user starts in the presentation space's code page";
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, 1208, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(viewer().settings.codePage, 1208) << "a new user starts in the presentation space's code page";
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, 1208, MIA_CHECKED), MIA_CHECKED);
   for (USHORT id : {IDM_PICK, IDM_PREVIOUS, IDM_FILEINFO, IDM_NEXT})
-    EXPECT_EQ(MenuAttr(viewer.windows.menu, id, MIA_DISABLED), MIA_DISABLED) << id;
+    EXPECT_EQ(MenuAttr(viewer().windows.menu, id, MIA_DISABLED), MIA_DISABLED) << id;
 }
 
 TEST_F(ViewerOpen, ThreeDropsAndPreviousTwice) {
@@ -110,16 +110,16 @@ TEST_F(ViewerOpen, ThreeDropsAndPreviousTwice) {
   std::string a = MakeLines("a.txt", 5), b = MakeLines("b.txt", 5), c = MakeLines("c.txt", 5);
   StartViewer({shown});
   for (const std::string& name : {a, b, c})
-    WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(name.c_str()), MPVOID);
-  EXPECT_EQ(std::string(viewer.shown.path), c);
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(name.c_str()), MPVOID);
+  EXPECT_EQ(std::string(viewer().shown.path), c);
   EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{b, a, shown}));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0);
 
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-  EXPECT_EQ(std::string(viewer.shown.path), b);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  EXPECT_EQ(std::string(viewer().shown.path), b);
   EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{c, a, shown}));
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-  EXPECT_EQ(std::string(viewer.shown.path), c);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  EXPECT_EQ(std::string(viewer().shown.path), c);
   EXPECT_EQ(HistoryPaths(), (std::vector<std::string>{b, a, shown})) << "Previous twice restores the history";
 }
 
@@ -128,35 +128,35 @@ TEST_F(ViewerOpen, PreviousRestoresPlaceAndMode) {
   StartViewer({first});
   SizeClient(400, 200);
   WaitForLoad();
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);  // back to text, at the top
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINEDOWN));
-  USHORT leftAt = viewer.viewport.topRow;
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);  // back to text, at the top
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINEDOWN));
+  USHORT leftAt = viewer().viewport.topRow;
   ASSERT_GT(leftAt, 1);
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(second.c_str()), MPVOID);
-  EXPECT_EQ(viewer.viewport.topRow, 0);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPVOID);
-  EXPECT_EQ(std::string(viewer.shown.path), first);
-  EXPECT_EQ(viewer.viewport.topRow, leftAt);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED), 0);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(second.c_str()), MPVOID);
+  EXPECT_EQ(viewer().viewport.topRow, 0);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_PREVIOUS), MPVOID);
+  EXPECT_EQ(std::string(viewer().shown.path), first);
+  EXPECT_EQ(viewer().viewport.topRow, leftAt);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_FILEINFO, MIA_DISABLED), 0);
 }
 
 TEST_F(ViewerOpen, OpenCommandUsesTheDialogAndKeepsTheNameOnCancel) {
   std::string a = MakeLines("a.txt", 5), b = MakeLines("b.txt", 5);
   StartViewer({a});
   FileDialogAnswer::Post("");
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
   EXPECT_TRUE(FileDialogAnswer::Seen());
   EXPECT_EQ(FileDialogAnswer::StartText(), "a.txt") << "the dialog starts on the file shown";
   EXPECT_NE(FileDialogAnswer::PathText().find(dir_.string()), std::string::npos) << FileDialogAnswer::PathText();
-  EXPECT_EQ(std::string(viewer.shown.path), a);
+  EXPECT_EQ(std::string(viewer().shown.path), a);
   EXPECT_TRUE(HistoryPaths().empty());
 
   FileDialogAnswer::Post(b);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
-  EXPECT_EQ(std::string(viewer.shown.path), b);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPVOID);
+  EXPECT_EQ(std::string(viewer().shown.path), b);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{a});
 }
 
@@ -166,14 +166,14 @@ TEST_F(ViewerOpen, FailedOpenSaysWhyAndIsRemembered) {
   std::string missing = Path("gone.txt");
   BoxReader::Forget();
   BoxReader::Arm();
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(missing.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(missing.c_str()), MPVOID);
   EXPECT_EQ(BoxReader::Seen(), "#warning|Cannot open '" + missing + "': No such file or directory");
-  EXPECT_FALSE(viewer.shown.loaded);
+  EXPECT_FALSE(viewer().shown.loaded);
   EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
-  EXPECT_EQ(std::string(viewer.shown.path), missing);
+  EXPECT_EQ(std::string(viewer().shown.path), missing);
   RowNumber rows = 99;
   ULONG loaded = 0;
-  QueryExtent(&rows, nullptr, &loaded);
+  viewer().document.QueryExtent(&rows, nullptr, &loaded);
   EXPECT_EQ(rows, 0u) << "the file shown before is released";
 }
 
@@ -183,10 +183,10 @@ TEST_F(ViewerOpen, TooLongNamesAreRefusedNotCut) {
   std::string longName = "/" + std::string(300, 'x');
   // The refusal is a message box, answered with OK.
   DialogScript::Expect({{kMessageBox, [](HWND box) { Press(box, MBID_OK); }}});
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(longName.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(longName.c_str()), MPVOID);
   EXPECT_TRUE(DialogScript::Finish()) << "no box came";
-  EXPECT_EQ(std::string(viewer.shown.path), a) << "nothing else was opened";
-  EXPECT_TRUE(viewer.shown.loaded);
+  EXPECT_EQ(std::string(viewer().shown.path), a) << "nothing else was opened";
+  EXPECT_TRUE(viewer().shown.loaded);
 }
 
 TEST_F(ViewerOpen, SavedStateComesBackAtTheNextStart) {
@@ -194,18 +194,18 @@ TEST_F(ViewerOpen, SavedStateComesBackAtTheNextStart) {
   StartViewer({a});
   SizeClient(400, 160);
   WaitForLoad();
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
   WaitForLoad();
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  USHORT top = viewer.viewport.topRow;
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  USHORT top = viewer().viewport.topRow;
   ASSERT_GT(top, 0);
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();
 
   StartViewer();
-  EXPECT_EQ(std::string(viewer.shown.path), b);
-  EXPECT_EQ(viewer.viewport.topRow, top);
+  EXPECT_EQ(std::string(viewer().shown.path), b);
+  EXPECT_EQ(viewer().viewport.topRow, top);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{a});
 }
 
@@ -223,11 +223,11 @@ TEST_F(ViewerOpen, StoredTopRowBeyondAShrunkFileIsClampedByTheFirstPaint) {
 
   StartViewer();
   WaitForLoad();
-  WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
-  WinUpdateWindow(viewer.windows.client);
-  ASSERT_LT(VisibleRows(viewer), 100);
-  EXPECT_EQ(viewer.viewport.topRow, 100 - VisibleRows(viewer)) << "the last full page";
-  EXPECT_EQ(viewer.viewport.topRow, viewer.viewport.maxTopRow);
+  WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
+  WinUpdateWindow(viewer().windows.client);
+  ASSERT_LT(VisibleRows(viewer()), 100);
+  EXPECT_EQ(viewer().viewport.topRow, 100 - VisibleRows(viewer())) << "the last full page";
+  EXPECT_EQ(viewer().viewport.topRow, viewer().viewport.maxTopRow);
 }
 
 }  // namespace
@@ -280,10 +280,10 @@ TEST_F(ViewerOpen, OpenFailuresNameTheReason) {
     BoxReader::Forget();
     BoxReader::Arm();
     std::string said =
-        CaptureStderr(err, [&] { WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(c.name.c_str()), MPVOID); });
+        CaptureStderr(err, [&] { WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(c.name.c_str()), MPVOID); });
     EXPECT_EQ(BoxReader::Seen(), box);
     EXPECT_EQ(said, "");
-    EXPECT_FALSE(viewer.shown.loaded);
+    EXPECT_FALSE(viewer().shown.loaded);
     CloseViewer();
     if (!c.onCommandLine) continue;
     // Named on the command line: the box, and the same line on standard error.
@@ -293,7 +293,7 @@ TEST_F(ViewerOpen, OpenFailuresNameTheReason) {
     EXPECT_EQ(BoxReader::Seen(), box);
     EXPECT_EQ(said, "vidud: " + line + "\n");
     EXPECT_EQ(Title(), "Tamrel 32-bit ZOR for PM");
-    EXPECT_TRUE(WinIsWindowVisible(viewer.windows.frame)) << "the viewer goes on without a file";
+    EXPECT_TRUE(WinIsWindowVisible(viewer().windows.frame)) << "the viewer goes on without a file";
     CloseViewer();
   }
 }
@@ -315,7 +315,7 @@ TEST_F(ViewerOpen, HistoryEntryThatCannotBeOpenedIsReportedAtStart) {
   const std::string said = CaptureStderr(dir_ / "stderr", [&] { StartViewer(); });
   EXPECT_EQ(BoxReader::Seen(), "#warning|Cannot open '" + fifo + "': Not a regular file (a FIFO)");
   EXPECT_EQ(said, "");
-  EXPECT_FALSE(viewer.shown.loaded);
-  EXPECT_EQ(std::string(viewer.shown.path), fifo);
+  EXPECT_FALSE(viewer().shown.loaded);
+  EXPECT_EQ(std::string(viewer().shown.path), fifo);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{older});
 }

@@ -12,16 +12,12 @@ class PaintRowsTest : public ViewerTest {
     ViewerTest::SetUp();
     std::string text;
     for (int i = 0; i < 40; ++i) text += std::string(20, '\xDB') + "\r\n";
-    ASSERT_EQ(OpenDocument(MakeFile("blocks.txt", text).c_str(), 1000, nullptr), NO_ERROR);
-    WaitForLoad();
-    viewer.extent.rowCount = 40;
-    viewer.extent.loadFinished = 1;
-    viewer.settings.tabWidth = 8;
+    ASSERT_EQ(document_.Open(MakeFile("blocks.txt", text).c_str(), 1000, nullptr), NO_ERROR);
+    ASSERT_TRUE(document_.WaitForReadyRows(40, 60000));
   }
-  void TearDown() override {
-    CloseDocument();
-    ViewerTest::TearDown();
-  }
+
+  Document document_;
+  AllRows rows_{document_};
 
   // Paints into a 10-row image with the given update band (rows counted from the top of the
   // client, and `pixels` more below it) and returns, per band, whether it has ink.
@@ -43,9 +39,10 @@ class PaintRowsTest : public ViewerTest {
     view.settings.codePage = 437;
     view.viewport.topRow = topRow;
     view.viewport.clientHeight = height;
-    QueryViewExtent(view.extent);
+    QueryViewExtent(rows_, view.extent);
     RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
-    const PaintedRows painted = PaintRows(hps, view.settings, view.viewport, view.extent, update, exactRange);
+    const PaintedRows painted =
+        PaintRows(hps, rows_, view.settings, view.viewport, view.extent, update, exactRange);
     DestroyImagePS(hps);
     EXPECT_EQ(painted.cell.lineHeight, rh);
     std::vector<bool> inked;
@@ -85,19 +82,20 @@ TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
 // A hex row's offset, digits and separators are the viewer's own text: under an EBCDIC code page
 // they are drawn exactly as under UTF-8, and only the character column between the two "*" differs.
 TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
-  ASSERT_EQ(OpenDocument(MakeFile("host.bin",
+  Document document;
+  const AllRows rows(document);
+  ASSERT_EQ(document.Open(MakeFile("host.bin",
                                   "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25"
                                   "ABCD")
                              .c_str(),
                          100, nullptr),
             NO_ERROR);
-  WaitForLoad();
-  SetHexMode(TRUE);
+  document.SetHexMode(TRUE);
   char row[HEX_ROW_LENGTH_MAX + 1] = {};
   ULONG length = 0;
-  ASSERT_EQ(GetDisplayLine(0, row, sizeof row, &length), DOCUMENT_OK);
+  ASSERT_EQ(document.GetDisplayLine(0, row, sizeof row, &length), DOCUMENT_OK);
   const LONG columnStart = static_cast<LONG>(std::string(row, length).find('*'));
-  const auto paint = [](USHORT codePage, LONG* cellWidth) {
+  const auto paint = [&rows](USHORT codePage, LONG* cellWidth) {
     QImage image(900, 40, QImage::Format_RGB32);
     image.fill(Qt::black);
     HPS hps = CreateImagePS(&image);
@@ -107,9 +105,9 @@ TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
     view.settings.codePage = codePage;
     view.settings.hexMode = 1;
     view.viewport.clientHeight = 40;
-    QueryViewExtent(view.extent);
+    QueryViewExtent(rows, view.extent);
     const RECTL update{0, 0, 900, 40};
-    const PaintedRows painted = PaintRows(hps, view.settings, view.viewport, view.extent, update, TRUE);
+    const PaintedRows painted = PaintRows(hps, rows, view.settings, view.viewport, view.extent, update, TRUE);
     DestroyImagePS(hps);
     *cellWidth = painted.cell.cellWidth;
     return image;
@@ -117,8 +115,6 @@ TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
   LONG cell = 0;
   const QImage ebcdic = paint(37, &cell);
   const QImage utf8 = paint(1208, &cell);
-  SetHexMode(FALSE);
-  CloseDocument();
   ASSERT_GT(cell, 0);
   ASSERT_GT(columnStart, 0);
   const LONG ownTextWidth = (columnStart + 1) * cell;
@@ -140,10 +136,10 @@ TEST_F(ViewerTest, ALongLineIsCutWhereTheRowEndsAndTheCutIsMarked) {
     WaitForLoad();
     SizeClient(300, 100);
     WinSendMsg(
-        viewer.windows.client, WM_HSCROLL, MPVOID,
-        MPFROM2SHORT(ScrollBarPosition(viewer.viewport.maxLeftOffset, viewer.viewport.maxLeftOffset), SB_SLIDERTRACK));
-    WinUpdateWindow(viewer.windows.client);
-    Shown shown{viewer.viewport.maxLeftOffset, WindowBackingStore(viewer.windows.client)};
+        viewer().windows.client, WM_HSCROLL, MPVOID,
+        MPFROM2SHORT(ScrollBarPosition(viewer().viewport.maxLeftOffset, viewer().viewport.maxLeftOffset), SB_SLIDERTRACK));
+    WinUpdateWindow(viewer().windows.client);
+    Shown shown{viewer().viewport.maxLeftOffset, WindowBackingStore(viewer().windows.client)};
     CloseViewer();
     return shown;
   };

@@ -33,9 +33,9 @@ using ViewerQuit = ViewerTest;
 
 TEST_F(ViewerQuit, F3ClosesQuitsAndSavesOnce) {
   StartViewer({MakeLines("a.txt", 5)});
-  clientProc = WinSubclassWindow(viewer.windows.client, RecordingClientProc);
+  clientProc = WinSubclassWindow(viewer().windows.client, RecordingClientProc);
   logged.clear();
-  PressFunctionKey(viewer.windows.client, VK_F3);
+  PressFunctionKey(viewer().windows.client, VK_F3);
   RunMainLoop();
   // A second quit, as a signal arriving late would bring: no second save.
   WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);

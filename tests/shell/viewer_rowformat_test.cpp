@@ -11,10 +11,10 @@ using ViewerRowFormatTest = ViewerTest;
 
 std::vector<std::string> ShownRows() {
   std::vector<std::string> rows;
-  for (RowNumber row = 0; row < viewer.extent.rowCount; ++row) {
+  for (RowNumber row = 0; row < viewer().extent.rowCount; ++row) {
     char text[1024] = {};
     ULONG length = 0;
-    if (GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) break;
+    if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) break;
     rows.emplace_back(text, length);
   }
   return rows;
@@ -39,11 +39,11 @@ TEST_F(ViewerRowFormatTest, LineEndsFollowTheCodePage) {
   for (USHORT cp : kAsciiCodePages) pages.push_back({cp, false});
   for (auto [cp, isEbcdic] : pages) {
     SCOPED_TRACE(cp);
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(cp), MPVOID);
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(cp), MPVOID);
     WaitForLoad();
     Pump();
-    EXPECT_EQ(viewer.settings.codePage, cp);
-    EXPECT_EQ(viewer.extent.rowCount, isEbcdic ? 4u : 2u);
+    EXPECT_EQ(viewer().settings.codePage, cp);
+    EXPECT_EQ(viewer().extent.rowCount, isEbcdic ? 4u : 2u);
     EXPECT_EQ(ShownRows(), isEbcdic ? ebcdic : pc);
   }
 }
@@ -56,24 +56,24 @@ TEST_F(ViewerRowFormatTest, ChangingTheLineEndsKeepsTheTopRowOnItsByte) {
   StartViewer({MakeFile("host.txt", text)});
   WaitForLoad();
   SizeClient(300, 200);
-  viewer.viewport.topRow = 1000;  // PC row 1000 starts at EBCDIC line 2000
-  const ByteOffset top = QueryRowOffset(1000);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(37), MPVOID);
-  EXPECT_EQ(viewer.viewport.topRow, 2000u);
-  EXPECT_EQ(QueryRowOffset(viewer.viewport.topRow), top);
+  viewer().viewport.topRow = 1000;  // PC row 1000 starts at EBCDIC line 2000
+  const ByteOffset top = viewer().document.QueryRowOffset(1000);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(37), MPVOID);
+  EXPECT_EQ(viewer().viewport.topRow, 2000u);
+  EXPECT_EQ(viewer().document.QueryRowOffset(viewer().viewport.topRow), top);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.extent.rowCount, 4000u);
+  EXPECT_EQ(viewer().extent.rowCount, 4000u);
   // Back to a PC page: the row that holds the byte, which now starts a PC line again.
-  viewer.viewport.topRow = 2001;
-  const ByteOffset inside = QueryRowOffset(2001);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(850), MPVOID);
-  EXPECT_EQ(viewer.viewport.topRow, 1000u);
-  EXPECT_LE(QueryRowOffset(viewer.viewport.topRow), inside);
-  EXPECT_GT(QueryRowOffset(viewer.viewport.topRow + 1), inside);
+  viewer().viewport.topRow = 2001;
+  const ByteOffset inside = viewer().document.QueryRowOffset(2001);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(850), MPVOID);
+  EXPECT_EQ(viewer().viewport.topRow, 1000u);
+  EXPECT_LE(viewer().document.QueryRowOffset(viewer().viewport.topRow), inside);
+  EXPECT_GT(viewer().document.QueryRowOffset(viewer().viewport.topRow + 1), inside);
 }
 
-void Command(USHORT id) { WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPVOID); }
+void Command(USHORT id) { WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPVOID); }
 
 // Options > Records > Fixed length with `typed` entered and OK pressed (then Cancel, should the
 // dialog stay); what the field showed first, and whether the dialog was still open after OK.
@@ -105,32 +105,32 @@ TEST_F(ViewerRowFormatTest, FixedLengthRecordsFromTheDialog) {
   for (int i = 0; i < 5; ++i) cards += std::string(79, static_cast<char>('a' + i)) + "\n";  // a LF inside
   StartViewer({MakeFile("cards.dat", cards)});
   WaitForLoad();
-  EXPECT_EQ(viewer.extent.rowCount, 5u);
+  EXPECT_EQ(viewer().extent.rowCount, 5u);
   for (const char* refused : {"0", "32761", "", "99999999"}) {
     SCOPED_TRACE(refused);
     const FixedAnswer answer = ChooseFixed(refused);
     EXPECT_EQ(answer.start, "80") << "the last length chosen, 80 at first";
     EXPECT_TRUE(answer.stayed);
-    EXPECT_EQ(viewer.settings.records, RECORDS_LINE_ENDS);
+    EXPECT_EQ(viewer().settings.records, RECORDS_LINE_ENDS);
   }
   const FixedAnswer answer = ChooseFixed("100");
   EXPECT_FALSE(answer.stayed);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.extent.rowCount, 4u);
+  EXPECT_EQ(viewer().extent.rowCount, 4u);
   EXPECT_EQ(ShownRows().back(), cards.substr(300));
   EXPECT_NE(Title().find("(Fixed length 100)"), std::string::npos) << Title();
   EXPECT_EQ(ChooseFixed("32760").start, "100");
   WaitForLoad();
   Pump();
   EXPECT_EQ(ShownRows(), std::vector<std::string>{cards});
-  OnInitMenu();
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_RECORDS_FIXED, MIA_CHECKED), MIA_CHECKED);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_RECORDS_LINEENDS, MIA_CHECKED), 0);
+  OnInitMenu(viewer().windows.client);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_RECORDS_FIXED, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_RECORDS_LINEENDS, MIA_CHECKED), 0);
   Command(IDM_RECORDS_LINEENDS);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.extent.rowCount, 5u);
+  EXPECT_EQ(viewer().extent.rowCount, 5u);
   EXPECT_EQ(Title().find("(Fixed"), std::string::npos) << Title();
 }
 
@@ -150,7 +150,7 @@ TEST_F(ViewerRowFormatTest, ADamagedDescriptorEndsTheRecordsWithAMessage) {
   Command(IDM_RECORDS_VARIABLE);
   WaitForLoad();
   // The load timer tells, once.
-  for (int tick = 0; tick < 2; ++tick) WinSendMsg(viewer.windows.client, WM_TIMER, MPFROMSHORT(ID_LOADTIMER), MPVOID);
+  for (int tick = 0; tick < 2; ++tick) WinSendMsg(viewer().windows.client, WM_TIMER, MPFROMSHORT(ID_LOADTIMER), MPVOID);
   EXPECT_TRUE(DialogScript::Finish());
   EXPECT_EQ(BoxReader::Seen(), "#warning|A damaged record descriptor at byte 0x7: the records end there.");
   EXPECT_EQ(ShownRows(), (std::vector<std::string>{"abc", ""}));
@@ -164,34 +164,34 @@ TEST_F(ViewerRowFormatTest, EachFileKeepsItsRecordsAndANewFileTakesTheLastChoice
   WaitForLoad();
   ChooseFixed("80");
   WaitForLoad();
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.extent.rowCount, 3u) << "the last choice";
+  EXPECT_EQ(viewer().extent.rowCount, 3u) << "the last choice";
   Command(IDM_RECORDS_LINEENDS);
   WaitForLoad();
   Command(IDM_PREVIOUS);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.shown.path, a);
-  EXPECT_EQ(viewer.settings.records, RECORDS_FIXED);
-  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  EXPECT_EQ(viewer().shown.path, a);
+  EXPECT_EQ(viewer().settings.records, RECORDS_FIXED);
+  EXPECT_EQ(viewer().extent.rowCount, 2u);
   // Through the profile, into a new run.
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();
   StartViewer();
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.shown.path, a);
-  EXPECT_EQ(viewer.settings.records, RECORDS_FIXED);
-  EXPECT_EQ(viewer.settings.fixedLength, 80u);
-  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  EXPECT_EQ(viewer().shown.path, a);
+  EXPECT_EQ(viewer().settings.records, RECORDS_FIXED);
+  EXPECT_EQ(viewer().settings.fixedLength, 80u);
+  EXPECT_EQ(viewer().extent.rowCount, 2u);
   Command(IDM_PREVIOUS);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.shown.path, b);
-  EXPECT_EQ(viewer.settings.records, RECORDS_LINE_ENDS);
-  EXPECT_EQ(viewer.extent.rowCount, 1u);
+  EXPECT_EQ(viewer().shown.path, b);
+  EXPECT_EQ(viewer().settings.records, RECORDS_LINE_ENDS);
+  EXPECT_EQ(viewer().extent.rowCount, 1u);
 }
 
 std::string Utf16Le(const std::u16string& text) {
@@ -209,31 +209,31 @@ TEST_F(ViewerRowFormatTest, AByteOrderMarkChoosesUtf16UntilAFileWithoutOne) {
   StartViewer({le});
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.settings.codePage, 1202);
+  EXPECT_EQ(viewer().settings.codePage, 1202);
   EXPECT_NE(Title().find("(UTF-16LE, byte-order mark)"), std::string::npos) << Title();
   EXPECT_EQ(ShownRows(),
             (std::vector<std::string>{"\xFF\xFE" + Utf16Le(u"first"), Utf16Le(u"second"), Utf16Le(u"\U0001F600")}));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, 1202, MIA_CHECKED), MIA_CHECKED);
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(be.c_str()), MPVOID);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, 1202, MIA_CHECKED), MIA_CHECKED);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(be.c_str()), MPVOID);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.settings.codePage, 1200);
-  EXPECT_EQ(viewer.extent.rowCount, 2u);
+  EXPECT_EQ(viewer().settings.codePage, 1200);
+  EXPECT_EQ(viewer().extent.rowCount, 2u);
   EXPECT_NE(Title().find("(UTF-16BE, byte-order mark)"), std::string::npos) << Title();
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(plain.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(plain.c_str()), MPVOID);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.settings.codePage, 1208) << "the page chosen before the marks";
-  EXPECT_EQ(viewer.extent.rowCount, 3u);
+  EXPECT_EQ(viewer().settings.codePage, 1208) << "the page chosen before the marks";
+  EXPECT_EQ(viewer().extent.rowCount, 3u);
   EXPECT_EQ(Title().find("UTF-16"), std::string::npos) << Title();
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, 1202, MIA_CHECKED), 0);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, 1202, MIA_CHECKED), 0);
 }
 
 TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {
   StartViewer({MakeFile("nomark.txt", Utf16Le(u"x\ny\nz"))});
   WaitForLoad();
-  EXPECT_EQ(viewer.extent.rowCount, 3u) << "LF bytes end lines in UTF-8";
-  EXPECT_EQ(viewer.settings.codePage, 1208);
+  EXPECT_EQ(viewer().extent.rowCount, 3u) << "LF bytes end lines in UTF-8";
+  EXPECT_EQ(viewer().settings.codePage, 1208);
   Command(1202);
   WaitForLoad();
   Pump();
@@ -242,7 +242,7 @@ TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {
   Command(1200);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(viewer.extent.rowCount, 1u) << "0A 00 is no big-endian line end";
+  EXPECT_EQ(viewer().extent.rowCount, 1u) << "0A 00 is no big-endian line end";
 }
 
 }  // namespace

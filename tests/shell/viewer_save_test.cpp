@@ -69,9 +69,9 @@ TEST_F(ViewerSave, ADamagedSettingsValueKeepsTheHistoryAndIsSetAside) {
     WriteText(ProfileDir() / "profile", damaged);
 
     StartViewer({a});
-    EXPECT_EQ(viewer.settings.tabWidth, 8) << "what was damaged takes its default";
+    EXPECT_EQ(viewer().settings.tabWidth, 8) << "what was damaged takes its default";
     EXPECT_EQ(HistoryPaths().size(), files.size()) << "the undamaged file list is read";
-    WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+    WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
     CloseViewer();
 
     const std::vector<std::filesystem::path> copies = DamagedCopies();
@@ -90,15 +90,15 @@ TEST_F(ViewerSave, ADamagedSettingsValueKeepsTheHistoryAndIsSetAside) {
 TEST_F(ViewerSave, OneSaveIsOneReplacementHoldingEveryRecord) {
   const std::string a = MakeLines("a.txt", 300), b = MakeLines("b.txt", 300);
   StartViewer({a});
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(5, SB_SLIDERPOSITION));
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(5, SB_SLIDERPOSITION));
   std::filesystem::create_directories(ProfileDir());
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   // Creations of the temporary file come between the renames, so that the kernel cannot fold two
   // identical rename events into one.
   ASSERT_GE(inotify_add_watch(watch, ProfileDir().c_str(), IN_MOVED_TO | IN_CREATE), 0);
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   int replacements = 0;
   alignas(inotify_event) char buffer[4096];
   for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {

@@ -14,27 +14,27 @@ class SelectTest : public ViewerTest {
     StartViewer({MakeFile("shown.txt", content)});
     SizeClient(400, 200);
     WaitForLoad();
-    viewer.settings.codePage = codePage;
-    viewer.settings.tabWidth = tabWidth;
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    viewer().settings.codePage = codePage;
+    viewer().settings.tabWidth = tabWidth;
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
     Pump();
-    ASSERT_GT(viewer.cell.lineHeight, 0);
-    ASSERT_GT(viewer.cell.cellWidth, 0);
+    ASSERT_GT(viewer().cell.lineHeight, 0);
+    ASSERT_GT(viewer().cell.cellWidth, 0);
   }
 
   // The client point of the column boundary before `column` of `row` (or, with `middle`, of the
   // middle of the character at `column`), in the middle of the row's band.
   static MPARAM At(RowNumber row, long long column, bool middle = false) {
-    const LONG x = static_cast<LONG>(column * viewer.cell.cellWidth) + (middle ? viewer.cell.cellWidth / 2 : 1) -
-                   viewer.viewport.leftOffset;
-    const LONG y = viewer.viewport.clientHeight -
-                   static_cast<LONG>(static_cast<long long>(row) - static_cast<long long>(viewer.viewport.topRow)) *
-                       viewer.cell.lineHeight -
-                   viewer.cell.lineHeight / 2;
+    const LONG x = static_cast<LONG>(column * viewer().cell.cellWidth) + (middle ? viewer().cell.cellWidth / 2 : 1) -
+                   viewer().viewport.leftOffset;
+    const LONG y = viewer().viewport.clientHeight -
+                   static_cast<LONG>(static_cast<long long>(row) - static_cast<long long>(viewer().viewport.topRow)) *
+                       viewer().cell.lineHeight -
+                   viewer().cell.lineHeight / 2;
     return MPFROM2SHORT(static_cast<USHORT>(x), static_cast<USHORT>(y));
   }
   static void Mouse(ULONG msg, MPARAM at, USHORT flags = 0) {
-    WinSendMsg(viewer.windows.client, msg, at, MPFROM2SHORT(0, flags));
+    WinSendMsg(viewer().windows.client, msg, at, MPFROM2SHORT(0, flags));
   }
   static void Drag(MPARAM from, MPARAM to) {
     Mouse(WM_BUTTON1DOWN, from);
@@ -42,11 +42,11 @@ class SelectTest : public ViewerTest {
     Mouse(WM_BUTTON1UP, to);
   }
   static void Key(USHORT vk, USHORT flags = KC_SHIFT) {
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_KEYUP | flags), MPFROM2SHORT(0, vk));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_KEYUP | flags), MPFROM2SHORT(0, vk));
   }
   static void Command(USHORT id) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     Pump();
   }
   static std::string Selected() {
@@ -114,8 +114,8 @@ TEST_F(SelectTest, DraggingPastTheBottomScrollsAndSelectsAcrossThePage) {
   // Below the client's bottom edge: each move scrolls one row.
   for (RowNumber i = 0; i < visible + 5; ++i) Mouse(WM_MOUSEMOVE, MPFROM2SHORT(20, static_cast<USHORT>(-5)));
   Mouse(WM_BUTTON1UP, MPFROM2SHORT(20, static_cast<USHORT>(-5)));
-  EXPECT_EQ(viewer.viewport.topRow, visible + 5);
-  const RowNumber last = viewer.selection.caret.row;
+  EXPECT_EQ(viewer().viewport.topRow, visible + 5);
+  const RowNumber last = viewer().selection.caret.row;
   EXPECT_GE(last, 2 * visible + 4);
   std::string expected;
   for (RowNumber i = 0; i < last; ++i) expected += "row " + std::to_string(i) + "\n";
@@ -181,7 +181,7 @@ TEST_F(SelectTest, CopyPutsTheTextAsShownOnTheClipboard) {
   };
   for (const CopyCase& c : cases) {
     Show(c.content, c.codePage, c.tabWidth);
-    viewer.selection = {TRUE, c.from, c.to, FALSE};
+    viewer().selection = {TRUE, c.from, c.to, FALSE};
     Command(IDM_COPY);
     EXPECT_EQ(Clipboard(), c.expected) << c.what;
     CloseViewer();
@@ -210,7 +210,7 @@ TEST_F(SelectTest, HexModeCopiesTheDigitsOrTheCharactersWhereTheSelectionBegan) 
       {"the short last row ends at its last byte", {1, digits + 3 * 13}, {1, 78}, "4e 0a"},
   };
   for (const Case& c : cases) {
-    viewer.selection = {TRUE, c.from, c.to, FALSE};
+    viewer().selection = {TRUE, c.from, c.to, FALSE};
     Command(IDM_COPY);
     EXPECT_EQ(Clipboard(), c.expected) << c.what;
   }
@@ -258,10 +258,10 @@ TEST_F(SelectTest, TheSelectionIsDrawnInTheHighlightColours) {
   WinFillRect(ps, &all, SYSCLR_HILITEBACKGROUND);
   DestroyImagePS(ps);
   const QColor highlight = probe.pixelColor(1, 1);
-  const LONG cw = viewer.cell.cellWidth, lh = viewer.cell.lineHeight;
+  const LONG cw = viewer().cell.cellWidth, lh = viewer().cell.lineHeight;
   // Probed just above the bottom edge of a row's band, at a column's left edge.
   const auto backgroundAt = [&](int column, int row) {
-    const QImage shot = WindowBackingStore(viewer.windows.client);
+    const QImage shot = WindowBackingStore(viewer().windows.client);
     return shot.pixelColor(column * cw, (row + 1) * lh - 2);
   };
   EXPECT_NE(backgroundAt(5, 0), highlight);

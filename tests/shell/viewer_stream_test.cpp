@@ -40,9 +40,9 @@ class StreamViewerTest : public ViewerTest {
   // The rightmost pixel drawn across the middle of row `row` (counted from the top), or -1. Glyphs
   // may reach into the rows above and below; the middle of a row is its own.
   static int InkRight(int row) {
-    const QImage image = WindowBackingStore(viewer.windows.client);
+    const QImage image = WindowBackingStore(viewer().windows.client);
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
-    const int height = std::max<int>(viewer.cell.lineHeight, 1);
+    const int height = std::max<int>(viewer().cell.lineHeight, 1);
     int right = -1;
     for (int y = row * height + height / 2 - 1; y <= row * height + height / 2 + 1 && y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
@@ -54,9 +54,9 @@ class StreamViewerTest : public ViewerTest {
 
   // Rows of the client, from the top, that have anything drawn across their middle.
   static int InkedRows() {
-    const int height = std::max<int>(viewer.cell.lineHeight, 1);
+    const int height = std::max<int>(viewer().cell.lineHeight, 1);
     int inked = 0;
-    for (int row = 0; (row + 1) * height <= viewer.viewport.clientHeight; ++row) inked += InkRight(row) >= 0 ? 1 : 0;
+    for (int row = 0; (row + 1) * height <= viewer().viewport.clientHeight; ++row) inked += InkRight(row) >= 0 ? 1 : 0;
     return inked;
   }
 
@@ -80,7 +80,7 @@ TEST_F(StreamViewerTest, EachPieceShowsBeforeTheWriterHasFinished) {
   StartViewer();
   SizeClient(400, 200);
   EXPECT_EQ(Title(), "VIDUD : (standard input)");
-  EXPECT_TRUE(viewer.extent.stream);
+  EXPECT_TRUE(viewer().extent.stream);
   EXPECT_EQ(InkedRows(), 0) << "the window came before any data";
 
   Write("first piece\n");
@@ -88,14 +88,14 @@ TEST_F(StreamViewerTest, EachPieceShowsBeforeTheWriterHasFinished) {
   Write("second piece, its line end still to come");
   ASSERT_TRUE(RunUntil([] { return InkedRows() == 2; })) << "a line without its end was not shown";
   const int partRight = InkRight(1);
-  EXPECT_EQ(viewer.extent.loadFinished, 0u);
+  EXPECT_EQ(viewer().extent.loadFinished, 0u);
   Write(std::string(200, 'x') + "\nthird\n");
   ASSERT_TRUE(RunUntil([] { return InkedRows() == 3; }));
   EXPECT_GT(InkRight(1), partRight) << "the line that grew was not painted again";
 
   CloseWriter();
-  ASSERT_TRUE(RunUntil([] { return viewer.extent.loadFinished == 1; }));
-  EXPECT_EQ(viewer.extent.rowCount, 3u);
+  ASSERT_TRUE(RunUntil([] { return viewer().extent.loadFinished == 1; }));
+  EXPECT_EQ(viewer().extent.rowCount, 3u);
   EXPECT_EQ(InkedRows(), 3);
 }
 
@@ -104,7 +104,7 @@ TEST_F(StreamViewerTest, StreamNeitherTakesNorMakesAHistoryEntry) {
   const std::string earlier = MakeLines("earlier.txt", 5);
   const int stream = std::exchange(firstStream_, -1);
   StartViewer({earlier});
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();
 
   // The stream is shown instead of the history's file, which stays in the history; saving (as F3
@@ -114,17 +114,17 @@ TEST_F(StreamViewerTest, StreamNeitherTakesNorMakesAHistoryEntry) {
   StartViewer();
   EXPECT_EQ(Title(), "VIDUD : (standard input)");
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{earlier});
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0) << "the earlier file is one key away";
-  EXPECT_NE(MenuAttr(viewer.windows.menu, IDM_FILEINFO, MIA_DISABLED), 0) << "a stream has no file information";
-  WinSendMsg(viewer.windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0) << "the earlier file is one key away";
+  EXPECT_NE(MenuAttr(viewer().windows.menu, IDM_FILEINFO, MIA_DISABLED), 0) << "a stream has no file information";
+  WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{earlier});
 
   // Leaving the stream for a file puts nothing for the stream into the history either.
   const std::string next = MakeLines("next.txt", 5);
-  WinSendMsg(viewer.windows.client, UM_OPENFILE, MPFROMP(next.c_str()), MPVOID);
+  WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(next.c_str()), MPVOID);
   Pump();
   EXPECT_EQ(Title(), "VIDUD : " + next);
-  EXPECT_FALSE(viewer.extent.stream);
+  EXPECT_FALSE(viewer().extent.stream);
   EXPECT_EQ(HistoryPaths(), std::vector<std::string>{earlier});
   // The viewer has let go of the pipe: its writer learns that nobody reads.
   errno = 0;

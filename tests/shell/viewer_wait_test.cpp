@@ -18,21 +18,21 @@ class WaitTest : public ViewerTest {
   // A file much longer than the first screen, of which only the first screen is read until the
   // test lets the loader go.
   void StartHeld(int lines) {
-    HoldLoader(true);
+    HoldFirstLoader();
     StartViewer({MakeLines("long.txt", lines)});
     SizeClient(400, 200);
-    ASSERT_EQ(viewer.extent.loadFinished, 0u);
-    clientProc = WinSubclassWindow(viewer.windows.client, CountingProc);
+    ASSERT_EQ(viewer().extent.loadFinished, 0u);
+    clientProc = WinSubclassWindow(viewer().windows.client, CountingProc);
     paintsSeen = 0;
   }
 
   static void SendCommand(USHORT id) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
 
   static void Key(USHORT vk) {
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
   }
 };
 
@@ -43,13 +43,13 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
   USHORT topDuringWait = 0xFFFF;
   Probe::Post([&] {
     waitRunning = DocumentWaitRunning();
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
     // Scrolling while End waits would be undone by End: it is dropped.
-    WinPostMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
+    WinPostMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
     Probe::After(50, [&] {
       paintsDuringWait = paintsSeen;
-      topDuringWait = viewer.viewport.topRow;
-      HoldLoader(false);
+      topDuringWait = viewer().viewport.topRow;
+      ReleaseLoader();
     });
   });
   Key(VK_END);
@@ -58,12 +58,12 @@ TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
   EXPECT_GE(paintsDuringWait, 1) << "the window did not repaint while End waited";
   EXPECT_EQ(topDuringWait, 0u) << "a key moved the view while End waited";
   EXPECT_FALSE(DocumentWaitRunning());
-  EXPECT_EQ(viewer.extent.loadFinished, 1u);
-  EXPECT_EQ(viewer.extent.rowCount, 30000u);
-  EXPECT_EQ(viewer.viewport.topRow, 30000 - VisibleRows(viewer));
+  EXPECT_EQ(viewer().extent.loadFinished, 1u);
+  EXPECT_EQ(viewer().extent.rowCount, 30000u);
+  EXPECT_EQ(viewer().viewport.topRow, 30000 - VisibleRows(viewer()));
   // Input flows again once the wait is over.
   Key(VK_UP);
-  EXPECT_EQ(viewer.viewport.topRow, 30000 - VisibleRows(viewer) - 1);
+  EXPECT_EQ(viewer().viewport.topRow, 30000 - VisibleRows(viewer()) - 1);
 }
 
 TEST_F(WaitTest, CommandsChosenWhileWaitingRunOnceTheWaitHasEnded) {
@@ -71,44 +71,44 @@ TEST_F(WaitTest, CommandsChosenWhileWaitingRunOnceTheWaitHasEnded) {
   BOOL hexDuringWait = TRUE;
   Probe::Post([&] {
     // Hex mode chosen three times while End waits: none runs during the wait, all three after it.
-    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    WinPostMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Probe::After(50, [&] {
-      hexDuringWait = viewer.settings.hexMode;
-      HoldLoader(false);
+      hexDuringWait = viewer().settings.hexMode;
+      ReleaseLoader();
     });
   });
   Key(VK_END);
   EXPECT_FALSE(hexDuringWait) << "a command ran inside the wait";
   Pump();
-  EXPECT_EQ(viewer.extent.loadFinished, 1u);
-  EXPECT_TRUE(viewer.settings.hexMode) << "the three toggles did not all run after the wait";
+  EXPECT_EQ(viewer().extent.loadFinished, 1u);
+  EXPECT_TRUE(viewer().settings.hexMode) << "the three toggles did not all run after the wait";
 }
 
 TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
   StartHeld(30000);
   // Text rows are counted as the loader finds them: the bottom row at the end of the range is the
   // last one found, and a paint there waits for the row after it.
-  const RowNumber known = QueryReadyRows();
+  const RowNumber known = viewer().document.QueryReadyRows();
   ASSERT_LT(known, 1000u);
-  ASSERT_EQ(viewer.extent.rowCount, known);
+  ASSERT_EQ(viewer().extent.rowCount, known);
   bool waitRunning = false;
   RowNumber readyWhenReleased = 0;
   Probe::Post([&] {
     waitRunning = DocumentWaitRunning();
-    readyWhenReleased = QueryReadyRows();
-    HoldLoader(false);
+    readyWhenReleased = viewer().document.QueryReadyRows();
+    ReleaseLoader();
   });
   // The thumb dragged to the end: the rows to paint there have not been read.
-  const LONG lastTop = viewer.viewport.maxTopRow;
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(static_cast<USHORT>(lastTop), SB_SLIDERTRACK));
+  const LONG lastTop = viewer().viewport.maxTopRow;
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(static_cast<USHORT>(lastTop), SB_SLIDERTRACK));
   Pump();
 
   EXPECT_TRUE(waitRunning) << "the paint did not wait in a message loop";
   EXPECT_EQ(readyWhenReleased, known);
-  EXPECT_EQ(viewer.viewport.topRow, lastTop) << "the view stays where the thumb put it";
-  EXPECT_GE(QueryReadyRows(), static_cast<ULONG>(viewer.viewport.topRow + VisibleRows(viewer)))
+  EXPECT_EQ(viewer().viewport.topRow, lastTop) << "the view stays where the thumb put it";
+  EXPECT_GE(viewer().document.QueryReadyRows(), static_cast<ULONG>(viewer().viewport.topRow + VisibleRows(viewer())))
       << "the rows shown can be read";
   EXPECT_FALSE(DocumentWaitRunning());
 }
@@ -118,13 +118,13 @@ TEST_F(WaitTest, PaintOfRowsNotReadYetWaitsWithMessagesFlowing) {
 TEST_F(WaitTest, AFileReopensAtItsPlaceBeyondTheRowsReadAtOnce) {
   const std::string file = MakeLines("long.txt", 300000);
   PushHistory(file.c_str(), 250000, 0, 0);
-  HoldLoader(true);
-  Probe::Post([] { HoldLoader(false); });
+  HoldFirstLoader();
+  Probe::Post([this] { ReleaseLoader(); });
   StartViewer();
   Pump();
-  ASSERT_EQ(viewer.shown.path, file);
-  EXPECT_EQ(viewer.viewport.topRow, 250000u);
-  EXPECT_GE(QueryReadyRows(), viewer.viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer)))
+  ASSERT_EQ(viewer().shown.path, file);
+  EXPECT_EQ(viewer().viewport.topRow, 250000u);
+  EXPECT_GE(viewer().document.QueryReadyRows(), viewer().viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer())))
       << "the rows shown can be read";
 }
 

@@ -35,7 +35,7 @@ TEST(ExpandTabs, EveryTabBecomesTabWidthBlanksWhileTheRowStaysBelow2048) {
 
 TEST_F(ViewerWindow, SetScrollBarClampsAndDisables) {
   StartViewer();
-  HWND bar = viewer.bars.vertical;
+  HWND bar = viewer().bars.vertical;
   struct Case {
     std::uint64_t total;
     LONG unit, visible;
@@ -76,10 +76,10 @@ TEST_F(ViewerWindow, VerticalScrollCommandsClamp) {
   std::string file = MakeLines("lines.txt", 100);
   StartViewer({file});
   WaitForLoad();
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   LONG rows = VisibleRows(viewer);
   ASSERT_EQ(rows, 10);
-  ASSERT_EQ(viewer.viewport.maxTopRow, 90);
+  ASSERT_EQ(viewer().viewport.maxTopRow, 90);
   struct Step {
     USHORT command;
     USHORT slider;
@@ -90,9 +90,9 @@ TEST_F(ViewerWindow, VerticalScrollCommandsClamp) {
       {SB_SLIDERPOSITION, 3, 90}, {SB_ENDSCROLL, 0, 90},    {SB_SLIDERTRACK, 2, 2},
   };
   for (const Step& s : steps) {
-    WinSendMsg(viewer.windows.client, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(s.slider, s.command));
-    EXPECT_EQ(viewer.viewport.topRow, s.expected) << "command " << s.command;
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewer.bars.vertical, SBM_QUERYPOS, MPVOID, MPVOID)), s.expected);
+    WinSendMsg(viewer().windows.client, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(s.slider, s.command));
+    EXPECT_EQ(viewer().viewport.topRow, s.expected) << "command " << s.command;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(viewer().bars.vertical, SBM_QUERYPOS, MPVOID, MPVOID)), s.expected);
   }
 }
 
@@ -100,68 +100,68 @@ TEST_F(ViewerWindow, HorizontalScrollAndKeys) {
   std::string file = MakeFile("wide.txt", std::string(300, 'w') + "\nshort\n");
   StartViewer({file});
   WaitForLoad();
-  SizeClient(40 * viewer.cell.cellWidth, 200);
-  WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
-  WinUpdateWindow(viewer.windows.client);
-  ASSERT_GT(viewer.viewport.maxLeftOffset, 0);
-  WinSendMsg(viewer.windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGERIGHT));
-  EXPECT_EQ(viewer.viewport.leftOffset, 8 * viewer.cell.cellWidth);
-  WinSendMsg(viewer.windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINELEFT));
-  EXPECT_EQ(viewer.viewport.leftOffset, 8 * viewer.cell.cellWidth - viewer.cell.emIncrement);
-  WinSendMsg(viewer.windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(60000, SB_SLIDERTRACK));
-  EXPECT_EQ(viewer.viewport.leftOffset, viewer.viewport.maxLeftOffset);
+  SizeClient(40 * viewer().cell.cellWidth, 200);
+  WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
+  WinUpdateWindow(viewer().windows.client);
+  ASSERT_GT(viewer().viewport.maxLeftOffset, 0);
+  WinSendMsg(viewer().windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGERIGHT));
+  EXPECT_EQ(viewer().viewport.leftOffset, 8 * viewer().cell.cellWidth);
+  WinSendMsg(viewer().windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(0, SB_LINELEFT));
+  EXPECT_EQ(viewer().viewport.leftOffset, 8 * viewer().cell.cellWidth - viewer().cell.emIncrement);
+  WinSendMsg(viewer().windows.client, WM_HSCROLL, MPVOID, MPFROM2SHORT(60000, SB_SLIDERTRACK));
+  EXPECT_EQ(viewer().viewport.leftOffset, viewer().viewport.maxLeftOffset);
 
   // Ctrl+Left back to the first column; a second one only sounds the alarm.
   MPARAM ctrlLeft = MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL);
-  WinSendMsg(viewer.windows.client, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
-  EXPECT_EQ(viewer.viewport.leftOffset, 0);
-  WinSendMsg(viewer.windows.client, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
-  EXPECT_EQ(viewer.viewport.leftOffset, 0);
+  WinSendMsg(viewer().windows.client, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
+  EXPECT_EQ(viewer().viewport.leftOffset, 0);
+  WinSendMsg(viewer().windows.client, WM_CHAR, ctrlLeft, MPFROM2SHORT(0, VK_LEFT));
+  EXPECT_EQ(viewer().viewport.leftOffset, 0);
 }
 
 TEST_F(ViewerWindow, KeysGoThroughTheScrollBarsAndJump) {
   std::string file = MakeLines("keys.txt", 200);
   StartViewer({file});
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   auto key = [](USHORT vk, USHORT flags = 0) {
-    WinSendMsg(viewer.windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
+    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
   };
   key(VK_DOWN);
-  EXPECT_EQ(viewer.viewport.topRow, 1);
+  EXPECT_EQ(viewer().viewport.topRow, 1);
   key(VK_PAGEDOWN);
-  EXPECT_EQ(viewer.viewport.topRow, 11);
+  EXPECT_EQ(viewer().viewport.topRow, 11);
   key(VK_UP);
-  EXPECT_EQ(viewer.viewport.topRow, 10);
+  EXPECT_EQ(viewer().viewport.topRow, 10);
   key(VK_END);  // waits for the whole file
-  EXPECT_EQ(viewer.extent.loadFinished, 1u);
-  EXPECT_EQ(viewer.viewport.topRow, 190);
+  EXPECT_EQ(viewer().extent.loadFinished, 1u);
+  EXPECT_EQ(viewer().viewport.topRow, 190);
   key(VK_HOME, KC_KEYUP);
-  EXPECT_EQ(viewer.viewport.topRow, 190) << "key-ups of Home do nothing";
+  EXPECT_EQ(viewer().viewport.topRow, 190) << "key-ups of Home do nothing";
   key(VK_HOME);
-  EXPECT_EQ(viewer.viewport.topRow, 0);
+  EXPECT_EQ(viewer().viewport.topRow, 0);
 }
 
 TEST_F(ViewerWindow, HexToggleResetsTheViewAndCountsRows) {
   std::string file = MakeLines("hex.txt", 300);
   StartViewer({file});
-  SizeClient(600, 10 * viewer.cell.lineHeight);
+  SizeClient(600, 10 * viewer().cell.lineHeight);
   WaitForLoad();
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  viewer.hit.shown = 1;
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
-  EXPECT_EQ(viewer.settings.hexMode, 1u);
-  EXPECT_EQ(viewer.viewport.topRow, 0);
-  EXPECT_EQ(viewer.hit.shown, 0u);
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  viewer().hit.shown = 1;
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  EXPECT_EQ(viewer().settings.hexMode, 1u);
+  EXPECT_EQ(viewer().viewport.topRow, 0);
+  EXPECT_EQ(viewer().hit.shown, 0u);
   ULONG bytes = static_cast<ULONG>(std::filesystem::file_size(file));
-  EXPECT_EQ(viewer.extent.rowCount, (bytes + 15) / 16);
-  EXPECT_EQ(viewer.extent.longestLine, 79u);
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED), MIA_CHECKED);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
-  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_HEXMODE, MIA_CHECKED), 0);
-  EXPECT_EQ(viewer.extent.rowCount, 300u);
+  EXPECT_EQ(viewer().extent.rowCount, (bytes + 15) / 16);
+  EXPECT_EQ(viewer().extent.longestLine, 79u);
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_HEXMODE, MIA_CHECKED), MIA_CHECKED);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
+  WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_HEXMODE), MPVOID);
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), MPVOID);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_HEXMODE, MIA_CHECKED), 0);
+  EXPECT_EQ(viewer().extent.rowCount, 300u);
 }
 
 // Only the menus' code pages are code-page commands: a command id (9205, the submenu) or an id no
@@ -174,10 +174,10 @@ TEST_F(ViewerWindow, CodePageCommandMovesTheCheckMark) {
   } steps[] = {{37, 37},  {850, 850}, {850, 850},  {1208, 1208}, {9205, 1208}, {1250, 1208},
                {0, 1208}, {500, 500}, {4242, 500}, {1148, 1148}, {1252, 1252}};
   for (const Step& s : steps) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(s.id), MPVOID);
-    EXPECT_EQ(viewer.settings.codePage, s.expected) << s.id;
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(s.id), MPVOID);
+    EXPECT_EQ(viewer().settings.codePage, s.expected) << s.id;
     for (USHORT cp : {USHORT(1208), USHORT(437), USHORT(850), USHORT(37), USHORT(500), USHORT(1148), USHORT(1252)})
-      EXPECT_EQ(MenuAttr(viewer.windows.menu, cp, MIA_CHECKED), cp == s.expected ? MIA_CHECKED : 0)
+      EXPECT_EQ(MenuAttr(viewer().windows.menu, cp, MIA_CHECKED), cp == s.expected ? MIA_CHECKED : 0)
           << s.id << " " << cp;
   }
 }
@@ -185,10 +185,10 @@ TEST_F(ViewerWindow, CodePageCommandMovesTheCheckMark) {
 TEST_F(ViewerWindow, SizeChangeWithoutFileDisablesBothScrollBars) {
   StartViewer();
   SizeClient(300, 150);
-  EXPECT_FALSE(WinIsWindowEnabled(viewer.bars.vertical));
-  EXPECT_FALSE(WinIsWindowEnabled(viewer.bars.horizontal));
-  WinSendMsg(viewer.windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
-  EXPECT_EQ(viewer.viewport.topRow, 0);
+  EXPECT_FALSE(WinIsWindowEnabled(viewer().bars.vertical));
+  EXPECT_FALSE(WinIsWindowEnabled(viewer().bars.horizontal));
+  WinSendMsg(viewer().windows.client, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, SB_PAGEDOWN));
+  EXPECT_EQ(viewer().viewport.topRow, 0);
 }
 
 }  // namespace

@@ -60,20 +60,37 @@ class ViewerTest : public ::testing::Test {
     FirstDocument first;
     first.operand = args.empty() ? nullptr : operand_.c_str();
     first.stream = std::exchange(firstStream_, -1);
-    ASSERT_NE(CreateMainWindow(hab, first, helpLibrary_), NULLHANDLE);
+    frame_ = CreateMainWindow(hab, first, helpLibrary_, nullptr, documentOptions_);
+    ASSERT_NE(frame_, NULLHANDLE);
     Pump();
   }
 
-  // Destroys the frame and forgets everything the run kept in memory, as a new process would.
+  // Destroys the frame, and its state with it, and forgets everything the run kept in memory, as a
+  // new process would.
   void CloseViewer() {
     DialogScript::Reset();
-    HoldLoader(false);
-    SetLoaderStepChunks(LOADER_STEP_CHUNKS);
-    DestroyMainWindow();
+    if (frame_ != NULLHANDLE) {
+      if (Viewer* state = ViewerOf(WinWindowFromID(frame_, FID_CLIENT))) state->document.HoldLoader(false);
+      DestroyMainWindow(std::exchange(frame_, NULLHANDLE));
+    }
     Pump();
-    viewer = Viewer{};
+    documentOptions_ = DocumentOptions{};
     ProcessHistory().Clear();
   }
+
+  // The state of the main window the test started.
+  Viewer& viewer() const {
+    Viewer* state = ViewerOf(WinWindowFromID(frame_, FID_CLIENT));
+    if (state == nullptr) {
+      ADD_FAILURE() << "no main window";
+      std::abort();
+    }
+    return *state;
+  }
+
+  // The main window's document starts with its loader held until the test releases it.
+  void HoldFirstLoader() { documentOptions_.loaderHeld = true; }
+  void ReleaseLoader() { viewer().document.HoldLoader(false); }
 
   static void Pump() {
     QMSG qmsg{};
@@ -83,11 +100,11 @@ class ViewerTest : public ::testing::Test {
   // Waits until the background loader has read the whole file. The deadline only keeps a loader
   // that never ends from hanging the test: a loaded machine, or a sanitizer build, reads a big file
   // in many seconds.
-  static void WaitForLoad() {
+  void WaitForLoad() {
     ULONG loaded = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!loaded && std::chrono::steady_clock::now() < deadline) {
-      QueryExtent(nullptr, nullptr, &loaded);
+      viewer().document.QueryExtent(nullptr, nullptr, &loaded);
       if (!loaded) DosSleep(100);
     }
     ASSERT_EQ(loaded, 1u);
@@ -97,16 +114,16 @@ class ViewerTest : public ::testing::Test {
   void SizeClient(LONG cx, LONG cy) {
     for (int i = 0; i < 3; ++i) {
       SWP frame{}, client{};
-      WinQueryWindowPos(viewer.windows.frame, &frame);
-      WinQueryWindowPos(viewer.windows.client, &client);
+      WinQueryWindowPos(viewer().windows.frame, &frame);
+      WinQueryWindowPos(viewer().windows.client, &client);
       if (client.cx == cx && client.cy == cy) break;
-      WinSetWindowPos(viewer.windows.frame, HWND_TOP, frame.x, frame.y, frame.cx + cx - client.cx,
+      WinSetWindowPos(viewer().windows.frame, HWND_TOP, frame.x, frame.y, frame.cx + cx - client.cx,
                       frame.cy + cy - client.cy, SWP_SIZE | SWP_MOVE);
       Pump();
     }
     Pump();
-    ASSERT_EQ(viewer.viewport.clientWidth, cx);
-    ASSERT_EQ(viewer.viewport.clientHeight, cy);
+    ASSERT_EQ(viewer().viewport.clientWidth, cx);
+    ASSERT_EQ(viewer().viewport.clientHeight, cy);
   }
 
   std::string MakeFile(const std::string& name, const std::string& content) {
@@ -129,9 +146,9 @@ class ViewerTest : public ::testing::Test {
     return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(mask)));
   }
 
-  static std::string Title() {
+  std::string Title() const {
     char title[600] = {};
-    WinQueryWindowText(viewer.windows.frame, sizeof title, title);
+    WinQueryWindowText(viewer().windows.frame, sizeof title, title);
     return title;
   }
 
@@ -144,9 +161,10 @@ class ViewerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string operand_;
-  int firstStream_ = -1;
-  const char* helpLibrary_ = nullptr;  // no help instance unless a test names a library  // standard input for the next
-                                       // StartViewer, which takes it over
+  int firstStream_ = -1;                // standard input for the next StartViewer, which takes it over
+  const char* helpLibrary_ = nullptr;  // no help instance unless a test names a library
+  DocumentOptions documentOptions_;    // for the next StartViewer's document
+  HWND frame_ = NULLHANDLE;
 };
 
 // Answers the next file dialog from inside its modal loop: enters `name` (or cancels for an empty
