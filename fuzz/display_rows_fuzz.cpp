@@ -20,6 +20,12 @@
 
 namespace {
 
+// One document for the whole run, as the program has one per window.
+Document& Store() {
+  static Document document;
+  return document;
+}
+
 // Files this small are read whole at open (well within its first-screen budget), so no loader
 // thread is started.
 constexpr size_t kMaxFileSize = 65534;
@@ -74,12 +80,12 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   Require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memfd write");
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
   RowNumber available = 0;
-  Require(OpenDocument(name.c_str(), kAllLines, &available) == NO_ERROR, "OpenDocument failed");
+  Require(Store().Open(name.c_str(), kAllLines, &available) == NO_ERROR, "OpenDocument failed");
 
   RowNumber rows = 0;
   ULONG width = 0, loaded = 0;
-  SetHexMode(FALSE);
-  Require(QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
+  Store().SetHexMode(FALSE);
+  Require(Store().QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
   Require(loaded == 1, "a short file is not loaded at once");
   Require(rows == starts.size() && available == rows, "text row count differs from the reference");
 
@@ -91,7 +97,7 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   for (RowNumber row : order) {
     ULONG length = 0xFFFF;
     BOOL longer = 7;
-    Require(GetDisplayLine(row, buffer.data(), maxLength, &length, &longer) == DOCUMENT_OK, "text row failed");
+    Require(Store().GetDisplayLine(row, buffer.data(), maxLength, &length, &longer) == DOCUMENT_OK, "text row failed");
     const ULONG start = starts[row];
     ULONG end = start;
     while (end < size && data[end] != CR && data[end] != LF) ++end;
@@ -99,12 +105,13 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
     Require(length == expected, "text row length differs");
     Require(std::memcmp(buffer.data(), data + start, expected) == 0, "text row bytes differ");
     Require(longer == (end - start > maxLength ? TRUE : FALSE), "the cut is not told");
-    Require(QueryLineLength(row) == end - start, "line length differs");
+    Require(Store().QueryLineLength(row) == end - start, "line length differs");
     // The whole line in pieces of the buffer's size (at least one byte).
     const ULONG piece = std::max<ULONG>(maxLength, 1);
     std::string whole;
     for (BOOL ends = FALSE; !ends;) {
-      Require(ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends) == DOCUMENT_OK, "piece failed");
+      Require(Store().ReadLinePiece(row, whole.size(), buffer.data(), piece, &length, &ends) == DOCUMENT_OK,
+              "piece failed");
       Require(length <= piece && (length > 0 || ends), "a piece makes no progress");
       whole.append(buffer.data(), length);
     }
@@ -115,7 +122,7 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
   for (RowNumber row = 0; row < rows;) {
     ULONG got = 0;
     RowNumber whole = 0;
-    Require(ReadLines(row, buffer.data(), maxLength, &got, &whole) == DOCUMENT_OK, "lines failed");
+    Require(Store().ReadLines(row, buffer.data(), maxLength, &got, &whole) == DOCUMENT_OK, "lines failed");
     Require(whole <= rows - row && got <= maxLength, "more lines than asked for");
     if (whole == 0) {
       const ULONG next = row + 1 < rows ? starts[row + 1] : static_cast<ULONG>(size);
@@ -129,31 +136,32 @@ void CheckOpenedFile(const BYTE* data, size_t size, const std::vector<ULONG>& st
     row += whole;
   }
   ULONG length = 0;
-  Require(GetDisplayLine(rows, buffer.data(), maxLength, &length) == DOCUMENT_FAILED,
+  Require(Store().GetDisplayLine(rows, buffer.data(), maxLength, &length) == DOCUMENT_FAILED,
           "a row past the end was answered");
 
-  SetHexMode(TRUE);
-  Require(QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
+  Store().SetHexMode(TRUE);
+  Require(Store().QueryExtent(&rows, &width, &loaded) == DOCUMENT_OK, "QueryExtent failed");
   Require(rows == (size + 15) / 16 && width == HEX_ROW_LENGTH, "hex extent differs");
   char hex[HEX_ROW_LENGTH + 1];
   char expected[HEX_ROW_LENGTH];
   for (RowNumber row = 0; row < rows; ++row) {
-    Require(GetDisplayLine(row, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_OK, "hex row failed");
+    Require(Store().GetDisplayLine(row, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_OK, "hex row failed");
     Require(length == HEX_ROW_LENGTH && hex[HEX_ROW_LENGTH] == '\0', "hex row length");
     ReferenceHexRow(data, size, row, expected);
     Require(std::memcmp(expected, hex, HEX_ROW_LENGTH) == 0, "hex row differs");
   }
-  Require(GetDisplayLine(rows, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_FAILED && length == HEX_ROW_LENGTH,
+  Require(Store().GetDisplayLine(rows, hex, HEX_ROW_LENGTH, &length) == DOCUMENT_FAILED && length == HEX_ROW_LENGTH,
           "a hex row past the end was answered");
-  Require(GetDisplayLine(0, hex, HEX_ROW_LENGTH - 1, &length) == DOCUMENT_FAILED, "a short hex buffer was taken");
-  SetHexMode(FALSE);
+  Require(Store().GetDisplayLine(0, hex, HEX_ROW_LENGTH - 1, &length) == DOCUMENT_FAILED,
+          "a short hex buffer was taken");
+  Store().SetHexMode(FALSE);
 }
 
 void CheckChunkSplits(const BYTE* data, size_t size, const std::vector<ULONG>& starts,
                       const std::vector<ULONG>& splits) {
-  Document doc;
-  doc.fileSize = size;
-  doc.data = AllocateDocumentData(1);  // a checkpoint at every line: the index holds every start
+  LoadState doc;
+  doc.size = size;
+  doc.data = AllocateDocumentData(nullptr, 1);  // a checkpoint at every line: the index holds every start
   Require(doc.data != nullptr, "allocation");
   doc.lineCount = 1;
   size_t position = 0;

@@ -24,6 +24,12 @@
 
 namespace {
 
+// One document for the whole run, as the program has one per window.
+Document& Store() {
+  static Document document;
+  return document;
+}
+
 // Read whole at open, so that no loader thread runs.
 constexpr size_t kMaxFileSize = 65534;
 
@@ -124,9 +130,9 @@ std::vector<size_t> Starts(const RowFormat& format, const std::vector<Span>& row
 
 void CheckSteps(const RowFormat& format, const BYTE* data, size_t size, const std::vector<ULONG>& steps,
                 const std::vector<size_t>& starts) {
-  Document doc;
+  LoadState doc;
   doc.format = format;
-  doc.data = AllocateDocumentData(1);
+  doc.data = AllocateDocumentData(nullptr, 1);
   doc.lineCount = 1;
   size_t at = 0;
   for (ULONG step : steps) {
@@ -157,11 +163,11 @@ void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, con
   Require(fd >= 0 && ftruncate(fd, 0) == 0, "memfd");
   Require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memfd write");
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  SetNextRowFormat(format);
-  Require(OpenDocument(name.c_str(), ~RowNumber(0), nullptr) == NO_ERROR, "OpenDocument failed");
+  Store().SetNextRowFormat(format);
+  Require(Store().Open(name.c_str(), ~RowNumber(0), nullptr) == NO_ERROR, "OpenDocument failed");
   RowNumber count = 0;
   ULONG loaded = 0;
-  Require(QueryExtent(&count, nullptr, &loaded) == DOCUMENT_OK && loaded == 1, "extent");
+  Require(Store().QueryExtent(&count, nullptr, &loaded) == DOCUMENT_OK && loaded == 1, "extent");
   Require(count == rows.size(), "open: row count differs from the reference");
   static std::vector<char> buffer(kMaxFileSize + 8);
   // The rows near both ends, and every 16th between them: a file of a thousand one-byte records
@@ -173,21 +179,22 @@ void CheckOpenedFile(const RowFormat& format, const BYTE* data, size_t size, con
         want.end > want.start ? std::string(reinterpret_cast<const char*>(data) + want.start, want.end - want.start)
                               : std::string();
     ULONG length = 0;
-    Require(GetDisplayLine(row, buffer.data(), static_cast<ULONG>(buffer.size()), &length) == DOCUMENT_OK, "row");
+    Require(Store().GetDisplayLine(row, buffer.data(), static_cast<ULONG>(buffer.size()), &length) == DOCUMENT_OK,
+            "row");
     Require(std::string(buffer.data(), length) == expected, "row text differs from the reference");
     std::string pieces;
     for (BOOL ends = FALSE; !ends;) {
       char piece[64];
       ULONG got = 0;
-      Require(ReadLinePiece(row, pieces.size(), piece, pieceLength, &got, &ends) == DOCUMENT_OK, "piece");
+      Require(Store().ReadLinePiece(row, pieces.size(), piece, pieceLength, &got, &ends) == DOCUMENT_OK, "piece");
       Require(got > 0 || ends, "a piece that neither reads nor ends");
       pieces.append(piece, got);
     }
     Require(pieces == expected, "pieces differ from the row");
-    const ByteOffset offset = QueryRowOffset(row);
-    Require(QueryRowAt(offset) == row, "a row's offset leads elsewhere");
+    const ByteOffset offset = Store().QueryRowOffset(row);
+    Require(Store().QueryRowAt(offset) == row, "a row's offset leads elsewhere");
   }
-  CloseDocument();
+  Store().Close();
 }
 
 void CheckUtf16(const BYTE* data, size_t size) {

@@ -21,6 +21,12 @@
 
 namespace {
 
+// One document for the whole run, as the program has one per window.
+Document& Store() {
+  static Document document;
+  return document;
+}
+
 // Lines of random letters with lengths in [shortest, longest], each ended by LF, `size` bytes in all.
 std::string MakeText(std::size_t size, std::size_t shortest, std::size_t longest) {
   std::mt19937 random(42);
@@ -46,8 +52,8 @@ const std::string& TextFor(int longLines) {
 
 void BM_IndexChunk(benchmark::State& state) {
   const std::string& text = TextFor(static_cast<int>(state.range(0)));
-  Document doc;
-  doc.data = AllocateDocumentData();
+  LoadState doc;
+  doc.data = AllocateDocumentData(nullptr);
   const BYTE* bytes = reinterpret_cast<const BYTE*>(text.data());
   for (auto _ : state) {
     doc.lineCount = 1;
@@ -103,32 +109,32 @@ void BM_GetDisplayLine(benchmark::State& state) {
   const BOOL hex = static_cast<BOOL>(state.range(0));
   std::string text = MakeText(60000 * 41, 20, 60);  // about 60,000 lines, all read at open
   std::string path = WriteTempFile("rows", text, static_cast<off_t>(text.size()));
-  OpenDocument(path.c_str(), 65536, nullptr);
+  Store().Open(path.c_str(), 65536, nullptr);
   unlink(path.c_str());
-  SetHexMode(hex);
+  Store().SetHexMode(hex);
   RowNumber rows = 0;
-  QueryExtent(&rows, nullptr, nullptr);
+  Store().QueryExtent(&rows, nullptr, nullptr);
   char buffer[2048];
   ULONG length = 0;
   RowNumber row = 0;
   for (auto _ : state) {
-    GetDisplayLine(row, buffer, sizeof buffer, &length);
+    Store().GetDisplayLine(row, buffer, sizeof buffer, &length);
     benchmark::DoNotOptimize(buffer);
     if (++row >= rows) row = 0;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  SetHexMode(FALSE);
-  CloseDocument();
+  Store().SetHexMode(FALSE);
+  Store().Close();
 }
 BENCHMARK(BM_GetDisplayLine)->ArgName("hex")->Arg(0)->Arg(1);
 
 // Opens `path` as the window does, once an iteration, and removes it at the end.
 void TimeOpens(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
-    APIRET rc = OpenDocument(path.c_str(), 50, nullptr);
+    APIRET rc = Store().Open(path.c_str(), 50, nullptr);
     benchmark::DoNotOptimize(rc);
     state.PauseTiming();
-    CloseDocument();
+    Store().Close();
     state.ResumeTiming();
   }
   unlink(path.c_str());
@@ -178,7 +184,7 @@ const std::string& LargeFile() {
 // loader.
 void WaitUntilLoaded() {
   ULONG loaded = 0;
-  while (QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) {
+  while (Store().QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }
@@ -212,10 +218,10 @@ BENCHMARK(BM_ReadAndMemchrLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_LoadLargeFile(benchmark::State& state) {
   const std::string& path = LargeFile();
   for (auto _ : state) {
-    OpenDocument(path.c_str(), 50, nullptr);
+    Store().Open(path.c_str(), 50, nullptr);
     WaitUntilLoaded();
     state.PauseTiming();
-    CloseDocument();
+    Store().Close();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64LL << 24));
@@ -230,11 +236,11 @@ void BM_ReaderWaitWhileLoading(benchmark::State& state) {
   double total = 0;
   long calls = 0;
   for (auto _ : state) {
-    OpenDocument(path.c_str(), 50, nullptr);
+    Store().Open(path.c_str(), 50, nullptr);
     ULONG loaded = 0;
     while (!loaded) {
       const auto start = std::chrono::steady_clock::now();
-      QueryExtent(nullptr, nullptr, &loaded);
+      Store().QueryExtent(nullptr, nullptr, &loaded);
       const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
       longest = std::max(longest, us);
       total += us;
@@ -242,7 +248,7 @@ void BM_ReaderWaitWhileLoading(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     state.PauseTiming();
-    CloseDocument();
+    Store().Close();
     state.ResumeTiming();
   }
   state.counters["longest_wait_us"] = longest;
@@ -288,24 +294,24 @@ void BM_IndexManyLines(benchmark::State& state) {
       std::fclose(reset);
     }
     const double before = ResidentBytes().first;
-    OpenDocument(path.c_str(), 50, nullptr);
+    Store().Open(path.c_str(), 50, nullptr);
     WaitUntilLoaded();
     state.PauseTiming();
     peakGrowth = ResidentBytes().second - before;
-    const Document doc = QueryDocument();
+    const LoadState doc = QueryLoadState(Store());
     rows = doc.lineCount;
     indexBytesPerLine =
         static_cast<double>(doc.data->checkpoints.size() * sizeof(Checkpoint)) / static_cast<double>(rows);
     char buffer[2048];
     ULONG length = 0;
     auto start = std::chrono::steady_clock::now();
-    GetDisplayLine(rows - 1, buffer, sizeof buffer, &length);
+    Store().GetDisplayLine(rows - 1, buffer, sizeof buffer, &length);
     lastRowUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     const RowNumber randomRow = std::mt19937_64(5)() % rows;
     start = std::chrono::steady_clock::now();
-    GetDisplayLine(randomRow, buffer, sizeof buffer, &length);
+    Store().GetDisplayLine(randomRow, buffer, sizeof buffer, &length);
     randomRowUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    CloseDocument();
+    Store().Close();
     state.ResumeTiming();
   }
   state.counters["lines"] = static_cast<double>(rows);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "document.h"
+#include "rowset.h"
 #include "search/needle.h"
 #include "search/search.h"
-#include "shell/viewer.h"
 
 namespace {
 
@@ -139,6 +139,18 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The document measured, every row of it, and the search over them, for the whole run.
+struct Engine {
+  Document document;
+  AllRows rows{document};
+  Search search{rows};
+};
+
+Engine& Bench() {
+  static Engine engine;
+  return engine;
+}
+
 double PeakResidentBytes() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
   double peak = 0;
@@ -154,28 +166,30 @@ double PeakResidentBytes() {
 // Looks every half millisecond, as a window's timer would.
 void WaitUntilLoaded() {
   ULONG loaded = 0;
-  while (QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) {
+  while (Bench().document.QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }
 
 void Request(const char* text, BOOL regex) {
-  std::strcpy(searchRequest.searchText, text);
-  searchRequest.caseSensitive = TRUE;
-  searchRequest.useRegex = regex;
-  searchRequest.reverse = FALSE;
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = regex ? RegexCompile(text) : nullptr;
+  Search& search = Bench().search;
+  std::strcpy(search.request.searchText, text);
+  search.request.caseSensitive = TRUE;
+  search.request.useRegex = regex;
+  search.request.reverse = FALSE;
+  RegexFree(search.request.compiledRegex);
+  search.request.compiledRegex = regex ? RegexCompile(text) : nullptr;
 }
 
 // One search from the top of the open document; TRUE when it stopped at the needle's line.
 bool SearchFromTop(const char* text, BOOL regex, RowNumber expectedRow) {
   Request(text, regex);
-  searchResult.continueSearch = FALSE;
-  searchResult.foundRow = 0;
-  PublishSearchView(0);
-  SearchThread(kNoWindow);
-  return searchResult.foundRow == expectedRow;
+  Search& search = Bench().search;
+  search.result.continueSearch = FALSE;
+  search.result.foundRow = 0;
+  search.PreparePass(0);
+  search.SearchThread(kNoWindow);
+  return search.result.foundRow == expectedRow;
 }
 
 // Reads `path` with read() in 1 MiB blocks, handing each block's bytes to `scan`, which returns
@@ -247,16 +261,16 @@ void BM_PeakMemory(benchmark::State& state) {
       std::fclose(reset);
     }
     const double before = PeakResidentBytes();
-    OpenDocument(file.path.c_str(), kScreenRows, nullptr);
+    Bench().document.Open(file.path.c_str(), kScreenRows, nullptr);
     WaitUntilLoaded();
     RowNumber rows = 0;
-    QueryExtent(&rows, nullptr, nullptr);
+    Bench().document.QueryExtent(&rows, nullptr, nullptr);
     char buffer[2048];
     ULONG length = 0;
-    GetDisplayLine(rows - 1, buffer, sizeof buffer, &length);
+    Bench().document.GetDisplayLine(rows - 1, buffer, sizeof buffer, &length);
     found = SearchFromTop(kNeedle, FALSE, file.lines - 1) && rows == file.lines;
     growth = PeakResidentBytes() - before;
-    CloseDocument();
+    Bench().document.Close();
   }
   if (!found) state.SkipWithError("the rows or the hit in the last line are not as written");
   state.counters["lines"] = static_cast<double>(file.lines);
@@ -278,7 +292,7 @@ void SetSpeeds(benchmark::State& state, const char* ours, double oursSeconds, co
 // The plain search through the whole file beside memmem over the same bytes read with read().
 void BM_PlainSearchSpeed(benchmark::State& state) {
   const LargeFile& file = Large();
-  OpenDocument(file.path.c_str(), kScreenRows, nullptr);
+  Bench().document.Open(file.path.c_str(), kScreenRows, nullptr);
   WaitUntilLoaded();
   double search = 1e30;
   double reference = 1e30;
@@ -304,7 +318,7 @@ void BM_PlainSearchSpeed(benchmark::State& state) {
     }
     state.SetIterationTime(search);
   }
-  CloseDocument();
+  Bench().document.Close();
   if (!found || !referenceFound) state.SkipWithError("a search missed the hit in the last line");
   SetSpeeds(state, "search_MBps", search, "memmem_MBps", reference, 0.5);
 }
@@ -314,7 +328,7 @@ BENCHMARK(BM_PlainSearchSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // the same bytes read with read().
 void BM_RegexSearchSpeed(benchmark::State& state) {
   const LargeFile& file = Large();
-  OpenDocument(file.path.c_str(), kScreenRows, nullptr);
+  Bench().document.Open(file.path.c_str(), kScreenRows, nullptr);
   WaitUntilLoaded();
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
@@ -368,7 +382,7 @@ void BM_RegexSearchSpeed(benchmark::State& state) {
   }
   pcre2_match_data_free(match);
   pcre2_code_free(code);
-  CloseDocument();
+  Bench().document.Close();
   if (!found || referenceRow != file.lines - 1) state.SkipWithError("a search missed the hit in the last line");
   SetSpeeds(state, "search_MBps", search, "pcre2_jit_MBps", reference, 0.8);
 }
@@ -386,29 +400,30 @@ struct SearchWay {
 // `mappedRows`: an expression is compiled for mapped rows even where it could run over the page's
 // own bytes.
 double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected, bool mappedRows = false) {
-  std::strcpy(searchRequest.searchText, way.text);
-  searchRequest.caseSensitive = way.caseSensitive;
-  searchRequest.useRegex = way.regex;
-  searchRequest.matchBytes = way.matchBytes;
-  searchRequest.hexBytes = way.hexBytes;
-  searchRequest.reverse = FALSE;
-  searchRequest.wrap = FALSE;
-  SetHexMode(way.hexBytes);
-  RegexFree(searchRequest.compiledRegex);
+  Search& search = Bench().search;
+  std::strcpy(search.request.searchText, way.text);
+  search.request.caseSensitive = way.caseSensitive;
+  search.request.useRegex = way.regex;
+  search.request.matchBytes = way.matchBytes;
+  search.request.hexBytes = way.hexBytes;
+  search.request.reverse = FALSE;
+  search.request.wrap = FALSE;
+  Bench().document.SetHexMode(way.hexBytes);
+  RegexFree(search.request.compiledRegex);
   bool unseen = false;
-  searchRequest.compiledRegex = !way.regex ? nullptr
-                                : mappedRows
-                                    ? CompileForMappedRows(way.text, way.codePage, &unseen)
-                                    : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
-  searchRequest.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
-  searchResult.continueSearch = FALSE;
-  searchResult.foundRow = 0;
+  search.request.compiledRegex =
+      !way.regex   ? nullptr
+      : mappedRows ? CompileForMappedRows(way.text, way.codePage, &unseen)
+                   : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
+  search.request.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
+  search.result.continueSearch = FALSE;
+  search.result.foundRow = 0;
   const auto start = std::chrono::steady_clock::now();
-  PublishSearchView(0, way.codePage);
-  SearchThread(kNoWindow);
+  search.PreparePass(0, way.codePage);
+  search.SearchThread(kNoWindow);
   const double seconds = Seconds(start);
-  SetHexMode(FALSE);
-  *asExpected = *asExpected && !unseen && searchResult.foundRow == expectedRow;
+  Bench().document.SetHexMode(FALSE);
+  *asExpected = *asExpected && !unseen && search.result.foundRow == expectedRow;
   return seconds;
 }
 
@@ -466,8 +481,8 @@ void BM_SeenSearchSpeed(benchmark::State& state) {
   const RowNumber line = file.lines - 1;
   const RowNumber hexRow = (static_cast<RowNumber>(kBlockSize) * kBlocks - kBlockSize + LastLineStart() + 15) / 16;
   const auto open = [](const LargeFile& opened, bool ebcdic) {
-    SetNextRowFormat({RecordFormat::lineEnds, ebcdic ? LineEnds::ebcdic : LineEnds::pc, 80});
-    OpenDocument(opened.path.c_str(), kScreenRows, nullptr);
+    Bench().document.SetNextRowFormat({RecordFormat::lineEnds, ebcdic ? LineEnds::ebcdic : LineEnds::pc, 80});
+    Bench().document.Open(opened.path.c_str(), kScreenRows, nullptr);
     WaitUntilLoaded();
   };
   if (pair.seenInEbcdic) LargeEbcdic();  // written before the first round is timed
@@ -481,16 +496,16 @@ void BM_SeenSearchSpeed(benchmark::State& state) {
       seen = std::min(seen, TimedSearch(pair.seen, seenRow, &asExpected));
       if (pair.seenInEbcdic) {
         mapped = std::min(mapped, TimedSearch(pair.seen, seenRow, &asExpected, true));
-        CloseDocument();
+        Bench().document.Close();
         open(file, false);
       }
       bytes = std::min(bytes, TimedSearch(pair.bytes, line, &asExpected));
-      if (pair.seenInEbcdic) CloseDocument();
+      if (pair.seenInEbcdic) Bench().document.Close();
     }
     state.SetIterationTime(seen);
   }
-  if (!pair.seenInEbcdic) CloseDocument();
-  SetNextRowFormat({});
+  if (!pair.seenInEbcdic) Bench().document.Close();
+  Bench().document.SetNextRowFormat({});
   if (!asExpected) state.SkipWithError("a search did not end as the file says it must");
   SetSpeeds(state, "seen_MBps", seen, "bytes_MBps", bytes, 0.8);
   if (pair.seenInEbcdic) state.counters["mapped_MBps"] = static_cast<double>(kBlockSize) * kBlocks / mapped / 1e6;
@@ -507,11 +522,11 @@ void BM_IndexingSpeed(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       auto start = std::chrono::steady_clock::now();
-      OpenDocument(file.path.c_str(), kScreenRows, nullptr);
+      Bench().document.Open(file.path.c_str(), kScreenRows, nullptr);
       WaitUntilLoaded();
       index = std::min(index, Seconds(start));
-      QueryExtent(&rows, nullptr, nullptr);
-      CloseDocument();
+      Bench().document.QueryExtent(&rows, nullptr, nullptr);
+      Bench().document.Close();
 
       start = std::chrono::steady_clock::now();
       RowNumber lines = 1;  // the last line has no line end
@@ -546,15 +561,15 @@ void BM_FirstScreen(benchmark::State& state) {
   const auto firstScreen = [&](const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     RowNumber known = 0;
-    const APIRET rc = OpenDocument(path.c_str(), kScreenRows, &known);
+    const APIRET rc = Bench().document.Open(path.c_str(), kScreenRows, &known);
     char buffer[2048];
     ULONG length = 0;
     for (RowNumber row = 0; row < kScreenRows; ++row) {
-      complete = GetDisplayLine(row, buffer, sizeof buffer, &length) == DOCUMENT_OK && complete;
+      complete = Bench().document.GetDisplayLine(row, buffer, sizeof buffer, &length) == DOCUMENT_OK && complete;
     }
     const double seconds = Seconds(start);
     complete = rc == NO_ERROR && known >= kScreenRows && complete;
-    CloseDocument();
+    Bench().document.Close();
     return seconds;
   };
   for (auto _ : state) {

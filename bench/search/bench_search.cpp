@@ -12,9 +12,9 @@
 
 #include "document.h"
 #include "resources/resources.h"
+#include "rowset.h"
 #include "search/needle.h"
 #include "search/search.h"
-#include "shell/viewer.h"
 
 namespace {
 
@@ -37,7 +37,19 @@ std::string LogText() {
   return text;
 }
 
-// Opens `text` as the document (once per distinct text) and sets the view to its top.
+// The document searched, every row of it, and the search over them, for the whole run.
+struct Engine {
+  Document document;
+  AllRows rows{document};
+  Search search{rows};
+};
+
+Engine& Bench() {
+  static Engine engine;
+  return engine;
+}
+
+// Opens `text` as the document (once per distinct text).
 void OpenText(const std::string& text) {
   static std::string current;
   if (text == current) return;
@@ -46,13 +58,10 @@ void OpenText(const std::string& text) {
   if (fd < 0) std::abort();
   close(fd);
   std::ofstream(path, std::ios::binary) << text;
-  if (OpenDocument(path, 65536, nullptr) != NO_ERROR) std::abort();
+  Document& document = Bench().document;
+  if (document.Open(path, 65536, nullptr) != NO_ERROR) std::abort();
   ULONG loaded = 0;
-  while (!loaded) {
-    QueryViewExtent(viewer.extent);
-    loaded = viewer.extent.loadFinished;
-    if (!loaded) DosSleep(10);
-  }
+  while (document.QueryExtent(nullptr, nullptr, &loaded) == DOCUMENT_OK && !loaded) DosSleep(10);
   std::remove(path);
   current = text;
 }
@@ -63,16 +72,17 @@ const std::string& Log() {
 }
 
 void Request(const char* text, BOOL caseSensitive, BOOL regex) {
-  std::strcpy(searchRequest.searchText, text);
-  searchRequest.caseSensitive = caseSensitive;
-  searchRequest.useRegex = regex;
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = regex ? RegexCompile(text) : nullptr;
+  SearchRequest& request = Bench().search.request;
+  std::strcpy(request.searchText, text);
+  request.caseSensitive = caseSensitive;
+  request.useRegex = regex;
+  RegexFree(request.compiledRegex);
+  request.compiledRegex = regex ? RegexCompile(text) : nullptr;
 }
 
 // Rows and bytes a second, once the passes ended at the hit in the last row.
 void Report(benchmark::State& state, size_t bytes) {
-  if (searchResult.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
+  if (Bench().search.result.foundRow != kRows - 1) state.SkipWithError("the hit in the last row was not found");
   state.counters["rows/s"] =
       benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -81,11 +91,11 @@ void Report(benchmark::State& state, size_t bytes) {
 void BM_SearchWholeDocument(benchmark::State& state, const char* text, BOOL caseSensitive, BOOL regex) {
   OpenText(Log());
   Request(text, caseSensitive, regex);
-  viewer.viewport.topRow = 0;
+  Search& search = Bench().search;
   for (auto _ : state) {
-    searchResult.foundRow = 0;
-    PublishSearchView(viewer.viewport.topRow);
-    SearchThread(kNoWindow);
+    search.result.foundRow = 0;
+    search.PreparePass(0);
+    search.SearchThread(kNoWindow);
   }
   Report(state, Log().size());
 }
@@ -107,18 +117,18 @@ void BM_SearchUtf16Document(benchmark::State& state, const char* text, BOOL case
     }
     return bytes;
   }();
-  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
+  Search& search = Bench().search;
+  Bench().document.SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
   OpenText(utf16);
-  SetNextRowFormat({});
+  Bench().document.SetNextRowFormat({});
   Request(text, caseSensitive, FALSE);
-  searchRequest.useRegex = regex;
-  searchRequest.compiledRegex = regex ? RegexCompileUtf8(text) : nullptr;
-  searchRequest.compiledFor = RegexFlavour(CP_UTF16LE, FALSE, FALSE);
-  viewer.viewport.topRow = 0;
+  search.request.useRegex = regex;
+  search.request.compiledRegex = regex ? RegexCompileUtf8(text) : nullptr;
+  search.request.compiledFor = RegexFlavour(CP_UTF16LE, FALSE, FALSE);
   for (auto _ : state) {
-    searchResult.foundRow = 0;
-    PublishSearchView(0, CP_UTF16LE);
-    SearchThread(kNoWindow);
+    search.result.foundRow = 0;
+    search.PreparePass(0, CP_UTF16LE);
+    search.SearchThread(kNoWindow);
   }
   Report(state, utf16.size());
 }
@@ -150,13 +160,13 @@ BENCHMARK(BM_MemmemWholeDocument)->Unit(benchmark::kMillisecond);
 void BM_PathologicalRow(benchmark::State& state, const char* expression, const std::string& row) {
   OpenText(row);
   Request(expression, FALSE, TRUE);
-  viewer.viewport.topRow = 0;
+  Search& search = Bench().search;
   for (auto _ : state) {
-    searchResult.foundRow = 1;
-    PublishSearchView(viewer.viewport.topRow);
-    SearchThread(kNoWindow);
+    search.result.foundRow = 1;
+    search.PreparePass(0);
+    search.SearchThread(kNoWindow);
   }
-  if (searchResult.foundRow != 1) state.SkipWithError("the row matched");
+  if (search.result.foundRow != 1) state.SkipWithError("the row matched");
 }
 BENCHMARK_CAPTURE(BM_PathologicalRow, nested_plus, "(a+)+$", std::string(1023, 'a') + "b")
     ->Unit(benchmark::kMillisecond);

@@ -17,6 +17,11 @@
 
 namespace {
 
+HWND benchFrame = NULLHANDLE;
+
+// The state of the benchmarks' main window.
+Viewer& viewer() { return *ViewerOf(WinWindowFromID(benchFrame, FID_CLIENT)); }
+
 struct BenchViewer {
   HAB hab = NULLHANDLE;
   BenchViewer() {
@@ -31,7 +36,7 @@ struct BenchViewer {
     WinCreateMsgQueue(hab, 0);
     FirstDocument first;
     first.operand = path.c_str();
-    CreateMainWindow(hab, first, nullptr);
+    benchFrame = CreateMainWindow(hab, first, nullptr);
     DosSetSleepScale(1000);
     ULONG loaded = 0;
     while (!loaded) {
@@ -66,7 +71,7 @@ void FullRepaint(benchmark::State& state) {
     WinUpdateWindow(viewer().windows.client);
   }
   state.counters["rows"] = VisibleRows(viewer());
-  state.counters["columns"] = VisibleColumns(viewer);
+  state.counters["columns"] = VisibleColumns(viewer());
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -74,15 +79,16 @@ BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
 // hit marked; "benchmark" stands in every row, the worst case of one mark a row.
 void FullRepaintWithHits(benchmark::State& state) {
   TheViewer();
-  std::snprintf(searchRequest.searchText, sizeof searchRequest.searchText, "benchmark");
-  searchRequest.caseSensitive = FALSE;
-  searchRequest.useRegex = FALSE;
-  PublishSearchView(0, viewer().settings.codePage);
+  Search& search = viewer().search;
+  std::snprintf(search.request.searchText, sizeof search.request.searchText, "benchmark");
+  search.request.caseSensitive = FALSE;
+  search.request.useRegex = FALSE;
+  search.PreparePass(0, viewer().settings.codePage);
   viewer().viewport.topRow = 0;
-  searchResult.foundRow = 10;
-  searchResult.foundColumn = 28;
-  searchResult.foundLength = 9;
-  ShowHit(viewer().windows.client, viewer);
+  search.result.foundRow = 10;
+  search.result.foundColumn = 28;
+  search.result.foundLength = 9;
+  ShowHit(viewer().windows.client, viewer(), search);
   viewer().settings.markHits = state.range(0) != 0 ? TRUE : FALSE;
   for (auto _ : state) {
     WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
@@ -123,7 +129,7 @@ void CopyWholeFile(benchmark::State& state) {
   WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(IDM_SELECTALL), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   std::string text;
   for (auto _ : state) {
-    SelectedText(viewer, &text);
+    SelectedText(viewer(), &text);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -149,6 +149,7 @@ void DialogRegisterClass() {
   WindowClass cls;
   cls.name = kDialogClass;
   cls.pfnwp = DialogClassProc;
+  cls.cbWindowData = sizeof(PVOID);  // QWL_USER, as a frame has it
   cls.createWidget = MakeDialogWidget;
   WindowRegisterClass(std::move(cls));
 }

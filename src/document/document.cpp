@@ -172,7 +172,8 @@ LoadState FreshState(const DocumentCore& core, std::shared_ptr<DocumentData> dat
 }  // namespace
 
 DocumentCore::DocumentCore(const DocumentOptions& chosen)
-    : options(chosen), scratch(new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE]),
+    : options(chosen),
+      scratch(new (std::nothrow) BYTE[LOADER_STEP_CHUNKS * CHUNK_SIZE]),
       stepsBeforeHold(chosen.loaderHeld ? 0 : kUnheld) {}
 
 Document::Document(DocumentOptions options) : core_(std::make_unique<DocumentCore>(options)) {}

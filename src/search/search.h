@@ -96,8 +96,8 @@ enum class HitCountState { Unknown, Counting, Known };
 inline constexpr size_t SEARCH_HISTORY_SIZE = 20;
 
 // The search of one window over `rows` (the rows it shows), reading their document. Owned by the
-// window's state beside the document and outlived by neither. Everything but the passes' and the
-// hit count's own threads runs on the window's thread.
+// window's state beside the document and the rows, which outlive it. Everything but the passes' and
+// the hit count's own threads runs on the window's thread.
 class Search {
  public:
   explicit Search(const RowSet& rows);

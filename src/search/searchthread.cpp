@@ -111,8 +111,7 @@ bool Pass::LastRow(RowNumber* row) const {
 RowOutcome Pass::MatchHexRow(RowNumber row, ByteOffset* column) {
   char text[HEX_ROW_LENGTH_MAX + 1];
   ULONG length = 0;
-  if (document_.GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK)
-    return RowOutcome::gone;
+  if (document_.GetDisplayLine(row, text, HEX_ROW_LENGTH_MAX, &length, nullptr) != DOCUMENT_OK) return RowOutcome::gone;
   length = std::min(length, HEX_ROW_LENGTH_MAX);
   text[length] = '\0';
   const char* at = nullptr;
@@ -356,9 +355,9 @@ void Pass::Run() {
       // The row is gone, or its line alone is longer than a block: row by row below.
     }
     const RowOutcome outcome = document_.QueryHexMode() ? MatchHexRow(row, &column)
-                               : needle_.utf16     ? MatchUtf16Row(row, line, utf8, &column)
-                               : request_.useRegex ? MatchTextRegex(row, line, &column)
-                                                   : MatchTextPieces(row, pieces, &column);
+                               : needle_.utf16          ? MatchUtf16Row(row, line, utf8, &column)
+                               : request_.useRegex      ? MatchTextRegex(row, line, &column)
+                                                        : MatchTextPieces(row, pieces, &column);
     if (Stopped()) return;
     if (outcome == RowOutcome::hit) {
       Found(row, column, lastHitLength_, wrapped);

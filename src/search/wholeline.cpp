@@ -32,7 +32,8 @@ bool ReadWholeLine(const Document& document, RowNumber row, LineBuffer& line, co
     if (!line.Reserve(step)) return true;  // the line is tried as far as memory allowed
     ULONG length = 0;
     BOOL ends = FALSE;
-    if (document.ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK) return false;
+    if (document.ReadLinePiece(row, line.size, line.bytes.get() + line.size, step, &length, &ends) != DOCUMENT_OK)
+      return false;
     line.size += length;
     if (ends || length == 0 || line.size >= REGEX_LINE_CAP || stopped()) return true;
     step = std::max(step, kReadStep);

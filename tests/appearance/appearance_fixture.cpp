@@ -17,26 +17,27 @@ std::vector<std::string> logEntries;
 std::vector<SHORT> lineHeights;
 PFNWP clientProc = nullptr;
 
-std::string FontInUse() {
-  if (!viewer().settings.fontInUse) return "default";
-  std::string face(viewer().settings.fontAttrs.szFacename, strnlen(viewer().settings.fontAttrs.szFacename, FACESIZE));
-  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewer().settings.pointSize);
+std::string FontInUse(const Viewer& viewer) {
+  if (!viewer.settings.fontInUse) return "default";
+  std::string face(viewer.settings.fontAttrs.szFacename, strnlen(viewer.settings.fontAttrs.szFacename, FACESIZE));
+  return (face.empty() ? "(no face)" : face) + " " + std::to_string(viewer.settings.pointSize);
 }
 
 MRESULT LoggingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == UM_FONTCHANGED) logEntries.push_back("font changed");
   MRESULT result = clientProc(hwnd, msg, mp1, mp2);
-  if (msg == WM_PAINT) {
-    logEntries.push_back("paint " + FontInUse());
-    lineHeights.push_back(viewer().cell.lineHeight);
+  const Viewer* viewer = ViewerOf(hwnd);
+  if (msg == WM_PAINT && viewer != nullptr) {
+    logEntries.push_back("paint " + FontInUse(*viewer));
+    lineHeights.push_back(viewer->cell.lineHeight);
   }
   return result;
 }
 
 }  // namespace
 
-void ClientLog::Start() {
-  PFNWP previous = WinSubclassWindow(viewer().windows.client, LoggingClientProc);
+void ClientLog::Start(HWND client) {
+  PFNWP previous = WinSubclassWindow(client, LoggingClientProc);
   if (previous != LoggingClientProc) clientProc = previous;
   Clear();
 }
@@ -49,4 +50,4 @@ void ClientLog::Clear() {
 const std::vector<std::string>& ClientLog::Entries() { return logEntries; }
 std::vector<SHORT>& ClientLog::LineHeights() { return lineHeights; }
 
-QImage AppearanceTest::ClientPixels() { return WindowBackingStore(viewer().windows.client); }
+QImage AppearanceTest::ClientPixels() const { return WindowBackingStore(viewer().windows.client); }

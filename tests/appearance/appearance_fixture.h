@@ -18,7 +18,7 @@ int& BeepCount();
 // WM_PAINT "paint" with the font it drew in ("paint DejaVu Serif 200", or "paint default").
 class ClientLog {
  public:
-  static void Start();  // subclasses the client; the log starts empty
+  static void Start(HWND client);  // subclasses the client; the log starts empty
   static void Clear();
   static const std::vector<std::string>& Entries();
   static std::vector<SHORT>& LineHeights();  // the view's row height after each paint
@@ -43,19 +43,19 @@ class AppearanceTest : public ViewerTest {
     SizeClient(400, 200);
     WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
     Pump();
-    ClientLog::Start();
+    ClientLog::Start(viewer().windows.client);
   }
 
-  static void Command(USHORT id) {
+  void Command(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
   // Runs an action that opens a modal dialog while `steps` answer it, each once the client has
   // painted what the last one caused. A dialog the script leaves open is closed, and fails the test.
-  static void RunDialog(std::vector<DialogStep> steps, const std::function<void()>& action) {
+  void RunDialog(std::vector<DialogStep> steps, const std::function<void()>& action) {
     DialogScript::PaintsFirst(viewer().windows.client);
     EXPECT_TRUE(DialogScript::Run(std::move(steps), action)) << "the dialog ended before the script, or stayed open";
   }
 
-  static QImage ClientPixels();
+  QImage ClientPixels() const;
 };

@@ -46,7 +46,7 @@ TEST_F(ColorDialog, ListsAreSortedAndPreselectTheViewsColours) {
                   }
                 Press(dialog, DID_CANCEL);
               }},
-              [] { Command(IDM_COLOR); });
+              [this] { Command(IDM_COLOR); });
     EXPECT_EQ(left, kSortedNames);
     EXPECT_EQ(right, kSortedNames);
     EXPECT_TRUE(handlesMatchNames) << "each item's handle is its table entry";
@@ -86,7 +86,7 @@ TEST_F(ColorDialog, SetStoresTheSelectedColoursAndRepaintsCancelAndCloseChangeNo
                 else
                   Press(dialog, c.button);
               }},
-              [] { Command(IDM_COLOR); });
+              [this] { Command(IDM_COLOR); });
     Pump();
     EXPECT_EQ(viewer().settings.foreColor, c.wantFore);
     EXPECT_EQ(viewer().settings.backColor, c.wantBack);
@@ -108,7 +108,7 @@ TEST_F(ColorDialog, EnterInAListSets) {
               WinSendMsg(list, WM_CHAR, MPFROMLONG(KC_VIRTUALKEY | KC_CHAR | (1u << 16)),
                          MPFROM2SHORT('\r', VK_NEWLINE));
             }},
-            [] { Command(IDM_COLOR); });
+            [this] { Command(IDM_COLOR); });
   EXPECT_FALSE(DialogScript::TimedOut());
   EXPECT_EQ(viewer().settings.foreColor, CLR_RED);
   EXPECT_EQ(viewer().settings.backColor, CLR_BLUE);
@@ -122,7 +122,7 @@ TEST_F(ColorDialog, TheViewIsPaintedInTheChosenColours) {
               SelectItem(dialog, IDC_BACKGROUND, "Blue");
               Press(dialog, DID_OK);
             }},
-            [] { Command(IDM_COLOR); });
+            [this] { Command(IDM_COLOR); });
   Pump();
   const QImage pixels = ClientPixels();
   ASSERT_FALSE(pixels.isNull());

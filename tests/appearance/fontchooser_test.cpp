@@ -86,7 +86,7 @@ TEST_F(FontChooser, ApplyOkAndCancelChangeTheViewAndRepaintIt) {
         if (press.size) WinSetDlgItemText(dialog, DID_SIZE, press.size);
         Press(dialog, press.button);
       });
-    RunDialog(steps, [] { Command(IDM_FONT); });
+    RunDialog(steps, [this] { Command(IDM_FONT); });
     Pump();
     EXPECT_EQ(ClientLog::Entries(), c.log);
     EXPECT_EQ(std::string(viewer().settings.fontAttrs.szFacename), c.face);
@@ -121,7 +121,7 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
                SelectItem(dialog, DID_NAME, "DejaVu Serif");
                Press(dialog, DID_CANCEL);
              }},
-            [] { Command(IDM_FONT); });
+            [this] { Command(IDM_FONT); });
   EXPECT_EQ(id, ID_FONTDIALOG);
   EXPECT_EQ(family, general);
   EXPECT_EQ(size, "10");
@@ -135,13 +135,13 @@ TEST_F(FontChooser, ReopensOnTheChoiceOfTheLastOkAndNotAfterACancel) {
                WinSetDlgItemText(dialog, DID_SIZE, "16");
                Press(dialog, DID_OK);
              }},
-            [] { Command(IDM_FONT); });
+            [this] { Command(IDM_FONT); });
   EXPECT_EQ(family, general);
   EXPECT_STREQ(viewer().settings.fontAttrs.szFacename, "DejaVu Serif Bold");
   EXPECT_EQ(viewer().settings.pointSize, 160);
 
   RunDialog({inspect(&family, &style, &size, &id), [](HWND dialog) { Press(dialog, DID_CANCEL); }},
-            [] { Command(IDM_FONT); });
+            [this] { Command(IDM_FONT); });
   EXPECT_EQ(family, "DejaVu Serif");
   EXPECT_EQ(style, "Bold");
   EXPECT_EQ(size, "16");
@@ -167,7 +167,7 @@ TEST_F(FontChooser, AFontRestoredFromTheProfileIsPresetAsTheFamily) {
               size = ItemText(dialog, DID_SIZE);
               Press(dialog, DID_CANCEL);
             }},
-            [] { Command(IDM_FONT); });
+            [this] { Command(IDM_FONT); });
   const FONTDLG& block = fontDialogState.block;
   EXPECT_STREQ(fontDialogState.familyName, "DejaVu Serif");
   EXPECT_EQ(block.fl, FNTS_CENTER | FNTS_HELPBUTTON | FNTS_APPLYBUTTON | FNTS_RESETBUTTON | FNTS_INITFROMFATTRS);

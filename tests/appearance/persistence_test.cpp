@@ -14,18 +14,18 @@ TEST_F(AppearancePersistence, ChoicesAreSavedAndRestored) {
               WinSetDlgItemText(dialog, DID_SIZE, "14");
               Press(dialog, DID_OK);
             }},
-            [] { Command(IDM_FONT); });
+            [this] { Command(IDM_FONT); });
   RunDialog({[](HWND dialog) {
               SelectItem(dialog, IDC_FOREGROUND, "Default");
               SelectItem(dialog, IDC_BACKGROUND, "Background");
               Press(dialog, DID_OK);
             }},
-            [] { Command(IDM_COLOR); });
+            [this] { Command(IDM_COLOR); });
   RunDialog({[](HWND dialog) {
               WinSetDlgItemText(dialog, IDC_TABWIDTH, "3");
               Press(dialog, DID_OK);
             }},
-            [] { Command(IDM_TABS); });
+            [this] { Command(IDM_TABS); });
   const FATTRS chosen = viewer().settings.fontAttrs;
   WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
   CloseViewer();

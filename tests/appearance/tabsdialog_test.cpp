@@ -40,7 +40,7 @@ TEST_F(TabsDialog, TheFieldKeepsOnlyDigitsAndBeepsOncePerCut) {
                  beeps = BeepCount();
                  Press(dialog, DID_CANCEL);
                }},
-              [] { Command(IDM_TABS); });
+              [this] { Command(IDM_TABS); });
     EXPECT_EQ(start, "8") << "the field opens on the current width";
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(beeps, c.beeps);
@@ -81,7 +81,7 @@ TEST_F(TabsDialog, SetTakesTheNumberAndRepaintsAnythingElseKeepsTheWidth) {
                 else
                   Press(dialog, c.button);
               }},
-              [] { Command(IDM_TABS); });
+              [this] { Command(IDM_TABS); });
     Pump();
     EXPECT_EQ(viewer().settings.tabWidth, c.after);
     EXPECT_EQ(ClientLog::Entries().size(), c.repaint ? 1u : 0u);
@@ -110,7 +110,7 @@ TEST_F(TabsDialog, PaintedRowsFollowTheWidth) {
                 WinSetDlgItemText(dialog, IDC_TABWIDTH, c.width);
                 Press(dialog, DID_OK);
               }},
-              [] { Command(IDM_TABS); });
+              [this] { Command(IDM_TABS); });
     Pump();
     EXPECT_EQ(FirstInkedColumn(ClientPixels(), viewer().cell.cellWidth, viewer().cell.lineHeight, QColor(0, 0, 0)),
               c.firstInk);

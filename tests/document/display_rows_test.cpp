@@ -115,7 +115,8 @@ TEST_F(DisplayRowsTest, HexRowsAndExtentAtTheEnds) {
     Extent e = QueryExtentNow(store());
     EXPECT_EQ(e.rows, c.rows);
     EXPECT_EQ(e.width, HEX_ROW_LENGTH);
-    for (RowNumber good : c.goodRows) EXPECT_EQ(FetchRow(store(), good, 79).text, HexRow(bytes, good)) << "row " << good;
+    for (RowNumber good : c.goodRows)
+      EXPECT_EQ(FetchRow(store(), good, 79).text, HexRow(bytes, good)) << "row " << good;
     char buffer[80];
     ULONG length = 0;
     EXPECT_EQ(store().GetDisplayLine(c.badRow, buffer, 80, &length), DOCUMENT_FAILED);

@@ -31,7 +31,7 @@ class LoadFaults : public ViewerTest {
     return path;
   }
 
-  static std::string Row(RowNumber row) {
+  std::string Row(RowNumber row) {
     char text[256];
     ULONG length = 0;
     if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "<failed>";
@@ -39,7 +39,7 @@ class LoadFaults : public ViewerTest {
   }
 
   // Waits for the end of loading while the window keeps handling its timer and paint messages.
-  static void PumpUntilLoaded() {
+  void PumpUntilLoaded() {
     ReleaseLoader();
     ULONG loaded = 0;
     for (int i = 0; i < 3000 && !loaded; ++i) {
@@ -139,14 +139,14 @@ TEST_F(HelpLibraryFaults, DamagedLibraryLeavesTheViewerWithoutHelp) {
     SCOPED_TRACE(damage.name);
     MakeFile("share/vidud/vidud.hlp", damage.bytes);
     ULONG code = 0;
-    viewer().windows.help = CreateHelp(&code);
-    EXPECT_EQ(viewer().windows.help, NULLHANDLE);
+    const HWND help = CreateHelp(&code);
+    EXPECT_EQ(help, NULLHANDLE);
     EXPECT_NE(code, 0u);
 
     // The viewer runs without help: the help commands and F1 go nowhere, and the file still shows.
     const std::string file = MakeLines("a.txt", 5);
     StartViewer({file});
-    WinAssociateHelpInstance(viewer().windows.help, viewer().windows.frame);
+    WinAssociateHelpInstance(help, viewer().windows.frame);
     for (USHORT command : {IDM_HELPINDEX, IDM_HELPGENERAL, IDM_HELPUSING, IDM_HELPKEYS}) {
       WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     }
@@ -160,10 +160,9 @@ TEST_F(HelpLibraryFaults, DamagedLibraryLeavesTheViewerWithoutHelp) {
   // The same place with a sound library gives help: the faults above were the library's.
   MakeFile("share/vidud/vidud.hlp", good);
   ULONG code = 0;
-  viewer().windows.help = CreateHelp(&code);
-  EXPECT_NE(viewer().windows.help, NULLHANDLE) << std::hex << code;
-  WinDestroyHelpInstance(viewer().windows.help);
-  viewer().windows.help = NULLHANDLE;
+  const HWND help = CreateHelp(&code);
+  EXPECT_NE(help, NULLHANDLE) << std::hex << code;
+  WinDestroyHelpInstance(help);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ class FileInfoTest : public ViewerTest {
   // Views `path` (named exactly: a "*" in it is no pattern here) and opens its file information.
   Seen Show(const std::string& path, FileInfoScript::Action action = nullptr,
             FileInfoScript::Action close = FileInfoScript::Ok()) {
-    if (!viewer().windows.frame) StartViewer({MakeFile("start.txt", "start\n")});
+    if (!ViewerShown()) StartViewer({MakeFile("start.txt", "start\n")});
     if (path != viewer().shown.path) WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(path.c_str()), MPVOID);
     EXPECT_EQ(std::string(viewer().shown.path), path);
     Seen seen = FileInfoScript::Run(viewer().windows.client, std::move(action), std::move(close));
@@ -357,8 +357,8 @@ TEST_F(FileInfoTest, TheDialogEndsWithTrueByOkOrByClosing) {
     };
     // Run directly, to see the result the command itself does not use.
     DialogScript::Expect({{IDD_FILEINFO, closer}});
-    result =
-        WinDlgBox(HWND_DESKTOP, viewer().windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO, viewer().shown.path);
+    result = WinDlgBox(HWND_DESKTOP, viewer().windows.client, FileInfoDlgProc, NULLHANDLE, IDD_FILEINFO,
+                       viewer().shown.path);
     EXPECT_TRUE(DialogScript::Finish());
     EXPECT_NE(dialog, NULLHANDLE);
     EXPECT_EQ(result, TRUE) << close;

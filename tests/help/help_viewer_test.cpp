@@ -55,7 +55,7 @@ class HelpViewerTest : public ViewerTest {
     ASSERT_NE(viewer().windows.help, NULLHANDLE);
   }
 
-  static MRESULT Command(USHORT id) {
+  MRESULT Command(USHORT id) {
     return WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 };

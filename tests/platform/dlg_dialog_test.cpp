@@ -66,7 +66,9 @@ class DialogTest : public WindowTest {
 bool Checked(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID) != nullptr; }
 
 TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultComesBack) {
-  CurrentHandler() = [](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
+  CurrentHandler() = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> std::optional<MRESULT> {
+    // The creation data is the procedure's to keep in the dialog's own words.
+    if (msg == WM_INITDLG) WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
     if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 110) return nullptr;       // stays open
     if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) return nullptr;  // handled: no default button
     return std::nullopt;
@@ -74,9 +76,11 @@ TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultC
   int data = 0;
   bool changeToldBeforeSetReturned = false;
   BOOL ownerEnabledMeanwhile = TRUE;
+  PVOID kept = nullptr;
   const ULONG result =
       Run({[&](HWND d) {
              ownerEnabledMeanwhile = WinIsWindowEnabled(owner);
+             kept = WinQueryWindowPtr(d, QWL_USER);
              WinSendDlgItemMsg(d, 110, BM_CLICK, MPVOID, MPVOID);
            },
            [&](HWND d) {
@@ -89,6 +93,7 @@ TEST_F(DialogTest, ProcedureGetsInitCommandsAndNotificationsAndTheDismissResultC
            [&](HWND d) { WinDismissDlg(d, 42); }},
           &data);
   EXPECT_EQ(result, 42u);
+  EXPECT_EQ(kept, &data);
   EXPECT_TRUE(changeToldBeforeSetReturned);
   EXPECT_FALSE(ownerEnabledMeanwhile);
   EXPECT_TRUE(WinIsWindowEnabled(owner));

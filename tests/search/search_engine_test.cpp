@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -108,9 +109,9 @@ class SearchEngine : public ViewerTest {
     ASSERT_EQ(loaded, 1u);
   }
 
-  RowNumber rows = 0;      // the document's
-  RowNumber topRow = 0;    // the view's, where a search that is no continuation starts
-  USHORT codePage = 0;     // the view's
+  RowNumber rows = 0;    // the document's
+  RowNumber topRow = 0;  // the view's, where a search that is no continuation starts
+  USHORT shownPage = 0;  // the view's code page
 
   // Runs the search thread's function here, on the test's thread, and returns what it posted.
   std::optional<Answer> Find() {
@@ -120,7 +121,7 @@ class SearchEngine : public ViewerTest {
                              nullptr);
     }();
     answer.reset();
-    search().PreparePass(topRow, codePage);
+    search().PreparePass(topRow, shownPage);
     search().SearchThread(receiver);
     Pump();
     return answer;
@@ -142,14 +143,6 @@ class SearchEngine : public ViewerTest {
     request.compiledRegex = regex ? CompileForCodePage(text, page, FALSE, FALSE, &unseen) : nullptr;
     request.compiledFor = RegexFlavour(page, FALSE, FALSE);
     return !regex || request.compiledRegex != nullptr;
-  }
-
-  // An expression compiled as it is typed, whatever the code page.
-  void RequestRegex(const char* text) {
-    SearchRequest& request = search().request;
-    request.useRegex = TRUE;
-    RegexFree(request.compiledRegex);
-    request.compiledRegex = RegexCompile(text);
   }
 
   // "row,column" of a hit, "none" for an answer without one, "silent" when nothing was posted.
@@ -222,12 +215,12 @@ TEST_F(SearchEngine, StartRowAndDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Request(c.text);
-    viewer.viewport.topRow = c.topRow;
-    searchRequest.fromTop = c.fromTop;
-    searchRequest.reverse = c.reverse;
-    searchResult.continueSearch = c.continueSearch;
-    searchResult.foundRow = c.foundBefore;
-    EXPECT_EQ(Outcome(Search()), c.expected);
+    topRow = c.topRow;
+    search().request.fromTop = c.fromTop;
+    search().request.reverse = c.reverse;
+    search().result.continueSearch = c.continueSearch;
+    search().result.foundRow = c.foundBefore;
+    EXPECT_EQ(Outcome(Find()), c.expected);
   }
 }
 
@@ -255,16 +248,16 @@ TEST_F(SearchEngine, WrapAroundGoesOnAtTheOtherEndUpToWhereThePassBegan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Request(c.text);
-    searchRequest.wrap = c.wrap;
-    searchRequest.reverse = c.reverse;
-    searchRequest.useRegex = c.regex;
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
-    viewer.viewport.topRow = c.topRow;
-    searchResult.continueSearch = c.continueSearch;
-    searchResult.foundRow = c.foundBefore;
-    const std::string outcome = Outcome(Search());
-    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
+    search().request.wrap = c.wrap;
+    search().request.reverse = c.reverse;
+    search().request.useRegex = c.regex;
+    RegexFree(search().request.compiledRegex);
+    search().request.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
+    topRow = c.topRow;
+    search().result.continueSearch = c.continueSearch;
+    search().result.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Find());
+    EXPECT_EQ(outcome + (outcome != "none" && search().result.wrapped ? " wrapped" : ""), c.expected);
   }
 }
 
@@ -274,20 +267,22 @@ TEST_F(SearchEngine, ForwardSearchWaitsForRowsStillBeingRead) {
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "row " + std::to_string(i) + "\n";
   text += "e target\n";
-  SetLoaderStepChunks(1);
-  HoldLoader(true);
-  ASSERT_EQ(OpenDocument(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
-  QueryExtent(&rows, nullptr, nullptr);
+  DocumentOptions slow;
+  slow.loaderStepChunks = 1;
+  slow.loaderHeld = true;
+  Restart(slow);
+  ASSERT_EQ(document().Open(MakeFile("rows.txt", text).c_str(), 50, nullptr), NO_ERROR);
+  document().QueryExtent(&rows, nullptr, nullptr);
   ASSERT_LT(rows, 1000u);
-  std::thread release([] {
+  std::thread release([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    HoldLoader(false);
+    document().HoldLoader(false);
   });
   Request("target");
-  EXPECT_EQ(Outcome(Search()), "60000,2");
+  EXPECT_EQ(Outcome(Find()), "60000,2");
   release.join();
   Request("absent");
-  EXPECT_EQ(Outcome(Search()), "none");
+  EXPECT_EQ(Outcome(Find()), "none");
 }
 
 TEST_F(SearchEngine, RowsPast65535AreSearchedAndTheSearchEndsAtTheLastRow) {
@@ -298,22 +293,22 @@ TEST_F(SearchEngine, RowsPast65535AreSearchedAndTheSearchEndsAtTheLastRow) {
   Open(text);
   ASSERT_EQ(rows, 65538u);
   Request("needle");
-  viewer.viewport.topRow = 65530;
-  EXPECT_EQ(Outcome(Search()), "65535,2");
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), "65537,5");
+  topRow = 65530;
+  EXPECT_EQ(Outcome(Find()), "65535,2");
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), "65537,5");
   // Past the last row the search ends; it does not come round to row 3 again.
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), "none");
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), "none");
   // In reverse from past 65,535 down to row 3.
-  searchRequest.reverse = TRUE;
-  searchResult.foundRow = 65535;
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), "3,0");
-  searchRequest.reverse = FALSE;
+  search().request.reverse = TRUE;
+  search().result.foundRow = 65535;
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), "3,0");
+  search().request.reverse = FALSE;
   Request("absent");
-  viewer.viewport.topRow = 65500;
-  EXPECT_EQ(Outcome(Search()), "none");
+  topRow = 65500;
+  EXPECT_EQ(Outcome(Find()), "none");
 }
 
 TEST_F(SearchEngine, EveryByteOfARowIsSearched) {
@@ -359,18 +354,18 @@ TEST_F(SearchEngine, EveryByteOfARowIsSearched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.topRow) + " " + c.text);
     Request(c.text, c.caseSensitive);
-    viewer.viewport.topRow = c.topRow;
-    EXPECT_EQ(Outcome(Search()), c.expected);
+    topRow = c.topRow;
+    EXPECT_EQ(Outcome(Find()), c.expected);
   }
 }
 
 TEST_F(SearchEngine, EmptyTextMatchesAtOnceOnlyWhenCaseSensitive) {
   Open("one\ntwo\nthree\n");
-  viewer.viewport.topRow = 1;
+  topRow = 1;
   Request("", TRUE);
-  EXPECT_EQ(Outcome(Search()), "1,0");
+  EXPECT_EQ(Outcome(Find()), "1,0");
   Request("", FALSE);
-  EXPECT_EQ(Outcome(Search()), "none");
+  EXPECT_EQ(Outcome(Find()), "none");
 }
 
 TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
@@ -381,11 +376,11 @@ TEST_F(SearchEngine, HexRowsMatchTheirDigitsButNotAcrossTheMiddle) {
   Open(bytes, TRUE);
   ASSERT_EQ(rows, 2u);
   Request("0d 0a");
-  EXPECT_EQ(Outcome(Search()), "1,18");
+  EXPECT_EQ(Outcome(Find()), "1,18");
   Request("0d-0a");
-  EXPECT_EQ(Outcome(Search()), "0,33");
+  EXPECT_EQ(Outcome(Find()), "0,33");
   Request("0000:0010");
-  EXPECT_EQ(Outcome(Search()), "1,1");
+  EXPECT_EQ(Outcome(Find()), "1,1");
 }
 
 TEST(HexBytes, ArePairsOfDigitsWrittenAnyWayUsersWriteThem) {
@@ -424,24 +419,24 @@ TEST_F(SearchEngine, HexBytesAreFoundAcrossRowsAndTheMiddleOfARow) {
       {"reverse past the start", "0d 0a", TRUE, TRUE, TRUE, 0, 0, "2,24 wrapped"},
       {"bytes that are not there", "0a 0d", FALSE, FALSE, TRUE, 0, 0, "none"},
   };
-  searchRequest.hexBytes = TRUE;
+  search().request.hexBytes = TRUE;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Request(c.text);
-    searchRequest.hexBytes = TRUE;
-    searchRequest.reverse = c.reverse;
-    searchRequest.wrap = c.wrap;
-    viewer.viewport.topRow = c.topRow;
-    searchResult.continueSearch = c.continueSearch;
-    searchResult.foundRow = c.foundBefore;
-    const std::string outcome = Outcome(Search());
-    EXPECT_EQ(outcome + (outcome != "none" && searchResult.wrapped ? " wrapped" : ""), c.expected);
+    search().request.hexBytes = TRUE;
+    search().request.reverse = c.reverse;
+    search().request.wrap = c.wrap;
+    topRow = c.topRow;
+    search().result.continueSearch = c.continueSearch;
+    search().result.foundRow = c.foundBefore;
+    const std::string outcome = Outcome(Find());
+    EXPECT_EQ(outcome + (outcome != "none" && search().result.wrapped ? " wrapped" : ""), c.expected);
   }
   // Text search in hex mode still matches the rows as shown.
-  searchRequest.hexBytes = FALSE;
+  search().request.hexBytes = FALSE;
   Request("0d 0a");
-  viewer.viewport.topRow = 0;
-  EXPECT_EQ(Outcome(Search()), "2,24");
+  topRow = 0;
+  EXPECT_EQ(Outcome(Find()), "2,24");
 }
 
 TEST_F(SearchEngine, HexBytesAreFoundAcrossTheChunksTheFileIsReadIn) {
@@ -452,31 +447,31 @@ TEST_F(SearchEngine, HexBytesAreFoundAcrossTheChunksTheFileIsReadIn) {
   bytes[2 * 1024 * 1024 - 1] = '\x02';
   Open(bytes, TRUE);
   Request("01 02");
-  searchRequest.hexBytes = TRUE;
+  search().request.hexBytes = TRUE;
   const std::string first = std::to_string((1024 * 1024 - 1) / 16) + "," + std::to_string(12 + 3 * 15);
   const std::string second = std::to_string((2 * 1024 * 1024 - 2) / 16) + "," + std::to_string(12 + 3 * 14);
-  EXPECT_EQ(Outcome(Search()), first);
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), second);
-  searchRequest.reverse = TRUE;
-  searchResult.continueSearch = FALSE;
-  viewer.viewport.topRow = static_cast<RowNumber>(bytes.size() / 16 - 1);
-  EXPECT_EQ(Outcome(Search()), second);
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), first);
+  EXPECT_EQ(Outcome(Find()), first);
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), second);
+  search().request.reverse = TRUE;
+  search().result.continueSearch = FALSE;
+  topRow = static_cast<RowNumber>(bytes.size() / 16 - 1);
+  EXPECT_EQ(Outcome(Find()), second);
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), first);
 }
 
 TEST_F(SearchEngine, RegularExpressionsGiveTheMatchStart) {
   Open("nothing here\nsome Target123 here\n");
-  searchRequest.useRegex = TRUE;
-  searchRequest.compiledRegex = RegexCompile("[Tt]arget[0-9]+");
-  ASSERT_NE(searchRequest.compiledRegex, nullptr);
-  EXPECT_EQ(Outcome(Search()), "1,5");
+  search().request.useRegex = TRUE;
+  search().request.compiledRegex = RegexCompile("[Tt]arget[0-9]+");
+  ASSERT_NE(search().request.compiledRegex, nullptr);
+  EXPECT_EQ(Outcome(Find()), "1,5");
   // A search whose expression did not compile finds nothing, whatever the text.
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
+  RegexFree(search().request.compiledRegex);
+  search().request.compiledRegex = nullptr;
   Request("here");
-  EXPECT_EQ(Outcome(Search()), "none");
+  EXPECT_EQ(Outcome(Find()), "none");
 }
 
 TEST_F(SearchEngine, RegularExpressionsSeeTheWholeLine) {
@@ -484,16 +479,16 @@ TEST_F(SearchEngine, RegularExpressionsSeeTheWholeLine) {
   // search would read.
   Open(std::string(100000, 'a') + "key=42\n" + "nul" + std::string(1, '\0') + "key=7\n" +
        std::string(SEARCH_PIECE_LENGTH - 2, 'b') + "key=99\n");
-  searchRequest.useRegex = TRUE;
-  searchRequest.compiledRegex = RegexCompile("key=[0-9]+");
-  ASSERT_NE(searchRequest.compiledRegex, nullptr);
-  EXPECT_EQ(Outcome(Search()), "0,100000");
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), "1,4");
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), "2," + std::to_string(SEARCH_PIECE_LENGTH - 2));
-  RegexFree(searchRequest.compiledRegex);
-  searchRequest.compiledRegex = nullptr;
+  search().request.useRegex = TRUE;
+  search().request.compiledRegex = RegexCompile("key=[0-9]+");
+  ASSERT_NE(search().request.compiledRegex, nullptr);
+  EXPECT_EQ(Outcome(Find()), "0,100000");
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), "1,4");
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), "2," + std::to_string(SEARCH_PIECE_LENGTH - 2));
+  RegexFree(search().request.compiledRegex);
+  search().request.compiledRegex = nullptr;
 }
 
 TEST_F(SearchEngine, HitsAreCountedToTheirLinesWhateverTheLineEnds) {
@@ -513,13 +508,13 @@ TEST_F(SearchEngine, HitsAreCountedToTheirLinesWhateverTheLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Request(c.text, TRUE);
-    searchRequest.useRegex = c.regex;
-    searchRequest.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
-    viewer.viewport.topRow = 0;
-    EXPECT_EQ(Outcome(Search()), c.expected);
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest.compiledRegex = nullptr;
-    searchRequest.useRegex = FALSE;
+    search().request.useRegex = c.regex;
+    search().request.compiledRegex = c.regex ? RegexCompile(c.text) : nullptr;
+    topRow = 0;
+    EXPECT_EQ(Outcome(Find()), c.expected);
+    RegexFree(search().request.compiledRegex);
+    search().request.compiledRegex = nullptr;
+    search().request.useRegex = FALSE;
   }
 }
 
@@ -542,8 +537,8 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
   for (int i = 0; i < 300; ++i) {
     content += ebcdic(i == 150 ? "REC HELLO" : i == 151 ? "WORLD" : "RECORD " + std::to_string(i)) + ends[i % 5];
   }
-  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
-  viewer.settings.codePage = 37;
+  document().SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
+  shownPage = 37;
   Open(content);
   ASSERT_EQ(rows, 300u);
   // Expressions run over the page's own bytes; one the translator leaves alone (extended mode)
@@ -562,9 +557,9 @@ TEST_F(SearchEngine, EbcdicLinesAreSearchedByTheirOwnLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(RequestFor(c.text, 37, c.regex));
-    viewer.viewport.topRow = 0;
-    EXPECT_EQ(Outcome(Search()), c.expected);
-    EXPECT_EQ(needle.mapRows, c.mapped);
+    topRow = 0;
+    EXPECT_EQ(Outcome(Find()), c.expected);
+    EXPECT_EQ(search().needle.mapRows, c.mapped);
   }
 }
 
@@ -577,14 +572,14 @@ TEST_F(SearchEngine, TheLastLineOfFiveMillionIsFound) {
   Open(text);
   ASSERT_EQ(rows, kLines);
   Request("END", FALSE);
-  searchRequest.fromTop = TRUE;
-  EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 1) + ",4");
+  search().request.fromTop = TRUE;
+  EXPECT_EQ(Outcome(Find()), std::to_string(kLines - 1) + ",4");
   // And back from there to the top in reverse.
   Request("a", TRUE);
-  searchRequest.fromTop = FALSE;
-  searchRequest.reverse = TRUE;
-  searchResult.continueSearch = TRUE;
-  EXPECT_EQ(Outcome(Search()), std::to_string(kLines - 2 - (kLines - 2) % 3) + ",0");
+  search().request.fromTop = FALSE;
+  search().request.reverse = TRUE;
+  search().result.continueSearch = TRUE;
+  EXPECT_EQ(Outcome(Find()), std::to_string(kLines - 2 - (kLines - 2) % 3) + ",0");
 }
 
 // Bytes from hexadecimal digits.
@@ -646,12 +641,12 @@ TEST_F(SearchEngine, TypedTextIsLookedForAsTheCodePageShowsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.codePage) + " " + c.typed + " " + c.file);
-    CloseDocument();
+    document().Close();
     Open("filler\nxx" + Hex(c.file) + "\n");
-    viewer.settings.codePage = c.codePage;
+    shownPage = c.codePage;
     Request(c.typed, c.caseSensitive);
-    searchRequest.matchBytes = c.matchBytes;
-    ExpectBothWays(Search, c.expected);
+    search().request.matchBytes = c.matchBytes;
+    ExpectBothWays(c.expected);
   }
 }
 
@@ -678,15 +673,15 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.codePage) + " " + c.expression);
-    CloseDocument();
+    document().Close();
     Open("filler\nxx" + Hex(c.file) + "\n");
-    viewer.settings.codePage = c.codePage;
+    shownPage = c.codePage;
     ASSERT_TRUE(RequestFor(c.expression, c.codePage));
-    EXPECT_EQ(Outcome(Search()), c.expected);
+    EXPECT_EQ(Outcome(Find()), c.expected);
   }
   // Find-next in another code page compiles the expression again for it: "." is one byte there.
-  viewer.settings.codePage = 850;
-  EXPECT_EQ(Outcome(Search()), "none");
+  shownPage = 850;
+  EXPECT_EQ(Outcome(Find()), "none");
   bool unseen = false;
   EXPECT_EQ(CompileForCodePage("€", 850, FALSE, FALSE, &unseen), nullptr);
   EXPECT_TRUE(unseen);
@@ -699,10 +694,10 @@ TEST_F(SearchEngine, RunawayExpressionsEndInEveryCodePage) {
   Open("1" + std::string(20000, 'x') + "\nthe end 42\n");
   for (const USHORT codePage : {USHORT{1208}, USHORT{850}, USHORT{37}}) {
     SCOPED_TRACE(codePage);
-    viewer.settings.codePage = codePage;
+    shownPage = codePage;
     ASSERT_TRUE(RequestFor("(.+.+)+\\d", codePage));
     const auto start = std::chrono::steady_clock::now();
-    const std::string outcome = Outcome(Search());
+    const std::string outcome = Outcome(Find());
     // In 037 the ASCII digits of the second row are no digits.
     EXPECT_EQ(outcome, codePage == 37 ? "none" : "1,0");
     // Not a timing test: only a hang would take this long.
@@ -743,17 +738,17 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
       {"(?i)ÜSSE|ÜßE", TRUE, TRUE, u"xxgrüße", "1,8"},
   };
   for (const bool big : {false, true}) {
-    SetNextRowFormat({RecordFormat::lineEnds, big ? LineEnds::utf16be : LineEnds::utf16le, 80});
+    document().SetNextRowFormat({RecordFormat::lineEnds, big ? LineEnds::utf16be : LineEnds::utf16le, 80});
     const USHORT codePage = big ? 1200 : 1202;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(codePage) + " " + c.typed);
-      CloseDocument();
+      document().Close();
       Open(Utf16(u"filler\n" + c.row + u"\n", big));
       ASSERT_EQ(rows, 2u);
-      viewer.settings.codePage = codePage;
+      shownPage = codePage;
       ASSERT_TRUE(RequestFor(c.typed, codePage, c.regex, c.caseSensitive));
       EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, FALSE));
-      ExpectBothWays(Search, c.expected);
+      ExpectBothWays(c.expected);
       if (std::string(c.expected) != "none") {
         EXPECT_EQ(CountAfter(1), "1 of 1");
       }
@@ -762,10 +757,10 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
 
   // The marks of a row are whole units of it, beyond a surrogate pair too.
   RequestFor("ab", 1202, FALSE, FALSE);
-  PublishSearchView(0, 1202);
+  search().PreparePass(0, 1202);
   const std::string row = Utf16(u"\U0001F600AbXab", false);
   std::vector<std::pair<size_t, size_t>> hits;
-  FindEveryHit(needle, row.data(), row.size(), hits);
+  FindEveryHit(search().needle, row.data(), row.size(), hits);
   EXPECT_EQ(hits, (std::vector<std::pair<size_t, size_t>>{{4, 8}, {10, 14}}));
 }
 
@@ -775,17 +770,19 @@ TEST_F(SearchEngine, Utf16HitsAreCountedInRowsStillBeingRead) {
   std::u16string text = u"a target\n";
   for (int i = 0; i < 100000; ++i) text += u"row\n";
   text += u"last target\n";
-  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
-  SetLoaderStepChunks(1);
-  HoldLoader(true);
-  ASSERT_EQ(OpenDocument(MakeFile("rows16.txt", Utf16(text, false)).c_str(), 50, nullptr), NO_ERROR);
-  QueryExtent(&rows, nullptr, nullptr);
+  DocumentOptions slow;
+  slow.loaderStepChunks = 1;
+  slow.loaderHeld = true;
+  Restart(slow);
+  document().SetNextRowFormat({RecordFormat::lineEnds, LineEnds::utf16le, 80});
+  ASSERT_EQ(document().Open(MakeFile("rows16.txt", Utf16(text, false)).c_str(), 50, nullptr), NO_ERROR);
+  document().QueryExtent(&rows, nullptr, nullptr);
   ASSERT_LT(rows, 100000u);
   Request("target");
-  PublishSearchView(0, 1202);
-  std::thread release([] {
+  search().PreparePass(0, 1202);
+  std::thread release([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    HoldLoader(false);
+    document().HoldLoader(false);
   });
   EXPECT_EQ(CountAfter(0), "1 of 2");
   release.join();
@@ -796,16 +793,16 @@ TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
   const char* const ends[] = {"\x25", "\x15", "\r\x25"};
   std::string content;
   for (int i = 0; i < 100; ++i) content += std::string("\xC1") + ends[i % 3];
-  SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
-  viewer.settings.codePage = 37;
+  document().SetNextRowFormat({RecordFormat::lineEnds, LineEnds::ebcdic, 80});
+  shownPage = 37;
   Open(content);
   ASSERT_EQ(rows, 100u);
   Request("A");
-  PublishSearchView(0, 37);
+  search().PreparePass(0, 37);
   EXPECT_EQ(CountAfter(10), "11 of 100");
   // An expression sees the rows as 037 shows them.
   ASSERT_TRUE(RequestFor("^A$", 37));
-  PublishSearchView(0, 37);
+  search().PreparePass(0, 37);
   EXPECT_EQ(CountAfter(10), "11 of 100");
 }
 
@@ -815,37 +812,77 @@ TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   const std::string longLine = std::string(SEARCH_BLOCK_LENGTH + 100, 'x') + "Target";
   Open("none\ntarget and target\r\nnone\r\nthe TARGET\nnone\n" + longLine + "\nnone\rtarget\n");
   Request("target", FALSE);
-  PublishSearchView(0, 1208);
+  search().PreparePass(0, 1208);
   EXPECT_EQ(CountAfter(1), "1 of 4");
   EXPECT_EQ(CountAfter(5), "3 of 4");
   EXPECT_EQ(CountAfter(7), "4 of 4");
   Request("target", TRUE);
-  PublishSearchView(0, 1208);
+  search().PreparePass(0, 1208);
   EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
   // Expressions too, with a copy of their own; a line longer than a block is read whole.
   for (const auto& [expression, expected] :
        {std::pair{"t.rget", "2 of 2"}, std::pair{"(?i)t.rget", "4 of 4"}, std::pair{"^t.rget$", "1 of 1"}}) {
     SCOPED_TRACE(expression);
     ASSERT_TRUE(RequestFor(expression, 1208));
-    PublishSearchView(0, 1208);
+    search().PreparePass(0, 1208);
     EXPECT_EQ(CountAfter(7), expected);
   }
   RequestFor("0d 0a", 1208, FALSE);
 
   // Hex bytes: the row of a hit's first byte, one a row: bytes 0, 2 and 15 are in row 0, 37 in row 2.
-  CloseDocument();
+  document().Close();
   Open(std::string("\r\n\r\n") + std::string(11, 'a') + "\r\n" + std::string(20, 'b') + "\r\n", TRUE);
-  searchRequest.hexBytes = TRUE;
-  PublishSearchView(0, 1208);
+  search().request.hexBytes = TRUE;
+  search().PreparePass(0, 1208);
   EXPECT_EQ(CountAfter(0), "1 of 2");
   EXPECT_EQ(CountAfter(2), "2 of 2");
+}
+
+TEST_F(SearchEngine, ShowHitCentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "row\n";
+  Open(lines);
+  struct Case {
+    USHORT row, column;
+    ULONG rowCount;
+    USHORT top;
+    LONG left;
+  } cases[] = {
+      {3, 0, 1000, 0, 0},
+      {500, 0, 1000, 490, 0},
+      {995, 0, 1000, 980, 0},
+      {12, 0, 15, 0, 0},
+      {0, 0, 1, 0, 0},
+      {3, 10, 1000, 0, 0},
+      {3, 79, 1000, 0, 0},
+      {3, 80, 1000, 0, 80 * 8 - 320},
+      {3, 200, 1000, 0, 200 * 8 - 320},
+  };
+  View view;
+  view.rows = &engine_->rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+    view.viewport.clientHeight = 20 * 10 + 7;  // 20 whole rows of 10 pixels
+    view.cell.lineHeight = 10;
+    view.viewport.clientWidth = 640;
+    view.cell.aveCharWidth = 8;  // 80 columns
+    view.extent.rowCount = c.rowCount;
+    view.hit = {};
+    search().result.foundRow = c.row;
+    search().result.foundColumn = c.column;
+    ShowHit(NULLHANDLE, view, search());
+    EXPECT_EQ(view.viewport.topRow, c.top);
+    EXPECT_EQ(view.viewport.leftOffset, c.left);
+    EXPECT_EQ(view.hit.shown, TRUE);
+    EXPECT_EQ(view.hit.row, c.row);
+  }
 }
 
 TEST_F(SearchEngine, ACancelledSearchPostsNothing) {
   Open("target\n");
   Request("target");
-  searchResult.searchCancelled = TRUE;
-  EXPECT_EQ(Outcome(Search()), "silent");
+  search().result.searchCancelled = TRUE;
+  EXPECT_EQ(Outcome(Find()), "silent");
 }
 
 }  // namespace

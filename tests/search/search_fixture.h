@@ -1,5 +1,5 @@
-// Searching in a headless main window: a clean request per test, and a script that answers the
-// chain of modal dialogs a search command opens (search, progress, result, message boxes).
+// Searching in a headless main window: a script that answers the chain of modal dialogs a search
+// command opens (search, progress, result, message boxes).
 #pragma once
 
 #include <functional>
@@ -76,34 +76,16 @@ inline Step AnswerBox(std::vector<BoxSeen>* boxes) {
 
 }  // namespace searchtest
 
-// A viewer whose search request and result start as in a new process.
+// A viewer driven through its search commands; each window starts with a search of its own.
 class SearchTest : public ViewerTest {
  protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    ForgetSearch();
-  }
-  void TearDown() override {
-    ViewerTest::TearDown();
-    ForgetSearch();
-  }
-
-  static void ForgetSearch() {
-    RegexFree(searchRequest.compiledRegex);
-    searchRequest = SearchRequest{};
-    searchResult.foundRow = 0;
-    searchResult.foundColumn = 0;
-    searchResult.searchCancelled = FALSE;
-    searchResult.continueSearch = FALSE;
-  }
-
-  static void SendCommand(USHORT id) {
-    WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  void SendCommand(USHORT id) {
+    WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
   // Runs a command with its dialogs answered by `steps`; fails the test when a step did not run.
-  static void RunCommand(USHORT id, std::vector<searchtest::Step> steps) {
-    EXPECT_TRUE(DialogScript::Run(std::move(steps), [id] { SendCommand(id); }))
+  void RunCommand(USHORT id, std::vector<searchtest::Step> steps) {
+    EXPECT_TRUE(DialogScript::Run(std::move(steps), [this, id] { SendCommand(id); }))
         << "a dialog the script expected did not come";
     Pump();
   }

@@ -13,11 +13,11 @@ using namespace searchtest;
 
 TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   StartViewer({MakeLines("lines.txt", 20)});
-  SizeClient(400, 5 * viewer.cell.lineHeight);
+  SizeClient(400, 5 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"line 3", true, true, false, false}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"4,1"});
-  viewer.viewport.topRow = 10;
+  viewer().viewport.topRow = 10;
 
   struct Seen {
     std::string text;
@@ -42,7 +42,7 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   EXPECT_FALSE(seen.reverse);
   // The second search went up from the top row.
   EXPECT_EQ(shown.back(), "4,1");
-  EXPECT_TRUE(searchRequest.reverse);
+  EXPECT_TRUE(viewer().search.request.reverse);
 
   bool reverseShown = false;
   RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
@@ -75,8 +75,8 @@ TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
   EXPECT_EQ(boxes[0].texts, "#error|You must specify a search text.");
   EXPECT_EQ(boxes[0].ownerId, IDD_SEARCH);
   EXPECT_TRUE(stayed);
-  EXPECT_STREQ(searchRequest.searchText, "");
-  EXPECT_TRUE(searchRequest.caseSensitive) << "Cancel keeps the options of the last search";
+  EXPECT_STREQ(viewer().search.request.searchText, "");
+  EXPECT_TRUE(viewer().search.request.caseSensitive) << "Cancel keeps the options of the last search";
 
   // Find-next with the empty text: a case-sensitive search matches the first row it examines.
   RunCommand(IDM_NEXT, {AnswerResult(&shown, false)});
@@ -88,21 +88,20 @@ TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"l[i]ne 1[0-9]", false, false, true}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"11,1"});
-  ASSERT_NE(searchRequest.compiledRegex, nullptr);
+  ASSERT_NE(viewer().search.request.compiledRegex, nullptr);
 
   std::vector<BoxSeen> boxes;
   bool stayed = false;
-  Regex* compiledWhileOpen = searchRequest.compiledRegex;
+  Regex* compiledWhileOpen = viewer().search.request.compiledRegex;
   std::string textWhileOpen;
-  RunCommand(IDM_SEARCH,
-             {StartSearch({"(line", false, false, true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
-                                                                                stayed = WinIsWindowVisible(d);
-                                                                                compiledWhileOpen =
-                                                                                    searchRequest.compiledRegex;
-                                                                                textWhileOpen =
-                                                                                    ItemText(d, IDC_SEARCHTEXT);
-                                                                                PostPress(d, DID_CANCEL);
-                                                                              }}});
+  RunCommand(IDM_SEARCH, {StartSearch({"(line", false, false, true}),
+                          AnswerBox(&boxes),
+                          {IDD_SEARCH, [&](HWND d) {
+                             stayed = WinIsWindowVisible(d);
+                             compiledWhileOpen = viewer().search.request.compiledRegex;
+                             textWhileOpen = ItemText(d, IDC_SEARCHTEXT);
+                             PostPress(d, DID_CANCEL);
+                           }}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Regular Expression");
   EXPECT_THAT(boxes[0].texts, ::testing::StartsWith("#error|"));
@@ -113,19 +112,19 @@ TEST_F(SearchTest, AnInvalidExpressionIsReportedAndKeepsTheDialogOpen) {
   EXPECT_EQ(compiledWhileOpen, nullptr) << "the old expression is released before the new one is compiled";
 
   // Find-next after that cancel: an expression search without an expression finds nothing.
-  viewer.hit.shown = 1;
+  viewer().hit.shown = 1;
   RunCommand(IDM_NEXT, {AnswerBox(&boxes)});
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].caption, "Search Result");
   EXPECT_EQ(boxes[1].texts, "#information|Target not found!");
-  EXPECT_EQ(boxes[1].owner, viewer.windows.client);
-  EXPECT_EQ(viewer.hit.shown, 0u);
+  EXPECT_EQ(boxes[1].owner, viewer().windows.client);
+  EXPECT_EQ(viewer().hit.shown, 0u);
 }
 
 TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   StartViewer({MakeLines("lines.txt", 40)});
   WaitForLoad();
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   bool nestedIgnored = false;
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}),
@@ -139,9 +138,9 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
                           AnswerResult(&shown, false)});
   EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
   EXPECT_TRUE(nestedIgnored);
-  EXPECT_EQ(viewer.hit.shown, 1u) << "Stop leaves the hit shown";
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED), 0);
+  EXPECT_EQ(viewer().hit.shown, 1u) << "Stop leaves the hit shown";
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer().windows.menu));
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_NEXT, MIA_DISABLED), 0);
 
   // F8 goes on without the search dialog, Again after it too; then nothing is left.
   shown.clear();
@@ -153,13 +152,13 @@ TEST_F(SearchTest, AgainAndFindNextContinueFromTheLastHit) {
   EXPECT_EQ(shown, (std::vector<std::string>{"12,1", "13,1", "14,1", "15,1", "16,1", "17,1", "18,1", "19,1", "20,1"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
-  EXPECT_EQ(boxes[0].owner, viewer.windows.client);
-  EXPECT_EQ(viewer.hit.shown, 0u);
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
+  EXPECT_EQ(boxes[0].owner, viewer().windows.client);
+  EXPECT_EQ(viewer().hit.shown, 0u);
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer().windows.menu));
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_NEXT, MIA_DISABLED), MIA_DISABLED);
 
   // In reverse from the top row, Again and F8 go on upwards.
-  viewer.viewport.topRow = 15;
+  viewer().viewport.topRow = 15;
   shown.clear();
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", false, false, false, true}), AnswerResult(&shown, true),
                           AnswerResult(&shown, false)});
@@ -171,7 +170,7 @@ TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
   // "HELLO" and "héllo" in code page 037 on row 2; the ASCII bytes of "HELLO" on row 3.
   StartViewer({MakeFile("host.dat", "\x40\n\x40\n\x40\xC8\xC5\xD3\xD3\xD6\x40\x88\x51\x93\x93\x96\nHELLO\n")});
   WaitForLoad();
-  viewer.settings.codePage = 37;
+  viewer().settings.codePage = 37;
   std::vector<std::string> shown;
   std::vector<BoxSeen> boxes;
   RunCommand(IDM_SEARCH, {StartSearch({"HELLO", true, true}), AnswerResult(&shown, false)});
@@ -186,7 +185,7 @@ TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
   EXPECT_TRUE(matchBytesShown) << "the dialog remembers the option";
 
   // A character the code page does not have is refused over the dialog, which stays open.
-  viewer.settings.codePage = 850;
+  viewer().settings.codePage = 850;
   bool stayed = false;
   RunCommand(IDM_SEARCH, {StartSearch({"5 €", true}), AnswerBox(&boxes), {IDD_SEARCH, [&](HWND d) {
                                                                             stayed = WinIsWindowVisible(d);
@@ -201,25 +200,25 @@ TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
 TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
   StartViewer({MakeLines("lines.txt", 40)});
   WaitForLoad();
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), AnswerResult(&shown, true), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_PREVHIT, MIA_DISABLED), 0);
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer().windows.menu));
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVHIT, MIA_DISABLED), 0);
   // Shift+F8 on the client, through the accelerator: back to the hit before, F8 forward again.
   shown.clear();
   // The key's command comes through the queue.
-  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
-    PressFunctionKey(viewer.windows.client, VK_F8, true);
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [this] {
+    PressFunctionKey(viewer().windows.client, VK_F8, true);
     Pump();
   }));
-  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [] {
-    PressFunctionKey(viewer.windows.client, VK_F8);
+  EXPECT_TRUE(DialogScript::Run({AnswerResult(&shown, false)}, [this] {
+    PressFunctionKey(viewer().windows.client, VK_F8);
     Pump();
   }));
   EXPECT_EQ(shown, (std::vector<std::string>{"2,1", "11,1"}));
-  EXPECT_FALSE(searchRequest.reverse) << "the direction chosen stays";
+  EXPECT_FALSE(viewer().search.request.reverse) << "the direction chosen stays";
 
   // With wrap-around, past the last row the pass goes on at the top, and the result says it wrapped.
   std::vector<std::string> notes;
@@ -231,7 +230,7 @@ TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
                 }};
   };
   shown.clear();
-  viewer.viewport.topRow = 30;
+  viewer().viewport.topRow = 30;
   RunCommand(IDM_SEARCH, {{IDD_SEARCH,
                            [](HWND d) {
                              WinSetDlgItemText(d, IDC_SEARCHTEXT, "line 2");
@@ -246,7 +245,7 @@ TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
   // Shift+F8 from the first hit goes back past the start.
   shown.clear();
   notes.clear();
-  searchResult.foundRow = 2;
+  viewer().search.result.foundRow = 2;
   RunCommand(IDM_PREVHIT, {answer(false)});
   EXPECT_EQ(shown, std::vector<std::string>{"30"});
   EXPECT_EQ(notes, std::vector<std::string>{"Wrapped past the start of the file"});
@@ -267,8 +266,8 @@ TEST_F(SearchTest, TheLastTwentyTextsAreOfferedAgainAfterARestart) {
     if (i != 5) expected.push_back("line " + std::to_string(i));
 
   // A new run reads them from the profile; the dialog's drop-down offers them, the last first.
-  LoadSearchHistory();
-  EXPECT_EQ(SearchHistory(), expected);
+  viewer().search.LoadHistory();
+  EXPECT_EQ(viewer().search.History(), expected);
   std::vector<std::string> offered;
   std::string field;
   RunCommand(IDM_SEARCH, {{IDD_SEARCH, [&](HWND d) {
@@ -290,8 +289,8 @@ TEST_F(SearchTest, TheLastTwentyTextsAreOfferedAgainAfterARestart) {
   const std::string damaged = std::string("a\0\0b\0a\0", 7) + std::string(2000, 'x') + std::string("\0cut", 4);
   PrfWriteProfileData(HINI_USERPROFILE, "Tamrel.vidUD32", "Searches", damaged.data(),
                       static_cast<ULONG>(damaged.size()));
-  LoadSearchHistory();
-  EXPECT_EQ(SearchHistory(), (std::vector<std::string>{"a", "b"}));
+  viewer().search.LoadHistory();
+  EXPECT_EQ(viewer().search.History(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
@@ -300,17 +299,17 @@ TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
   // Rows 1 and 10 to 19 hold "line 1".
   std::vector<std::string> counts;
   auto answer = [&](bool again) {
-    return Step{
-        IDD_FOUND, [&counts, again](HWND d) {
-          // The count runs on its own thread; the dialog's timer shows it once it is done.
-          RowNumber k = 0, n = 0;
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-          while (QueryHitCount(&k, &n) == HitCountState::Counting && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          WinSendMsg(d, WM_TIMER, MPFROMSHORT(1), MPVOID);
-          counts.push_back(ItemText(d, IDC_HITCOUNT));
-          PostPress(d, again ? DID_OK : DID_CANCEL);
-        }};
+    return Step{IDD_FOUND, [this, &counts, again](HWND d) {
+                  // The count runs on its own thread; the dialog's timer shows it once it is done.
+                  RowNumber k = 0, n = 0;
+                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                  while (viewer().search.QueryHitCount(&k, &n) == HitCountState::Counting &&
+                         std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  WinSendMsg(d, WM_TIMER, MPFROMSHORT(1), MPVOID);
+                  counts.push_back(ItemText(d, IDC_HITCOUNT));
+                  PostPress(d, again ? DID_OK : DID_CANCEL);
+                }};
   };
   RunCommand(IDM_SEARCH, {StartSearch({"line 1", true}), answer(true), answer(false)});
   RunCommand(IDM_PREVHIT, {answer(false)});
@@ -321,50 +320,20 @@ TEST_F(SearchTest, TheResultDialogSaysWhichHitOfHowMany) {
   EXPECT_EQ(counts, (std::vector<std::string>{"Hit 1 of 10", "Hit 2 of 10"}));
 }
 
-TEST(ShowHit, CentresTheFoundRowWithinTheDocumentAndShiftsOnlyForFarColumns) {
-  struct Case {
-    USHORT row, column;
-    ULONG rowCount;
-    USHORT top;
-    LONG left;
-  } cases[] = {
-      {3, 0, 1000, 0, 0},
-      {500, 0, 1000, 490, 0},
-      {995, 0, 1000, 980, 0},
-      {12, 0, 15, 0, 0},
-      {0, 0, 1, 0, 0},
-      {3, 10, 1000, 0, 0},
-      {3, 79, 1000, 0, 0},
-      {3, 80, 1000, 0, 80 * 8 - 320},
-      {3, 200, 1000, 0, 200 * 8 - 320},
-  };
-  View view;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
-    view.viewport.clientHeight = 20 * 10 + 7;  // 20 whole rows of 10 pixels
-    view.cell.lineHeight = 10;
-    view.viewport.clientWidth = 640;
-    view.cell.aveCharWidth = 8;  // 80 columns
-    view.extent.rowCount = c.rowCount;
-    view.hit = {};
-    searchResult.foundRow = c.row;
-    searchResult.foundColumn = c.column;
-    ShowHit(NULLHANDLE, view);
-    EXPECT_EQ(view.viewport.topRow, c.top);
-    EXPECT_EQ(view.viewport.leftOffset, c.left);
-    EXPECT_EQ(view.hit.shown, TRUE);
-    EXPECT_EQ(view.hit.row, c.row);
-  }
-}
+// Which part of a stretch of characters (columns [from, to) of a band) is lit (cells in the text
+// colour) or marked (cells on the marking colour), as a share of its pixels.
+struct Coverage {
+  double lit = 0, marked = 0;
+};
 
 class SearchHighlight : public SearchTest {
  protected:
   // The bands of the client (counted from its top) whose text cells are mostly lit: a highlighted
   // row has its cells filled with the text colour, a plain row only its glyphs.
-  static std::vector<int> HighlightedBands() {
-    const QImage image = WindowBackingStore(viewer.windows.client);
-    const int rh = viewer.cell.lineHeight;
-    const int width = 7 * viewer.cell.aveCharWidth;  // "line NN"
+  std::vector<int> HighlightedBands() {
+    const QImage image = WindowBackingStore(viewer().windows.client);
+    const int rh = viewer().cell.lineHeight;
+    const int width = 7 * viewer().cell.aveCharWidth;  // "line NN"
     std::vector<int> bands;
     for (int band = 0; band * rh < image.height(); ++band) {
       int lit = 0, all = 0;
@@ -375,9 +344,22 @@ class SearchHighlight : public SearchTest {
     return bands;
   }
 
+  Coverage CoverageOf(int band, int from, int to) {
+    const QImage image = WindowBackingStore(viewer().windows.client);
+    const int rh = viewer().cell.lineHeight, cw = viewer().cell.aveCharWidth;
+    int lit = 0, marked = 0, all = 0;
+    for (int y = band * rh; y < (band + 1) * rh; ++y)
+      for (int x = from * cw + 1; x < to * cw - 1; ++x, ++all) {
+        const QRgb p = image.pixel(x, y);
+        lit += qGray(p) > 128 && qBlue(p) > 128;
+        marked += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
+      }
+    return {double(lit) / all, double(marked) / all};
+  }
+
   void ShowTop(USHORT top) {
-    viewer.viewport.topRow = top;
-    WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
+    viewer().viewport.topRow = top;
+    WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
     Pump();
   }
 };
@@ -385,11 +367,11 @@ class SearchHighlight : public SearchTest {
 TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   StartViewer({MakeLines("lines.txt", 60)});
   WaitForLoad();
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"line 25"}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"26,1"});
-  EXPECT_EQ(viewer.viewport.topRow, 20);
+  EXPECT_EQ(viewer().viewport.topRow, 20);
   EXPECT_EQ(HighlightedBands(), std::vector<int>{5});
 
   ShowTop(26);
@@ -400,7 +382,7 @@ TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   EXPECT_EQ(HighlightedBands(), std::vector<int>{}) << "below the last whole row";
 
   // A client that leaves one pixel less than a row below the last whole row: still one row lit.
-  SizeClient(400, 11 * viewer.cell.lineHeight - 1);
+  SizeClient(400, 11 * viewer().cell.lineHeight - 1);
   ShowTop(16);
   EXPECT_EQ(HighlightedBands(), std::vector<int>{9});
 
@@ -411,29 +393,10 @@ TEST_F(SearchHighlight, TheFoundRowIsHighlightedWhileItIsOnScreen) {
   EXPECT_EQ(HighlightedBands(), std::vector<int>{});
 }
 
-// Which part of a stretch of characters (columns [from, to) of a band) is lit (cells in the text
-// colour) or marked (cells on the marking colour), as a share of its pixels.
-struct Coverage {
-  double lit = 0, marked = 0;
-};
-
-Coverage CoverageOf(int band, int from, int to) {
-  const QImage image = WindowBackingStore(viewer.windows.client);
-  const int rh = viewer.cell.lineHeight, cw = viewer.cell.aveCharWidth;
-  int lit = 0, marked = 0, all = 0;
-  for (int y = band * rh; y < (band + 1) * rh; ++y)
-    for (int x = from * cw + 1; x < to * cw - 1; ++x, ++all) {
-      const QRgb p = image.pixel(x, y);
-      lit += qGray(p) > 128 && qBlue(p) > 128;
-      marked += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
-    }
-  return {double(lit) / all, double(marked) / all};
-}
-
 TEST_F(SearchHighlight, TheMatchIsLitAndEveryOtherHitOnScreenMarked) {
   StartViewer({MakeFile("hits.txt", "zz\nzz\nzz\nxx target yy target\ntarget zz\nno tar get\n")});
   WaitForLoad();
-  SizeClient(400, 10 * viewer.cell.lineHeight);
+  SizeClient(400, 10 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"TARGET", true}), AnswerResult(&shown, false)});
   ASSERT_EQ(shown, std::vector<std::string>{"4,4"});
@@ -452,8 +415,8 @@ TEST_F(SearchHighlight, TheMatchIsLitAndEveryOtherHitOnScreenMarked) {
   Pump();
   EXPECT_LT(CoverageOf(4, 0, 6).marked, 0.1);
   EXPECT_GT(CoverageOf(3, 3, 9).lit, 0.5);
-  WinSendMsg(viewer.windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer.windows.menu));
-  EXPECT_EQ(MenuAttr(viewer.windows.menu, IDM_MARKHITS, MIA_CHECKED), 0);
+  WinSendMsg(viewer().windows.client, WM_INITMENU, MPFROMSHORT(IDM_SEARCHMENU), MPFROMHWND(viewer().windows.menu));
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_MARKHITS, MIA_CHECKED), 0);
   SendCommand(IDM_MARKHITS);
   Pump();
   EXPECT_GT(CoverageOf(4, 0, 6).marked, 0.5);
@@ -472,7 +435,7 @@ TEST_F(SearchHighlight, HexBytesLightTheBytesAcrossARowBoundary) {
       {MakeFile("crlf.bin", std::string(15, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" + std::string(9, 'c'))});
   WaitForLoad();
   SendCommand(IDM_HEXMODE);
-  SizeClient(90 * viewer.cell.aveCharWidth, 10 * viewer.cell.lineHeight);
+  SizeClient(90 * viewer().cell.aveCharWidth, 10 * viewer().cell.lineHeight);
   std::vector<std::string> shown;
   bool enabled = false;
   RunCommand(IDM_SEARCH, {{IDD_SEARCH,
@@ -508,19 +471,19 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
   auto place = [&](LONG frameY, LONG clientHeight) {
     SizeClient(500, clientHeight);
     SWP frame{};
-    WinQueryWindowPos(viewer.windows.frame, &frame);
-    WinSetWindowPos(viewer.windows.frame, HWND_TOP, 40, frameY, frame.cx, frame.cy, SWP_MOVE);
+    WinQueryWindowPos(viewer().windows.frame, &frame);
+    WinSetWindowPos(viewer().windows.frame, HWND_TOP, 40, frameY, frame.cx, frame.cy, SWP_MOVE);
     Pump();
     Placement p{};
     RunCommand(IDM_SEARCH, {StartSearch({"line 30", true}), {IDD_FOUND, [&](HWND d) {
                                                                WinQueryWindowPos(d, &p.dialog);
-                                                               WinMapWindowPoints(viewer.windows.client, HWND_DESKTOP,
+                                                               WinMapWindowPoints(viewer().windows.client, HWND_DESKTOP,
                                                                                   &p.client, 1);
                                                                PostPress(d, DID_CANCEL);
                                                              }}});
     return p;
   };
-  const LONG h = viewer.cell.lineHeight;
+  const LONG h = viewer().cell.lineHeight;
   // Window positions of top-level windows are their outer ones: the dialog, made with its interior
   // at the client's origin, starts a border to the left of it and below it.
   auto origin = [](const Placement& p) {
@@ -545,29 +508,29 @@ TEST_F(SearchTest, TheResultDialogLiesBelowTheCentredHitOrAboveItNearTheScreensB
 TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   std::string text;
   for (int i = 0; i < 16384; ++i) text += std::string(63, 'a') + "\n";  // 1 MiB
-  HoldLoader(true);  // the rows past the first screen are not read until the test ends
+  HoldFirstLoader();  // the rows past the first screen are not read until the test ends
   StartViewer({MakeFile("big.txt", text)});
   SendCommand(IDM_HEXMODE);
-  ASSERT_EQ(viewer.extent.rowCount, 65536u);
+  ASSERT_EQ(viewer().extent.rowCount, 65536u);
 
   bool hiddenAtOnce = false;
   ULONG loadedAtCancel = 1;
-  RunCommand(IDM_SEARCH, {StartSearch({"zz", true}), {IDD_SEARCHING, [&](HWND d) {
-                                                        // Long enough for the thread to reach the rows not read
-                                                        // yet; the window keeps painting meanwhile.
-                                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                        WinInvalidateRect(viewer.windows.client, nullptr, FALSE);
-                                                        WinUpdateWindow(viewer.windows.client);
-                                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                        QueryExtent(nullptr, nullptr, &loadedAtCancel);
-                                                        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                                                                   MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-                                                        hiddenAtOnce = !WinIsWindowVisible(d);
-                                                      }}});
+  RunCommand(IDM_SEARCH, {StartSearch({"zz", true}),
+                          {IDD_SEARCHING, [&](HWND d) {
+                             // Long enough for the thread to reach the rows not read
+                             // yet; the window keeps painting meanwhile.
+                             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                             WinInvalidateRect(viewer().windows.client, nullptr, FALSE);
+                             WinUpdateWindow(viewer().windows.client);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                             viewer().document.QueryExtent(nullptr, nullptr, &loadedAtCancel);
+                             WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+                             hiddenAtOnce = !WinIsWindowVisible(d);
+                           }}});
   EXPECT_EQ(loadedAtCancel, 0u);
   EXPECT_TRUE(hiddenAtOnce);
-  EXPECT_TRUE(searchResult.searchCancelled);
-  EXPECT_EQ(viewer.hit.shown, 0u);
+  EXPECT_TRUE(viewer().search.result.searchCancelled);
+  EXPECT_EQ(viewer().hit.shown, 0u);
 
   // The cancelled thread has been joined: another search runs at once and finds a loaded row.
   std::vector<std::string> shown;
@@ -586,7 +549,7 @@ TEST_F(SearchTest, TextsLongerThanTheEntryFieldDefaultAreTakenWhole) {
   StartViewer({MakeFile("long.txt", "short\nxx " + longText + "\n")});
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({longText, true, true}), AnswerResult(&shown, false)});
-  EXPECT_EQ(std::string(searchRequest.searchText), longText);
+  EXPECT_EQ(std::string(viewer().search.request.searchText), longText);
   EXPECT_EQ(shown, std::vector<std::string>{"2,4"});
 }
 

@@ -20,11 +20,11 @@ class FollowTest : public ViewerTest {
     visible_ = static_cast<RowNumber>(VisibleRows(viewer()));
   }
 
-  static void Command(USHORT id) {
+  void Command(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
-  static void Key(USHORT vk) {
+  void Key(USHORT vk) {
     WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
     Pump();
   }
@@ -44,7 +44,7 @@ class FollowTest : public ViewerTest {
     std::ofstream out(path_, std::ios::binary | std::ios::app);
     for (int i = from; i < to; ++i) out << "line " << i << "\n";
   }
-  static std::string Row(RowNumber row) {
+  std::string Row(RowNumber row) {
     char text[100];
     ULONG length = 0;
     if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "(none)";
@@ -81,7 +81,7 @@ TEST_F(FollowTest, AppendedRowsAppearAndTheEndIsKeptOnlyWhenTheViewWasThere) {
   // Off: nothing is watched any more.
   Command(IDM_FOLLOW);
   Append(160, 170);
-  EXPECT_FALSE(PumpUntil([] { return viewer().extent.rowCount != 160; }, std::chrono::milliseconds(1500)));
+  EXPECT_FALSE(PumpUntil([this] { return viewer().extent.rowCount != 160; }, std::chrono::milliseconds(1500)));
 }
 
 TEST_F(FollowTest, ATruncatedFileIsReadAgainAndSaysSoOnce) {
@@ -109,7 +109,7 @@ TEST_F(FollowTest, AReplacedFileIsReadAgainAndTheNewOneFollowed) {
   EXPECT_TRUE(PumpUntil([&] { return viewer().extent.rowCount == 3 && Row(2) == "fresh 2"; }));
   // The old file, written on under its new name, is no longer shown.
   { std::ofstream(Path("log.txt.1"), std::ios::binary | std::ios::app) << "old\n"; }
-  EXPECT_FALSE(PumpUntil([] { return viewer().extent.rowCount != 3; }, std::chrono::milliseconds(1500)));
+  EXPECT_FALSE(PumpUntil([this] { return viewer().extent.rowCount != 3; }, std::chrono::milliseconds(1500)));
 }
 
 }  // namespace

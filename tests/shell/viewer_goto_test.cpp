@@ -67,7 +67,7 @@ TEST(GotoInput, LinesAndOffsetsAndWhatIsWrongWithThem) {
 
 class GotoTest : public ViewerTest {
  protected:
-  static void SendCommand(USHORT id) {
+  void SendCommand(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     Pump();
   }
@@ -97,7 +97,7 @@ class GotoTest : public ViewerTest {
                                       }
                                       if (cancel) Press(dialog, DID_CANCEL);
                                     }}},
-                                  [] { SendCommand(IDM_GOTO); }));
+                                  [this] { SendCommand(IDM_GOTO); }));
     return seen;
   }
 };

@@ -10,19 +10,19 @@ namespace {
 
 class LineNumbersTest : public ViewerTest {
  protected:
-  static void Command(USHORT id) {
+  void Command(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
   // Whether the band of `row` has any pixel other than the background between x0 and x1.
-  static bool Inked(const QImage& shot, int row, int x0, int x1) {
+  bool Inked(const QImage& shot, int row, int x0, int x1) {
     const QColor background = shot.pixelColor(shot.width() - 2, shot.height() - 2);
     for (int y = row * viewer().cell.lineHeight; y < (row + 1) * viewer().cell.lineHeight; ++y)
       for (int x = x0; x < x1; ++x)
         if (shot.pixelColor(x, y) != background) return true;
     return false;
   }
-  static QImage Band(const QImage& shot, int row, int x0, int x1) {
+  QImage Band(const QImage& shot, int row, int x0, int x1) {
     return shot.copy(x0, row * viewer().cell.lineHeight, x1 - x0, viewer().cell.lineHeight);
   }
 };
@@ -74,7 +74,7 @@ TEST_F(LineNumbersTest, TheMouseSelectsTheTextBesideTheNumbers) {
   WinSendMsg(viewer().windows.client, WM_MOUSEMOVE, at(1, 5), MPVOID);
   WinSendMsg(viewer().windows.client, WM_BUTTON1UP, at(1, 5), MPVOID);
   std::string text;
-  ASSERT_TRUE(SelectedText(viewer, &text));
+  ASSERT_TRUE(SelectedText(viewer(), &text));
   EXPECT_EQ(text, "beta\ngamma");
 }
 

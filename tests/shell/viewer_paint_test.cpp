@@ -41,8 +41,7 @@ class PaintRowsTest : public ViewerTest {
     view.viewport.clientHeight = height;
     QueryViewExtent(rows_, view.extent);
     RECTL update{0, height - updateBottomRow * rh - pixels, 200, height - updateTopRow * rh};
-    const PaintedRows painted =
-        PaintRows(hps, rows_, view.settings, view.viewport, view.extent, update, exactRange);
+    const PaintedRows painted = PaintRows(hps, rows_, view.settings, view.viewport, view.extent, update, exactRange);
     DestroyImagePS(hps);
     EXPECT_EQ(painted.cell.lineHeight, rh);
     std::vector<bool> inked;
@@ -85,10 +84,10 @@ TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
   Document document;
   const AllRows rows(document);
   ASSERT_EQ(document.Open(MakeFile("host.bin",
-                                  "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25"
-                                  "ABCD")
-                             .c_str(),
-                         100, nullptr),
+                                   "\xC8\x85\x93\x93\x96\x40\xE6\x96\x99\x93\x84\x25"
+                                   "ABCD")
+                              .c_str(),
+                          100, nullptr),
             NO_ERROR);
   document.SetHexMode(TRUE);
   char row[HEX_ROW_LENGTH_MAX + 1] = {};
@@ -135,9 +134,9 @@ TEST_F(ViewerTest, ALongLineIsCutWhereTheRowEndsAndTheCutIsMarked) {
     StartViewer({MakeFile(name, std::string(length, 'x') + "\nshort\n")});
     WaitForLoad();
     SizeClient(300, 100);
-    WinSendMsg(
-        viewer().windows.client, WM_HSCROLL, MPVOID,
-        MPFROM2SHORT(ScrollBarPosition(viewer().viewport.maxLeftOffset, viewer().viewport.maxLeftOffset), SB_SLIDERTRACK));
+    WinSendMsg(viewer().windows.client, WM_HSCROLL, MPVOID,
+               MPFROM2SHORT(ScrollBarPosition(viewer().viewport.maxLeftOffset, viewer().viewport.maxLeftOffset),
+                            SB_SLIDERTRACK));
     WinUpdateWindow(viewer().windows.client);
     Shown shown{viewer().viewport.maxLeftOffset, WindowBackingStore(viewer().windows.client)};
     CloseViewer();

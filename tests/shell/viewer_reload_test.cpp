@@ -8,13 +8,13 @@ namespace {
 
 class ReloadTest : public ViewerTest {
  protected:
-  static void Reload() {
+  void Reload() {
     PressFunctionKey(viewer().windows.client, VK_F5);
     Pump();
     WaitForLoad();
     Pump();
   }
-  static std::string Row(RowNumber row) {
+  std::string Row(RowNumber row) {
     char text[100];
     ULONG length = 0;
     if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) return "(none)";

@@ -9,12 +9,12 @@ namespace {
 
 using ViewerRowFormatTest = ViewerTest;
 
-std::vector<std::string> ShownRows() {
+std::vector<std::string> ShownRows(const Viewer& viewer) {
   std::vector<std::string> rows;
-  for (RowNumber row = 0; row < viewer().extent.rowCount; ++row) {
+  for (RowNumber row = 0; row < viewer.extent.rowCount; ++row) {
     char text[1024] = {};
     ULONG length = 0;
-    if (viewer().document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) break;
+    if (viewer.document.GetDisplayLine(row, text, sizeof text, &length) != DOCUMENT_OK) break;
     rows.emplace_back(text, length);
   }
   return rows;
@@ -44,7 +44,7 @@ TEST_F(ViewerRowFormatTest, LineEndsFollowTheCodePage) {
     Pump();
     EXPECT_EQ(viewer().settings.codePage, cp);
     EXPECT_EQ(viewer().extent.rowCount, isEbcdic ? 4u : 2u);
-    EXPECT_EQ(ShownRows(), isEbcdic ? ebcdic : pc);
+    EXPECT_EQ(ShownRows(viewer()), isEbcdic ? ebcdic : pc);
   }
 }
 
@@ -73,7 +73,9 @@ TEST_F(ViewerRowFormatTest, ChangingTheLineEndsKeepsTheTopRowOnItsByte) {
   EXPECT_GT(viewer().document.QueryRowOffset(viewer().viewport.topRow + 1), inside);
 }
 
-void Command(USHORT id) { WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPVOID); }
+void Command(const Viewer& viewer, USHORT id) {
+  WinSendMsg(viewer.windows.client, WM_COMMAND, MPFROMSHORT(id), MPVOID);
+}
 
 // Options > Records > Fixed length with `typed` entered and OK pressed (then Cancel, should the
 // dialog stay); what the field showed first, and whether the dialog was still open after OK.
@@ -81,7 +83,7 @@ struct FixedAnswer {
   std::string start;
   bool stayed = false;
 };
-FixedAnswer ChooseFixed(const std::string& typed) {
+FixedAnswer ChooseFixed(const Viewer& viewer, const std::string& typed) {
   FixedAnswer answer;
   const bool ran = DialogScript::Run({{IDD_FIXEDLENGTH,
                                        [&](HWND dialog) {
@@ -95,7 +97,7 @@ FixedAnswer ChooseFixed(const std::string& typed) {
                                          Press(dialog, DID_CANCEL);
                                        },
                                        DialogStep::Times::Optional}},
-                                     [] { Command(IDM_RECORDS_FIXED); });
+                                     [&viewer] { Command(viewer, IDM_RECORDS_FIXED); });
   EXPECT_TRUE(ran);
   return answer;
 }
@@ -108,26 +110,26 @@ TEST_F(ViewerRowFormatTest, FixedLengthRecordsFromTheDialog) {
   EXPECT_EQ(viewer().extent.rowCount, 5u);
   for (const char* refused : {"0", "32761", "", "99999999"}) {
     SCOPED_TRACE(refused);
-    const FixedAnswer answer = ChooseFixed(refused);
+    const FixedAnswer answer = ChooseFixed(viewer(), refused);
     EXPECT_EQ(answer.start, "80") << "the last length chosen, 80 at first";
     EXPECT_TRUE(answer.stayed);
     EXPECT_EQ(viewer().settings.records, RECORDS_LINE_ENDS);
   }
-  const FixedAnswer answer = ChooseFixed("100");
+  const FixedAnswer answer = ChooseFixed(viewer(), "100");
   EXPECT_FALSE(answer.stayed);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().extent.rowCount, 4u);
-  EXPECT_EQ(ShownRows().back(), cards.substr(300));
+  EXPECT_EQ(ShownRows(viewer()).back(), cards.substr(300));
   EXPECT_NE(Title().find("(Fixed length 100)"), std::string::npos) << Title();
-  EXPECT_EQ(ChooseFixed("32760").start, "100");
+  EXPECT_EQ(ChooseFixed(viewer(), "32760").start, "100");
   WaitForLoad();
   Pump();
-  EXPECT_EQ(ShownRows(), std::vector<std::string>{cards});
+  EXPECT_EQ(ShownRows(viewer()), std::vector<std::string>{cards});
   OnInitMenu(viewer().windows.client);
   EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_RECORDS_FIXED, MIA_CHECKED), MIA_CHECKED);
   EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_RECORDS_LINEENDS, MIA_CHECKED), 0);
-  Command(IDM_RECORDS_LINEENDS);
+  Command(viewer(), IDM_RECORDS_LINEENDS);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().extent.rowCount, 5u);
@@ -147,13 +149,13 @@ TEST_F(ViewerRowFormatTest, ADamagedDescriptorEndsTheRecordsWithAMessage) {
   WaitForLoad();
   BoxReader::Forget();
   BoxReader::Arm();
-  Command(IDM_RECORDS_VARIABLE);
+  Command(viewer(), IDM_RECORDS_VARIABLE);
   WaitForLoad();
   // The load timer tells, once.
   for (int tick = 0; tick < 2; ++tick) WinSendMsg(viewer().windows.client, WM_TIMER, MPFROMSHORT(ID_LOADTIMER), MPVOID);
   EXPECT_TRUE(DialogScript::Finish());
   EXPECT_EQ(BoxReader::Seen(), "#warning|A damaged record descriptor at byte 0x7: the records end there.");
-  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"abc", ""}));
+  EXPECT_EQ(ShownRows(viewer()), (std::vector<std::string>{"abc", ""}));
   EXPECT_NE(Title().find("(Variable records)"), std::string::npos) << Title();
 }
 
@@ -162,15 +164,15 @@ TEST_F(ViewerRowFormatTest, EachFileKeepsItsRecordsAndANewFileTakesTheLastChoice
   const std::string b = MakeFile("b.dat", std::string(240, 'b'));
   StartViewer({a});
   WaitForLoad();
-  ChooseFixed("80");
+  ChooseFixed(viewer(), "80");
   WaitForLoad();
   WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(b.c_str()), MPVOID);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().extent.rowCount, 3u) << "the last choice";
-  Command(IDM_RECORDS_LINEENDS);
+  Command(viewer(), IDM_RECORDS_LINEENDS);
   WaitForLoad();
-  Command(IDM_PREVIOUS);
+  Command(viewer(), IDM_PREVIOUS);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().shown.path, a);
@@ -186,7 +188,7 @@ TEST_F(ViewerRowFormatTest, EachFileKeepsItsRecordsAndANewFileTakesTheLastChoice
   EXPECT_EQ(viewer().settings.records, RECORDS_FIXED);
   EXPECT_EQ(viewer().settings.fixedLength, 80u);
   EXPECT_EQ(viewer().extent.rowCount, 2u);
-  Command(IDM_PREVIOUS);
+  Command(viewer(), IDM_PREVIOUS);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().shown.path, b);
@@ -211,7 +213,7 @@ TEST_F(ViewerRowFormatTest, AByteOrderMarkChoosesUtf16UntilAFileWithoutOne) {
   Pump();
   EXPECT_EQ(viewer().settings.codePage, 1202);
   EXPECT_NE(Title().find("(UTF-16LE, byte-order mark)"), std::string::npos) << Title();
-  EXPECT_EQ(ShownRows(),
+  EXPECT_EQ(ShownRows(viewer()),
             (std::vector<std::string>{"\xFF\xFE" + Utf16Le(u"first"), Utf16Le(u"second"), Utf16Le(u"\U0001F600")}));
   EXPECT_EQ(MenuAttr(viewer().windows.menu, 1202, MIA_CHECKED), MIA_CHECKED);
   WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(be.c_str()), MPVOID);
@@ -234,12 +236,12 @@ TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {
   WaitForLoad();
   EXPECT_EQ(viewer().extent.rowCount, 3u) << "LF bytes end lines in UTF-8";
   EXPECT_EQ(viewer().settings.codePage, 1208);
-  Command(1202);
+  Command(viewer(), 1202);
   WaitForLoad();
   Pump();
-  EXPECT_EQ(ShownRows(), (std::vector<std::string>{Utf16Le(u"x"), Utf16Le(u"y"), Utf16Le(u"z")}));
+  EXPECT_EQ(ShownRows(viewer()), (std::vector<std::string>{Utf16Le(u"x"), Utf16Le(u"y"), Utf16Le(u"z")}));
   EXPECT_NE(Title().find("(UTF-16LE)"), std::string::npos) << Title();
-  Command(1200);
+  Command(viewer(), 1200);
   WaitForLoad();
   Pump();
   EXPECT_EQ(viewer().extent.rowCount, 1u) << "0A 00 is no big-endian line end";

@@ -24,7 +24,7 @@ class SelectTest : public ViewerTest {
 
   // The client point of the column boundary before `column` of `row` (or, with `middle`, of the
   // middle of the character at `column`), in the middle of the row's band.
-  static MPARAM At(RowNumber row, long long column, bool middle = false) {
+  MPARAM At(RowNumber row, long long column, bool middle = false) {
     const LONG x = static_cast<LONG>(column * viewer().cell.cellWidth) + (middle ? viewer().cell.cellWidth / 2 : 1) -
                    viewer().viewport.leftOffset;
     const LONG y = viewer().viewport.clientHeight -
@@ -33,25 +33,25 @@ class SelectTest : public ViewerTest {
                    viewer().cell.lineHeight / 2;
     return MPFROM2SHORT(static_cast<USHORT>(x), static_cast<USHORT>(y));
   }
-  static void Mouse(ULONG msg, MPARAM at, USHORT flags = 0) {
+  void Mouse(ULONG msg, MPARAM at, USHORT flags = 0) {
     WinSendMsg(viewer().windows.client, msg, at, MPFROM2SHORT(0, flags));
   }
-  static void Drag(MPARAM from, MPARAM to) {
+  void Drag(MPARAM from, MPARAM to) {
     Mouse(WM_BUTTON1DOWN, from);
     Mouse(WM_MOUSEMOVE, to);
     Mouse(WM_BUTTON1UP, to);
   }
-  static void Key(USHORT vk, USHORT flags = KC_SHIFT) {
+  void Key(USHORT vk, USHORT flags = KC_SHIFT) {
     WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
     WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_KEYUP | flags), MPFROM2SHORT(0, vk));
   }
-  static void Command(USHORT id) {
+  void Command(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     Pump();
   }
-  static std::string Selected() {
+  std::string Selected() {
     std::string text;
-    EXPECT_TRUE(SelectedText(viewer, &text));
+    EXPECT_TRUE(SelectedText(viewer(), &text));
     return text;
   }
   static std::string Clipboard() {
@@ -69,18 +69,18 @@ TEST_F(SelectTest, MouseSelectsFromPressToReleaseWordsLinesAndExtends) {
     std::string expected;
   };
   const Case cases[] = {
-      {"drag within a row", [] { Drag(At(0, 6), At(0, 12)); }, "beta_2"},
-      {"drag backwards over a line end", [] { Drag(At(1, 6), At(0, 13)); }, "gamma\nsecond"},
-      {"drag past the row's end takes it to its end", [] { Drag(At(2, 2), At(2, 40)); }, "ird"},
+      {"drag within a row", [this] { Drag(At(0, 6), At(0, 12)); }, "beta_2"},
+      {"drag backwards over a line end", [this] { Drag(At(1, 6), At(0, 13)); }, "gamma\nsecond"},
+      {"drag past the row's end takes it to its end", [this] { Drag(At(2, 2), At(2, 40)); }, "ird"},
       {"shift+click extends from the anchor",
-       [] {
+       [this] {
          Drag(At(0, 0), At(0, 5));
          Mouse(WM_BUTTON1DOWN, At(1, 6), KC_SHIFT);
          Mouse(WM_BUTTON1UP, At(1, 6), KC_SHIFT);
        },
        "alpha beta_2 gamma\nsecond"},
       {"double click takes the word under the pointer",
-       [] {
+       [this] {
          Mouse(WM_BUTTON1DOWN, At(0, 8, true));
          Mouse(WM_BUTTON1UP, At(0, 8, true));
          Mouse(WM_BUTTON1DBLCLK, At(0, 8, true));
@@ -88,7 +88,7 @@ TEST_F(SelectTest, MouseSelectsFromPressToReleaseWordsLinesAndExtends) {
        },
        "beta_2"},
       {"triple click takes the line with its end",
-       [] {
+       [this] {
          Mouse(WM_BUTTON1DOWN, At(1, 3, true));
          Mouse(WM_BUTTON1UP, At(1, 3, true));
          Mouse(WM_BUTTON1DBLCLK, At(1, 3, true));
@@ -97,7 +97,7 @@ TEST_F(SelectTest, MouseSelectsFromPressToReleaseWordsLinesAndExtends) {
          Mouse(WM_BUTTON1UP, At(1, 3, true));
        },
        "second line here\n"},
-      {"a click alone selects nothing", [] { Drag(At(1, 3), At(1, 3)); }, ""},
+      {"a click alone selects nothing", [this] { Drag(At(1, 3), At(1, 3)); }, ""},
   };
   for (const Case& c : cases) {
     c.act();
@@ -109,7 +109,7 @@ TEST_F(SelectTest, DraggingPastTheBottomScrollsAndSelectsAcrossThePage) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "row " + std::to_string(i) + "\n";
   Show(text);
-  const RowNumber visible = static_cast<RowNumber>(VisibleRows(viewer));
+  const RowNumber visible = static_cast<RowNumber>(VisibleRows(viewer()));
   Mouse(WM_BUTTON1DOWN, At(0, 0));
   // Below the client's bottom edge: each move scrolls one row.
   for (RowNumber i = 0; i < visible + 5; ++i) Mouse(WM_MOUSEMOVE, MPFROM2SHORT(20, static_cast<USHORT>(-5)));
@@ -239,7 +239,7 @@ TEST_F(SelectTest, SelectAllOfAFileBeyondTheLimitIsRefusedNamingIt) {
   EXPECT_EQ(Clipboard(), before);
   // Beneath the limit the same selection is taken whole.
   std::string text;
-  EXPECT_FALSE(SelectedText(viewer, &text, 1000));
+  EXPECT_FALSE(SelectedText(viewer(), &text, 1000));
 }
 
 TEST_F(SelectTest, SelectAllCopiesTheWholeFile) {

@@ -39,7 +39,7 @@ class StreamViewerTest : public ViewerTest {
 
   // The rightmost pixel drawn across the middle of row `row` (counted from the top), or -1. Glyphs
   // may reach into the rows above and below; the middle of a row is its own.
-  static int InkRight(int row) {
+  int InkRight(int row) {
     const QImage image = WindowBackingStore(viewer().windows.client);
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
     const int height = std::max<int>(viewer().cell.lineHeight, 1);
@@ -53,7 +53,7 @@ class StreamViewerTest : public ViewerTest {
   }
 
   // Rows of the client, from the top, that have anything drawn across their middle.
-  static int InkedRows() {
+  int InkedRows() {
     const int height = std::max<int>(viewer().cell.lineHeight, 1);
     int inked = 0;
     for (int row = 0; (row + 1) * height <= viewer().viewport.clientHeight; ++row) inked += InkRight(row) >= 0 ? 1 : 0;
@@ -84,17 +84,17 @@ TEST_F(StreamViewerTest, EachPieceShowsBeforeTheWriterHasFinished) {
   EXPECT_EQ(InkedRows(), 0) << "the window came before any data";
 
   Write("first piece\n");
-  ASSERT_TRUE(RunUntil([] { return InkedRows() == 1; })) << "the first piece was not shown";
+  ASSERT_TRUE(RunUntil([this] { return InkedRows() == 1; })) << "the first piece was not shown";
   Write("second piece, its line end still to come");
-  ASSERT_TRUE(RunUntil([] { return InkedRows() == 2; })) << "a line without its end was not shown";
+  ASSERT_TRUE(RunUntil([this] { return InkedRows() == 2; })) << "a line without its end was not shown";
   const int partRight = InkRight(1);
   EXPECT_EQ(viewer().extent.loadFinished, 0u);
   Write(std::string(200, 'x') + "\nthird\n");
-  ASSERT_TRUE(RunUntil([] { return InkedRows() == 3; }));
+  ASSERT_TRUE(RunUntil([this] { return InkedRows() == 3; }));
   EXPECT_GT(InkRight(1), partRight) << "the line that grew was not painted again";
 
   CloseWriter();
-  ASSERT_TRUE(RunUntil([] { return viewer().extent.loadFinished == 1; }));
+  ASSERT_TRUE(RunUntil([this] { return viewer().extent.loadFinished == 1; }));
   EXPECT_EQ(viewer().extent.rowCount, 3u);
   EXPECT_EQ(InkedRows(), 3);
 }

@@ -26,14 +26,12 @@ class WaitTest : public ViewerTest {
     paintsSeen = 0;
   }
 
-  static void SendCommand(USHORT id) {
+  void SendCommand(USHORT id) {
     WinSendMsg(viewer().windows.client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
   }
 
-  static void Key(USHORT vk) {
-    WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
-  }
+  void Key(USHORT vk) { WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk)); }
 };
 
 TEST_F(WaitTest, EndWhileLoadingKeepsPaintingAndDropsScrolling) {
@@ -124,7 +122,8 @@ TEST_F(WaitTest, AFileReopensAtItsPlaceBeyondTheRowsReadAtOnce) {
   Pump();
   ASSERT_EQ(viewer().shown.path, file);
   EXPECT_EQ(viewer().viewport.topRow, 250000u);
-  EXPECT_GE(viewer().document.QueryReadyRows(), viewer().viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer())))
+  EXPECT_GE(viewer().document.QueryReadyRows(),
+            viewer().viewport.topRow + static_cast<RowNumber>(VisibleRows(viewer())))
       << "the rows shown can be read";
 }
 

@@ -77,7 +77,7 @@ TEST_F(ViewerWindow, VerticalScrollCommandsClamp) {
   StartViewer({file});
   WaitForLoad();
   SizeClient(400, 10 * viewer().cell.lineHeight);
-  LONG rows = VisibleRows(viewer);
+  LONG rows = VisibleRows(viewer());
   ASSERT_EQ(rows, 10);
   ASSERT_EQ(viewer().viewport.maxTopRow, 90);
   struct Step {
@@ -123,7 +123,7 @@ TEST_F(ViewerWindow, KeysGoThroughTheScrollBarsAndJump) {
   std::string file = MakeLines("keys.txt", 200);
   StartViewer({file});
   SizeClient(400, 10 * viewer().cell.lineHeight);
-  auto key = [](USHORT vk, USHORT flags = 0) {
+  auto key = [this](USHORT vk, USHORT flags = 0) {
     WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | flags), MPFROM2SHORT(0, vk));
   };
   key(VK_DOWN);

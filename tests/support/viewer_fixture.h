@@ -78,9 +78,17 @@ class ViewerTest : public ::testing::Test {
     ProcessHistory().Clear();
   }
 
-  // The state of the main window the test started.
+  bool ViewerShown() const { return frame_ != NULLHANDLE; }
+
+  // The state of the main window the test started, or of the one being made while it is created
+  // (a probe run by a wait in its creation).
   Viewer& viewer() const {
     Viewer* state = ViewerOf(WinWindowFromID(frame_, FID_CLIENT));
+    for (HWND w = WinQueryWindow(HWND_DESKTOP, QW_TOP); state == nullptr && w != NULLHANDLE;
+         w = WinQueryWindow(w, QW_NEXT)) {
+      const HWND client = WinWindowFromID(w, FID_CLIENT);
+      if (WinQueryWindowPtr(client, QWP_PFNWP) == reinterpret_cast<PVOID>(ClientWndProc)) state = ViewerOf(client);
+    }
     if (state == nullptr) {
       ADD_FAILURE() << "no main window";
       std::abort();
@@ -161,7 +169,7 @@ class ViewerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string operand_;
-  int firstStream_ = -1;                // standard input for the next StartViewer, which takes it over
+  int firstStream_ = -1;               // standard input for the next StartViewer, which takes it over
   const char* helpLibrary_ = nullptr;  // no help instance unless a test names a library
   DocumentOptions documentOptions_;    // for the next StartViewer's document
   HWND frame_ = NULLHANDLE;
