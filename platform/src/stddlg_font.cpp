@@ -89,7 +89,8 @@ SHORT Selection(HWND hwnd, USHORT id) {
 }
 
 QString ItemText(HWND hwnd, USHORT id, SHORT index) {
-  char buf[512];
+  // Empty when the message reaches no list box and nothing is written.
+  char buf[512] = {};
   Send(hwnd, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), sizeof buf), MPFROMP(buf));
   return QString::fromUtf8(buf);
 }

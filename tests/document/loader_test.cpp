@@ -19,7 +19,7 @@ using LoaderTest = StoreTest;
 // Lines "line 00000\n" ... : 11 bytes each, so line n starts at 11 n.
 std::string NumberedLines(ULONG count) {
   std::string text;
-  char line[16];
+  char line[32];  // room for any unsigned: an unoptimised build warns of a cut otherwise
   for (ULONG i = 0; i < count; ++i) {
     std::snprintf(line, sizeof line, "line %05u\n", static_cast<unsigned>(i));
     text += line;

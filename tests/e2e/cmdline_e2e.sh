@@ -81,7 +81,8 @@ end_with_f3 "$main"
 mkfifo "$work/gate"
 for args in "" "-" "-- -"; do
   before=$(history)
-  (echo first; cat "$work/gate" >/dev/null; echo second) | "$vidud" $args >"$work/out" 2>"$work/err" &
+  read -ra argv <<<"$args"
+  (echo first; cat "$work/gate" >/dev/null; echo second) | "$vidud" "${argv[@]}" >"$work/out" 2>"$work/err" &
   viewer=$!
   main=$(wait_window '^VIDUD : \(standard input\)$')
   echo open >"$work/gate"

@@ -29,7 +29,7 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected=(bin/vidud share/applications/vidud.desktop share/icons/hicolor/scalable/apps/vidud.svg
           share/man/man1/vidud.1 share/metainfo/org.tamrel.vidud.metainfo.xml)
-for size in "${icon_sizes[@]}"; do expected+=(share/icons/hicolor/${size}x$size/apps/vidud.png); done
+for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x$size/apps/vidud.png"); done
 [[ -f $build/vidud.hlp ]] && expected+=(share/vidud/vidud.hlp)
 for f in "${expected[@]}"; do [[ -f $prefix/$f ]] || fail "$f was not installed"; done
 [[ -x $prefix/bin/vidud ]] || fail "bin/vidud is not executable"
@@ -82,7 +82,7 @@ cd - >/dev/null
 shot install-01-main
 if [[ -f $prefix/share/vidud/vidud.hlp ]]; then
   press "$window" F1
-  help=$(wait_window '^Help for')
+  wait_window '^Help for' >/dev/null
   shot install-02-help root
 fi
 end_with_f3
@@ -109,7 +109,7 @@ else
   flock 9
   (cd "$work" && cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.out" 2>&1) ||
     fail "cpack: $(tail -20 "$work/cpack.out")"
-  deb=$(ls "$work"/package/vidud_"$version"_*.deb 2>/dev/null | head -1)
+  deb=$(find "$work/package" -maxdepth 1 -name "vidud_${version}_*.deb" | head -1)
   [[ -n $deb ]] || fail "cpack made no vidud_${version}_*.deb"
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libpcre2-8-0; do

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts: the one place for what they share.
 #
 # Every script runs in one of two desktops, chosen by VIDUD_E2E_WM: "openbox" (a small window
@@ -93,6 +94,8 @@ start_xvfb() {
 
 # launch ARGS...: runs $vidud with ARGS in the background as $viewer; its output goes to $work/out
 # and $work/err.
+# The script that sources this file sets vidud.
+# shellcheck disable=SC2154
 launch() {
   "$vidud" "$@" >"$work/out" 2>"$work/err" &
   viewer=$!
@@ -165,6 +168,8 @@ start() {
 }
 
 # end_with_f3 [WINDOW]: F3 in the main window; the program must end, with status 0.
+# WINDOW is optional, so most calls pass no argument.
+# shellcheck disable=SC2120
 end_with_f3() {
   local status=0
   focus "${1:-$window}"
