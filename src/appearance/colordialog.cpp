@@ -5,7 +5,6 @@
 namespace {
 
 // What the open dialog edits (it is modal: one at a time), from its creation data.
-ViewSettings* edited = nullptr;
 
 // Fills a list with every colour name in alphabetical order, each item pointing at its entry, and
 // selects the entry of `current`. A colour that no entry has (a record changed outside the
@@ -42,29 +41,18 @@ void TakeSelectedColor(HWND hwnd, USHORT id, LONG* color) {
 MRESULT ColrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      edited = static_cast<ViewSettings*>(PVOIDFROMMP(mp2));
-      FillColorList(hwnd, IDC_FOREGROUND, edited->foreColor);
-      FillColorList(hwnd, IDC_BACKGROUND, edited->backColor);
+      KeepDialogData(hwnd, mp2);
+      FillColorList(hwnd, IDC_FOREGROUND, DialogData<ViewSettings>(hwnd).foreColor);
+      FillColorList(hwnd, IDC_BACKGROUND, DialogData<ViewSettings>(hwnd).backColor);
       CenterDialog(hwnd);
       return 0;
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          TakeSelectedColor(hwnd, IDC_FOREGROUND, &edited->foreColor);
-          TakeSelectedColor(hwnd, IDC_BACKGROUND, &edited->backColor);
-          WinDismissDlg(hwnd, TRUE);
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, [](HWND dialog) {
+        ViewSettings& edited = DialogData<ViewSettings>(dialog);
+        TakeSelectedColor(dialog, IDC_FOREGROUND, &edited.foreColor);
+        TakeSelectedColor(dialog, IDC_BACKGROUND, &edited.backColor);
+        return true;
+      });
   }
 }
 

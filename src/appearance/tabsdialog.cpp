@@ -4,14 +4,12 @@
 
 namespace {
 
-// The width the open dialog edits (it is modal: one at a time), from its creation data.
-USHORT* edited = nullptr;
-
 // An empty field or a number beyond 16 bits cannot be converted; the width then stays as it was
 // rather than becoming whatever a failed conversion leaves behind.
-void TakeTabWidth(HWND hwnd) {
+bool TakeTabWidth(HWND hwnd) {
   USHORT width = 0;
-  if (WinQueryDlgItemShort(hwnd, IDC_TABWIDTH, &width, FALSE)) *edited = width;
+  if (WinQueryDlgItemShort(hwnd, IDC_TABWIDTH, &width, FALSE)) DialogData<USHORT>(hwnd) = width;
+  return true;
 }
 
 }  // namespace
@@ -19,8 +17,8 @@ void TakeTabWidth(HWND hwnd) {
 MRESULT TabsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      edited = static_cast<USHORT*>(PVOIDFROMMP(mp2));
-      WinSetDlgItemShort(hwnd, IDC_TABWIDTH, *edited, FALSE);
+      KeepDialogData(hwnd, mp2);
+      WinSetDlgItemShort(hwnd, IDC_TABWIDTH, DialogData<USHORT>(hwnd), FALSE);
       CenterDialog(hwnd);
       return 0;
     case WM_CONTROL:
@@ -28,23 +26,8 @@ MRESULT TabsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
       KeepDigitsOnly(hwnd, IDC_TABWIDTH);
       return 0;
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          TakeTabWidth(hwnd);
-          WinDismissDlg(hwnd, TRUE);
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, TakeTabWidth);
   }
 }
 

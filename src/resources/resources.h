@@ -5,6 +5,8 @@
 
 #include <platform.h>
 
+#include <functional>
+
 inline constexpr ULONG ID_RESOURCES = 1;  // menu bar, accelerator table and icon of the main frame
 inline constexpr ULONG ID_POPUPMENU = 2;
 
@@ -114,6 +116,18 @@ LONG LoadStringById(USHORT id, char* buffer, LONG maxLength);
 
 // Centres a dialog over its owner (dialogs are created at the owner's lower-left corner).
 void CenterDialog(HWND hwndDialog);
+// What a dialog works on, from its creation data (WM_INITDLG's mp2), kept in its window words:
+// KeepDialogData at WM_INITDLG, DialogData<T> after.
+inline void KeepDialogData(HWND hwndDialog, MPARAM mp2) { WinSetWindowPtr(hwndDialog, QWL_USER, PVOIDFROMMP(mp2)); }
+template <typename T>
+T& DialogData(HWND hwndDialog) {
+  return *static_cast<T*>(WinQueryWindowPtr(hwndDialog, QWL_USER));
+}
+// The ending the dialogs that take a value share: OK (DID_OK) ends the dialog with TRUE once
+// `accept` has taken the value, and leaves it open when `accept` refuses (having said why); Cancel
+// and the close button end it with FALSE, nothing taken. Any other message or command goes to
+// WinDefDlgProc.
+MRESULT EndOnOkOrCancel(HWND hwndDialog, ULONG msg, MPARAM mp1, MPARAM mp2, const std::function<bool(HWND)>& accept);
 // Keeps only the digits of a numeric field, whatever reached it, typed or pasted, with one beep for
 // each change that had to be cut (putting the digits back changes the field again, but then there is
 // nothing left to remove).

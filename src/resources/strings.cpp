@@ -68,6 +68,19 @@ void KeepDigitsOnly(HWND hwndDialog, USHORT field) {
   WinSetDlgItemText(hwndDialog, field, text);
 }
 
+MRESULT EndOnOkOrCancel(HWND hwndDialog, ULONG msg, MPARAM mp1, MPARAM mp2, const std::function<bool(HWND)>& accept) {
+  const bool command = msg == WM_COMMAND;
+  if (command && SHORT1FROMMP(mp1) == DID_OK) {
+    if (accept(hwndDialog)) WinDismissDlg(hwndDialog, TRUE);
+    return 0;
+  }
+  if ((command && SHORT1FROMMP(mp1) == DID_CANCEL) || msg == WM_CLOSE) {
+    WinDismissDlg(hwndDialog, FALSE);
+    return 0;
+  }
+  return WinDefDlgProc(hwndDialog, msg, mp1, mp2);
+}
+
 void CenterDialog(HWND hwndDialog) {
   SWP owner{}, dialog{};
   WinQueryWindowPos(WinQueryWindow(hwndDialog, QW_OWNER), &owner);

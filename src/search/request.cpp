@@ -62,12 +62,14 @@ void InitSearchDialog(HWND hwnd, Search& search) {
 
 // Start: takes the dialog's text and options into the request. The text is taken even when it turns
 // out empty or the expression invalid, and the dialog then stays open.
-void StartSearch(HWND hwnd, Search& search) {
+// The request from the dialog's fields, when it can be searched for; what is wrong with it is told.
+bool TakeRequest(HWND hwnd) {
+  Search& search = SearchOfDialog(hwnd);
   SearchRequest& request = search.request;
   WinQueryDlgItemText(hwnd, IDC_SEARCHTEXT, SEARCH_TEXT_SIZE, request.searchText);
   if (request.searchText[0] == '\0') {
     WinMessageBox(HWND_DESKTOP, hwnd, "You must specify a search text.", "Text Search", 0, MB_OK | MB_ERROR);
-    return;
+    return false;
   }
   // The place of the checked button in the direction group counts from 1: Forward, then Reverse.
   const USHORT place = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FORWARD, BM_QUERYCHECKINDEX, MPVOID, MPVOID));
@@ -82,7 +84,7 @@ void StartSearch(HWND hwnd, Search& search) {
   std::string bytes;
   if (request.hexBytes && hexMode && !ParseHexBytes(request.searchText, &bytes)) {
     ReportBadHex(hwnd);
-    return;
+    return false;
   }
   bool unseen = false;
   if (request.hexBytes && hexMode) {
@@ -96,9 +98,9 @@ void StartSearch(HWND hwnd, Search& search) {
     unseen = !ShownInCodePage(request.searchText, request.codePage, hexMode, request.matchBytes);
   }
   if (unseen) ReportUnseen(hwnd, request.codePage);
-  if (unseen || (request.useRegex && !(request.hexBytes && hexMode) && request.compiledRegex == nullptr)) return;
+  if (unseen || (request.useRegex && !(request.hexBytes && hexMode) && request.compiledRegex == nullptr)) return false;
   search.RememberText(request.searchText);
-  WinDismissDlg(hwnd, TRUE);
+  return true;
 }
 
 }  // namespace
@@ -122,21 +124,7 @@ MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG:
       InitSearchDialog(hwnd, *static_cast<Search*>(PVOIDFROMMP(mp2)));
       return MRFROMLONG(FALSE);
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          StartSearch(hwnd, SearchOfDialog(hwnd));
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, TakeRequest);
   }
 }

@@ -93,27 +93,16 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG:
       InitFoundDialog(hwnd, *static_cast<const FoundDialogData*>(PVOIDFROMMP(mp2)));
       return MRFROMLONG(FALSE);
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          SearchOfDialog(hwnd).result.continueSearch = TRUE;
-          WinDismissDlg(hwnd, TRUE);
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) != kCountTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
       if (!ShowHitCount(hwnd, SearchOfDialog(hwnd))) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
       return 0;
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      // Next: the search goes on from the hit.
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, [](HWND dialog) {
+        SearchOfDialog(dialog).result.continueSearch = TRUE;
+        return true;
+      });
   }
 }
 

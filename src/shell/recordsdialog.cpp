@@ -31,16 +31,17 @@ const RESOURCE kRecordsDialogs[] = {
 
 constexpr LONG FIELD_BUFFER_SIZE = 32;
 
-ULONG* edited = nullptr;  // the length the open dialog edits (it is modal: one at a time)
-
-// The length typed, when it is one a record can have.
+// The length typed, when it is one a record can have; any other is refused with a beep.
 bool TakeLength(HWND hwnd) {
   char text[FIELD_BUFFER_SIZE] = {};
   WinQueryDlgItemText(hwnd, IDC_FIXEDLENGTH, FIELD_BUFFER_SIZE, text);
-  if (text[0] == '\0' || std::strlen(text) > 5) return false;
   const ULONG length = static_cast<ULONG>(std::strtoul(text, nullptr, 10));
-  if (length < FIXED_LENGTH_MIN || length > FIXED_LENGTH_MAX) return false;
-  *edited = length;
+  if (text[0] == '\0' || std::strlen(text) > 5 || length < FIXED_LENGTH_MIN || length > FIXED_LENGTH_MAX) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDC_FIXEDLENGTH));
+    return false;
+  }
+  DialogData<ULONG>(hwnd) = length;
   return true;
 }
 
@@ -49,9 +50,9 @@ bool TakeLength(HWND hwnd) {
 MRESULT FixedLengthDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      edited = static_cast<ULONG*>(PVOIDFROMMP(mp2));
+      KeepDialogData(hwnd, mp2);
       char text[FIELD_BUFFER_SIZE];
-      std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(*edited));
+      std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(DialogData<ULONG>(hwnd)));
       WinSetDlgItemText(hwnd, IDC_FIXEDLENGTH, text);
       CenterDialog(hwnd);
       return 0;
@@ -61,27 +62,8 @@ MRESULT FixedLengthDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
       KeepDigitsOnly(hwnd, IDC_FIXEDLENGTH);
       return 0;
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          if (TakeLength(hwnd)) {
-            WinDismissDlg(hwnd, TRUE);
-          } else {
-            WinAlarm(HWND_DESKTOP, WA_WARNING);
-            WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDC_FIXEDLENGTH));
-          }
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, TakeLength);
   }
 }
 

@@ -64,8 +64,6 @@ struct GotoWork {
   RowNumber chosenRow = 0;
 };
 
-GotoWork& WorkOf(HWND dialog) { return *static_cast<GotoWork*>(WinQueryWindowPtr(dialog, QWL_USER)); }
-
 // Text mode: a line beyond the rows the loader has found so far may still come; wait for it, or for
 // the end of loading, before the number is judged.
 void AwaitLine(HWND dialog, View& view, RowNumber row) {
@@ -79,10 +77,11 @@ void AwaitLine(HWND dialog, View& view, RowNumber row) {
   });
 }
 
-void TakeInput(HWND dialog) {
+// The row typed, when it is one of the document's; any other is told in the dialog.
+bool TakeInput(HWND dialog) {
   char text[kInputSize] = {};
   WinQueryDlgItemText(dialog, IDC_GOTOVALUE, sizeof text, text);
-  GotoWork& work = WorkOf(dialog);
+  GotoWork& work = DialogData<GotoWork>(dialog);
   View& view = work.view;
   const BOOL hex = view.settings.hexMode ? TRUE : FALSE;
   // Judged once for its form against no end, then, after any wait, against the document's.
@@ -97,10 +96,10 @@ void TakeInput(HWND dialog) {
     WinSetDlgItemText(dialog, IDC_GOTOMESSAGE, answer.message.c_str());
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_GOTOVALUE));
-    return;
+    return false;
   }
   work.chosenRow = answer.row;
-  WinDismissDlg(dialog, TRUE);
+  return true;
 }
 
 }  // namespace
@@ -137,29 +136,15 @@ GotoAnswer ParseGotoInput(const char* text, BOOL hexMode, RowNumber rows, std::u
 MRESULT GotoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
-      const BOOL hex = WorkOf(hwnd).view.settings.hexMode ? TRUE : FALSE;
+      KeepDialogData(hwnd, mp2);
+      const BOOL hex = DialogData<GotoWork>(hwnd).view.settings.hexMode ? TRUE : FALSE;
       WinSetWindowText(hwnd, Loaded(hex ? IDS_GOTOOFFSETTITLE : IDS_GOTOLINETITLE).c_str());
       WinSetDlgItemText(hwnd, IDC_GOTOPROMPT, Loaded(hex ? IDS_GOTOOFFSETPROMPT : IDS_GOTOLINEPROMPT).c_str());
       CenterDialog(hwnd);
       return 0;
     }
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          TakeInput(hwnd);
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, FALSE);
-          return 0;
-        default:
-          return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      }
-    case WM_CLOSE:
-      WinDismissDlg(hwnd, FALSE);
-      return 0;
     default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      return EndOnOkOrCancel(hwnd, msg, mp1, mp2, TakeInput);
   }
 }
 

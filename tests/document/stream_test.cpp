@@ -13,44 +13,6 @@
 namespace store_test {
 namespace {
 
-// A pipe whose read end goes to the store; the test writes and closes the other end.
-class Pipe {
- public:
-  Pipe() {
-    int ends[2] = {-1, -1};
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    read_ = ends[0];
-    write_ = ends[1];
-  }
-  ~Pipe() {
-    CloseWriter();
-    if (read_ >= 0) close(read_);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-
-  // The read end, handed over to whoever closes it.
-  int TakeReader() { return std::exchange(read_, -1); }
-  bool Write(const std::string& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(write_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  int Writer() const { return write_; }
-  void CloseWriter() {
-    if (write_ >= 0) close(write_);
-    write_ = -1;
-  }
-
- private:
-  int read_ = -1;
-  int write_ = -1;
-};
-
 // Waits, with a deadline far beyond any real delay, until `condition` holds.
 template <typename Condition>
 bool Eventually(Condition condition) {
