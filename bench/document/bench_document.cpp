@@ -70,7 +70,7 @@ void BM_IndexChunk(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.lineCount);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["lines"] = doc.lineCount;
+  state.counters["lines"] = static_cast<double>(doc.lineCount);
 }
 BENCHMARK(BM_IndexChunk)->ArgName("longLines")->Arg(0)->Arg(1);
 

@@ -376,7 +376,7 @@ void BM_RegexSearchSpeed(benchmark::State& state) {
         return static_cast<std::size_t>(end - at);
       });
       reference = std::min(reference, Seconds(start));
-      referenceRow = hit ? row : 0;
+      referenceRow = hit ? row : RowNumber{0};
     }
     state.SetIterationTime(search);
   }
@@ -492,7 +492,7 @@ void BM_SeenSearchSpeed(benchmark::State& state) {
     for (int round = 0; round < kRounds; ++round) {
       if (pair.seenInEbcdic) open(LargeEbcdic(), true);
       if (round == 0 && !pair.seenInEbcdic) open(file, false);
-      const RowNumber seenRow = !pair.seenHits ? 0 : pair.seen.hexBytes ? hexRow : line;
+      const RowNumber seenRow = !pair.seenHits ? RowNumber{0} : pair.seen.hexBytes ? hexRow : line;
       seen = std::min(seen, TimedSearch(pair.seen, seenRow, &asExpected));
       if (pair.seenInEbcdic) {
         mapped = std::min(mapped, TimedSearch(pair.seen, seenRow, &asExpected, true));

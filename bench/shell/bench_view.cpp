@@ -174,8 +174,8 @@ void EndOnLargeFile(benchmark::State& state) {
     WinSendMsg(viewer().windows.client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_END));
     WinUpdateWindow(viewer().windows.client);
   }
-  state.counters["rows"] = viewer().extent.rowCount;
-  state.counters["topRow"] = viewer().viewport.topRow;
+  state.counters["rows"] = static_cast<double>(viewer().extent.rowCount);
+  state.counters["topRow"] = static_cast<double>(viewer().viewport.topRow);
   state.counters["loaded_at_key"] = loadedAtKey;
 }
 BENCHMARK(EndOnLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

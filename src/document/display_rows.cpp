@@ -33,7 +33,7 @@ bool LockForReader(const DocumentCore& core, std::unique_lock<std::timed_mutex>&
 int OffsetGroups(ByteOffset size) { return size < FOUR_GIB ? 2 : size <= OFFSETS_OF_THREE_GROUPS ? 3 : 4; }
 ULONG HexRowLength(ByteOffset size) { return HEX_ROW_LENGTH + 5 * static_cast<ULONG>(OffsetGroups(size) - 2); }
 
-constexpr Checkpoint NO_CHECKPOINT{NO_LIMIT, NO_LIMIT};
+constexpr Checkpoint NO_CHECKPOINT{~RowNumber(0), NO_LIMIT};
 
 // What a reader notes under the lock. `data` pins the file and the index for as long as the reader
 // reads from them; `block` is the last checkpoint at or before the text row asked for, `next` the
@@ -166,7 +166,7 @@ long Utf16UnitAt(const DocumentData& data, ByteOffset at, ByteOffset limit, bool
 BreakSearch FindUtf16BreakFrom(const DocumentData& data, ByteOffset from, ByteOffset limit, ByteOffset most,
                                bool bigEndian) {
   BreakSearch result{from, false, false, 0, false};
-  const ByteOffset stop = most >= limit - std::min(from, limit) ? limit : from + most;
+  const ByteOffset stop = most >= limit - std::min(from, limit) ? limit : ByteOffset{from + most};
   const auto found = [&](ByteOffset at, long unit) {
     result.at = at;
     result.found = true;
@@ -225,7 +225,7 @@ BreakSearch FindBreakFrom(const DocumentData& data, ByteOffset from, ByteOffset 
     result.dataEnded = true;
     return result;
   }
-  const ByteOffset stop = most >= limit - from ? limit : from + most;
+  const ByteOffset stop = most >= limit - from ? limit : ByteOffset{from + most};
   for (ByteOffset p = from; p < stop;) {
     ULONG available = 0;
     const BYTE* bytes = WindowAt(data, p, stop, &available);
@@ -276,7 +276,7 @@ ByteOffset EndBefore(const DocumentData& data, const Checkpoint& next, ByteOffse
     return next.offset - std::min<ByteOffset>(next.offset - start, pair ? 4 : 2);
   }
   BYTE bytes[2] = {0, 0};
-  const ByteOffset from = std::max(start, next.offset - std::min<ByteOffset>(next.offset, 2));
+  const ByteOffset from = std::max<ByteOffset>(start, next.offset - std::min<ByteOffset>(next.offset, 2));
   const ULONG count = static_cast<ULONG>(next.offset - from);
   if (ReadAt(data, from, bytes, count) != count || count == 0) return next.offset;
   const bool crLf = count == 2 && bytes[0] == CR && IsLineFeed(bytes[1], ends);
@@ -312,8 +312,8 @@ Located LocateRecord(const ReaderView& view, RowNumber row) {
   const ByteOffset limit = view.bytesRead;
   if (view.format.records == RecordFormat::fixed) {
     const ByteOffset length = view.format.fixedLength;
-    const ByteOffset start = std::min(row * length, limit);
-    return {start, std::min(start + length, limit), true};
+    const ByteOffset start = std::min<ByteOffset>(row * length, limit);
+    return {start, std::min<ByteOffset>(start + length, limit), true};
   }
   // Variable: from the block's checkpoint, descriptor after descriptor (each once per thread while
   // it stays in the block); a record's row shows its bytes after the descriptor.
@@ -405,7 +405,7 @@ void PutHex(char* at, ULONG value, int digits) {
 }
 
 USHORT GetHexRow(DocumentCore& core, RowNumber row, char* buffer, ULONG maxLength, ULONG* length) {
-  const ByteOffset offset = row <= LAST_HEX_ROW ? row * BYTES_PER_HEX_ROW : NO_LIMIT;
+  const ByteOffset offset = row <= LAST_HEX_ROW ? ByteOffset{row * BYTES_PER_HEX_ROW} : NO_LIMIT;
   ReaderView view;
   // Only a stream's rows are waited for: a file's are all there, or past its end for good.
   if (!WaitForLoaded(
@@ -474,9 +474,10 @@ USHORT Document::ReadLinePiece(RowNumber row, ByteOffset fromInLine, char* buffe
   // takes the bytes before it as the line's, as the pieces read before them were. Rows whose ends
   // are not single bytes (records, UTF-16) are found whole first.
   const bool records = view.format.records != RecordFormat::lineEnds || IsUtf16(view.format.ends);
-  const Located line = LocateLine(view, row, records ? NO_LIMIT : fromInLine == 0 ? ByteOffset{maxLength} + 1 : 0);
+  const Located line =
+      LocateLine(view, row, records ? NO_LIMIT : ByteOffset{fromInLine == 0 ? maxLength + 1ULL : 0ULL});
   const ByteOffset limit = line.whole || records ? line.end : view.bytesRead;
-  ByteOffset p = line.start + std::min(fromInLine, NO_LIMIT - line.start);
+  ByteOffset p = line.start + std::min<ByteOffset>(fromInLine, NO_LIMIT - line.start);
   ULONG copied = 0;
   bool ends = false;
   while (!ends && copied < maxLength) {
@@ -596,7 +597,7 @@ ByteOffset Document::QueryRowOffset(RowNumber row) const {
   ReaderView view;
   if (!ViewTextRow(core, row, view)) return 0;
   const ByteOffset start = LocateLine(view, row, 0).start;
-  return view.format.records == RecordFormat::variable ? start - DESCRIPTOR_LENGTH : start;
+  return view.format.records == RecordFormat::variable ? ByteOffset{start - DESCRIPTOR_LENGTH} : start;
 }
 
 RowNumber Document::QueryRowAt(ByteOffset offset) const {
@@ -624,7 +625,7 @@ RowNumber Document::QueryRowAt(ByteOffset offset) const {
   while (row + 1 < end) {
     const Located next = LocateLine(view, row + 1, NO_LIMIT);
     const ByteOffset nextStart =
-        view.format.records == RecordFormat::variable ? next.start - DESCRIPTOR_LENGTH : next.start;
+        view.format.records == RecordFormat::variable ? ByteOffset{next.start - DESCRIPTOR_LENGTH} : next.start;
     if (nextStart > offset) break;
     ++row;
   }

@@ -6,15 +6,52 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "pmbase.h"
 #include "pmdos.h"
 
+// A 64-bit quantity of one kind. It is made from any integer and reads as one, so arithmetic and
+// comparisons work as on the number, but it never stands for a quantity of another kind: handing a
+// ByteOffset where a RowNumber is wanted, or the other way, does not compile.
+template <typename Kind>
+class Quantity {
+ public:
+  constexpr Quantity() = default;
+  constexpr Quantity(std::uint64_t value) : value_(value) {}   // NOLINT(google-explicit-constructor)
+  constexpr operator std::uint64_t() const { return value_; }  // NOLINT(google-explicit-constructor)
+  constexpr Quantity& operator++() {
+    ++value_;
+    return *this;
+  }
+  constexpr Quantity operator++(int) { return Quantity(value_++); }
+  constexpr Quantity& operator--() {
+    --value_;
+    return *this;
+  }
+  constexpr Quantity operator--(int) { return Quantity(value_--); }
+  constexpr Quantity& operator+=(std::uint64_t by) {
+    value_ += by;
+    return *this;
+  }
+  constexpr Quantity& operator-=(std::uint64_t by) {
+    value_ -= by;
+    return *this;
+  }
+
+ private:
+  std::uint64_t value_ = 0;
+};
+
+// Its limits are the number's (a class of its own would have none: max() would be 0).
+template <typename Kind>
+struct std::numeric_limits<Quantity<Kind>> : std::numeric_limits<std::uint64_t> {};
+
 // A display row's number (a text line, or a hex row of 16 bytes) and a byte's place in the
 // document: wide enough for any file. Declared here once for the whole viewer.
-using RowNumber = std::uint64_t;
-using ByteOffset = std::uint64_t;
+using RowNumber = Quantity<struct RowKind>;
+using ByteOffset = Quantity<struct ByteKind>;
 
 // Results of the row operations (GetDisplayLine, QueryExtent, ReadLinePiece).
 inline constexpr USHORT DOCUMENT_OK = 0;

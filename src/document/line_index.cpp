@@ -151,7 +151,7 @@ void NoteLineStart(LoadState& doc, RowNumber row, ByteOffset offset, ULONG every
 
 void NoteLine(LoadState& doc, ByteOffset offset, ULONG every, ULONG endBytes) {
   ByteOffset width = offset - doc.lastLineStart;
-  width = width > endBytes ? width - endBytes : width;
+  if (width > endBytes) width -= endBytes;
   doc.widestLine = static_cast<ULONG>(std::max<ByteOffset>(doc.widestLine, std::min<ByteOffset>(width, 0xFFFFFFFFu)));
   NoteLineStart(doc, doc.lineCount, offset, every);
   ++doc.lineCount;

@@ -4,7 +4,7 @@
 
 RowNumber AllRows::RowOf(RowNumber documentRow) const {
   const RowNumber rows = QueryRows();
-  return rows == 0 ? 0 : std::min(documentRow, rows - 1);
+  return rows == 0 ? RowNumber{0} : std::min<RowNumber>(documentRow, rows - 1);
 }
 
 USHORT ListedRows::QueryExtent(RowNumber* rows, ULONG* width, ULONG* loaded) const {

@@ -20,7 +20,7 @@ class RowSet {
   // The rows of the set known so far.
   RowNumber QueryRows() const {
     RowNumber rows = 0;
-    return QueryExtent(&rows, nullptr, nullptr) == DOCUMENT_OK ? rows : 0;
+    return QueryExtent(&rows, nullptr, nullptr) == DOCUMENT_OK ? rows : RowNumber{0};
   }
   // The document's row that is row `row` of the set (row below QueryRows()); past the set's end, the
   // document's row after its last (0 for an empty set).

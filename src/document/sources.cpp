@@ -131,7 +131,7 @@ bool StreamSource::RoomLeft() const {
   if (fstatvfs(store_, &space) != 0) return true;  // nothing known: the write's own failure will tell
   const ByteOffset total = static_cast<ByteOffset>(space.f_blocks) * space.f_frsize;
   const ByteOffset free = static_cast<ByteOffset>(space.f_bavail) * space.f_frsize;
-  const ByteOffset reserve = reserve_ != 0 ? reserve_ : std::min(kMostReserve, total / 10);
+  const ByteOffset reserve = reserve_ != 0 ? reserve_ : std::min<ByteOffset>(kMostReserve, total / 10);
   return free > reserve;
 }
 

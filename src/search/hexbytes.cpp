@@ -82,7 +82,7 @@ BytesOutcome FindBytes(const Document& document, const std::string& bytes, ByteO
   ByteOffset end = from + n;  // bytes before this can belong to a hit that starts at `from` at most
   for (;;) {
     if (stopped()) return BytesOutcome::stopped;
-    const ByteOffset start = end - limit > kChunk ? end - kChunk : limit;
+    const ByteOffset start = end - limit > kChunk ? ByteOffset{end - kChunk} : limit;
     ULONG length = 0;
     if (start < end &&
         document.ReadBytes(start, buffer.data(), static_cast<ULONG>(end - start), &length) == DOCUMENT_OK) {

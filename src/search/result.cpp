@@ -17,7 +17,7 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
 
 // The hit's column as the row shows it: a UTF-16 row's columns are its units, not its bytes.
 std::uint64_t ShownColumn(const Search& search) {
-  return search.needle.utf16 ? search.result.foundColumn / 2 : search.result.foundColumn;
+  return search.needle.utf16 ? ByteOffset{search.result.foundColumn / 2} : search.result.foundColumn;
 }
 
 constexpr ULONG kCountTimer = 1;

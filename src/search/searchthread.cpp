@@ -274,7 +274,8 @@ void Pass::SearchBytes(bool started, RowNumber row) {
   ByteOffset hit = 0;
   bool wrapped = !started;  // a reverse continuation from the first row starts at the end
   BytesOutcome outcome = BytesOutcome::none;
-  if (started) outcome = FindBytes(document_, needle_.bytes, from, reverse ? 0 : size, reverse, stopped, &hit);
+  if (started)
+    outcome = FindBytes(document_, needle_.bytes, from, reverse ? ByteOffset{0} : size, reverse, stopped, &hit);
   if (outcome == BytesOutcome::none && request_.wrap && (reverse ? from + 1 < size : from > 0)) {
     wrapped = true;
     outcome = reverse ? FindBytes(document_, needle_.bytes, size - 1, started ? from + 1 : 0, true, stopped, &hit)

@@ -52,7 +52,7 @@ void ApplyRowFormat(HWND hwnd) {
   if (format == viewer.document.QueryRowFormat()) return;
   // Hex rows do not change: only text rows need the byte the view stands on.
   const BOOL text = viewer.settings.hexMode ? FALSE : TRUE;
-  const ByteOffset top = text ? viewer.document.QueryRowOffset(viewer.viewport.topRow) : 0;
+  const ByteOffset top = text ? viewer.document.QueryRowOffset(viewer.viewport.topRow) : ByteOffset{0};
   if (!viewer.document.SetRowFormat(format)) return;
   viewer.hit.shown = FALSE;
   if (text) {

@@ -22,7 +22,7 @@ LONG ClampDelta(LONG delta, LONG position, LONG maximum) {
 // `from` moved by `delta` (which may be negative), kept within 0..maximum.
 RowNumber MovedRow(RowNumber from, long long delta, RowNumber maximum) {
   if (delta < 0) return static_cast<RowNumber>(-delta) > from ? 0 : from - static_cast<RowNumber>(-delta);
-  return std::min(from + static_cast<RowNumber>(delta), maximum);
+  return std::min<RowNumber>(from + static_cast<std::uint64_t>(delta), maximum);
 }
 
 void JumpTo(HWND hwnd, Viewport& viewport, RowNumber topRow) {

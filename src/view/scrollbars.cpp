@@ -48,8 +48,10 @@ void SetScrollBar(HWND hwndScroll, std::uint64_t total, LONG unit, LONG visible,
 
 void SyncScrollBars(View& view) {
   Viewport& viewport = view.viewport;
-  RowNumber top = viewport.topRow;
-  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &top, &viewport.maxTopRow);
+  std::uint64_t top = viewport.topRow;
+  std::uint64_t maxTop = 0;
+  SetScrollBar(view.bars.vertical, view.extent.rowCount, 1, VisibleRows(view), &top, &maxTop);
+  viewport.maxTopRow = maxTop;
   // While a file loads, a place beyond the rows read so far (a file reopened where it was left)
   // stays: its paint waits for the rows. A stream's rows may never come, so it keeps no such place.
   if (view.extent.loadFinished || view.extent.stream || top >= viewport.topRow) viewport.topRow = top;
@@ -70,7 +72,7 @@ void QueryViewExtent(const RowSet& rows, Extent& extent) {
 ULONG MarginColumns(const ViewSettings& settings, const Extent& extent) {
   if (!settings.lineNumbers || settings.hexMode) return 0;
   ULONG digits = 1;
-  for (RowNumber n = extent.rowCount; n >= 10; n /= 10) ++digits;
+  for (std::uint64_t n = extent.rowCount; n >= 10; n /= 10) ++digits;
   return std::max<ULONG>(digits, 4) + 1;
 }
 

@@ -241,7 +241,7 @@ BOOL SelectedText(const View& view, std::string* text, ULONG limit) {
   if (SelectionEmpty(view.selection) || RowCount(view) == 0) return TRUE;
   TextPoint start, end;
   Ordered(view.selection, &start, &end);
-  const RowNumber last = std::min(end.row, RowCount(view) - 1);
+  const RowNumber last = std::min<RowNumber>(end.row, RowCount(view) - 1);
   ShownRow shown;
   for (RowNumber row = start.row; row <= last; ++row) {
     FetchShownRow(view, row, &shown);
@@ -278,7 +278,7 @@ void PaintSelection(HPS hps, const View& view) {
   Ordered(view.selection, &start, &end);
   const RowNumber visible = static_cast<RowNumber>(VisibleRows(view)) + 1;
   const RowNumber first = std::max(start.row, viewport.topRow);
-  const RowNumber last = std::min({end.row, viewport.topRow + visible, RowCount(view) - 1});
+  const RowNumber last = std::min<RowNumber>({end.row, viewport.topRow + visible, RowCount(view) - 1});
   if (RowCount(view) == 0 || first > last) return;
   if (settings.fontInUse) {
     RealizeFont(hps, &settings.fontAttrs);
@@ -409,7 +409,7 @@ BOOL OnSelectionKey(HWND hwnd, View& view, USHORT flags, USHORT key) {
       break;
     case VK_DOWN:
     case VK_PAGEDOWN:
-      caret.row = std::min(lastRow, caret.row + (key == VK_DOWN ? RowNumber{1} : page));
+      caret.row = std::min<RowNumber>(lastRow, caret.row + (key == VK_DOWN ? RowNumber{1} : page));
       break;
     case VK_HOME:
       caret.column = 0;

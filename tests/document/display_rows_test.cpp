@@ -231,7 +231,7 @@ TEST_F(DisplayRowsTest, WholeLinesByPiecesAndInBlocks) {
       RowNumber lines = 0;
       ASSERT_EQ(store().ReadLines(row, buffer.data(), piece, &length, &lines), DOCUMENT_OK);
       if (lines == 0) {
-        const ByteOffset next = row + 1 < rows ? expected.starts[row + 1] : text.size();
+        const ByteOffset next = row + 1 < rows ? expected.starts[row + 1] : ByteOffset{text.size()};
         EXPECT_GT(next - expected.starts[row], piece) << "a line that fits was left, row " << row;
         covered += text.substr(expected.starts[row], next - expected.starts[row]);
         ++row;

@@ -3,6 +3,7 @@
 // of how far a reader scans from a checkpoint.
 #include <random>
 #include <thread>
+#include <type_traits>
 
 #include "rowset.h"
 #include "store_fixture.h"
@@ -169,4 +170,12 @@ TEST_F(DocumentsTest, AReaderNeverScansMoreThanASpanOrTheLinesOfAStep) {
 }
 
 }  // namespace
+}  // namespace store_test
+
+namespace store_test {
+// Rows and bytes are quantities of different kinds: an integer becomes either, but neither is taken
+// for the other.
+static_assert(!std::is_convertible_v<ByteOffset, RowNumber> && !std::is_convertible_v<RowNumber, ByteOffset>);
+static_assert(std::is_convertible_v<std::uint64_t, RowNumber> && std::is_convertible_v<RowNumber, std::uint64_t>);
+static_assert(std::numeric_limits<RowNumber>::max() == ~std::uint64_t{0});
 }  // namespace store_test

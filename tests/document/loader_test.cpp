@@ -294,7 +294,8 @@ TEST_F(LoaderTest, SparseFilesAroundFourGiBShowEveryHexRow) {
     EXPECT_EQ(e.rows, (c.size + 15) / 16);
     EXPECT_EQ(e.width, c.rowLength);
     const RowNumber nearRow = nearAt / 16;
-    for (RowNumber row : {RowNumber{0}, nearRow, nearRow + 1, nearRow + 2, e.rows - 1}) {
+    for (RowNumber row :
+         {RowNumber{0}, nearRow, RowNumber{nearRow + 1}, RowNumber{nearRow + 2}, RowNumber{e.rows - 1}}) {
       if (row >= e.rows) continue;
       // The bytes of the row from the document: the head, the text near 4 GiB, or zero.
       std::string bytes(16, '\0');

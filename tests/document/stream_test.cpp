@@ -115,7 +115,7 @@ TEST_F(StreamTest, WriterPausingMidLineIsIndexedLikeAFile) {
   store().SetHexMode(TRUE);
   const RowNumber hexRows = (text.size() + 15) / 16;
   EXPECT_EQ(QueryExtentNow(store()).rows, hexRows);
-  for (RowNumber row : {RowNumber{65535}, RowNumber{65536}, hexRows - 1}) {
+  for (RowNumber row : {RowNumber{65535}, RowNumber{65536}, RowNumber{hexRows - 1}}) {
     EXPECT_EQ(FetchRow(store(), row, 79).text, HexRow(text, row)) << "hex row " << row;
   }
   EXPECT_EQ(FetchRow(store(), hexRows, 79).rc, DOCUMENT_FAILED);
