@@ -26,7 +26,7 @@ constexpr USHORT kPages[] = {37, 273, 277, 280, 284, 285, 297, 500, 871, 1047, 1
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 2) return 0;
-  const USHORT page = kPages[input[0] % (sizeof kPages / sizeof kPages[0])];
+  const CodePage& page = CodePageOf(kPages[input[0] % (sizeof kPages / sizeof kPages[0])]);
   const char* bytes = reinterpret_cast<const char*>(input + 1);
   const size_t rest = size - 1;
   const size_t expressionLength = strnlen(bytes, rest);
@@ -40,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (mapped == nullptr) return 0;
   Regex* own = CompileForOwnBytes(expression.c_str(), page);
   if (own != nullptr) {
-    CPCHARINFO info[256];
-    std::array<unsigned char, 256> map{};
-    Require(WinQueryCpChars(NULLHANDLE, page, info) && MakeRowMap(info, map), "no row map", expression);
+    Require(page.NeedsMap(), "no row map", expression);
+    const std::array<unsigned char, 256>& map = page.RowMap();
     std::string mappedRow = row;
     for (char& c : mappedRow) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
     const bool mappedHit = RegexExecuteSpan(mapped, mappedRow.data(), mappedRow.size()) != 0;

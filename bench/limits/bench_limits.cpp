@@ -410,16 +410,17 @@ double TimedSearch(const SearchWay& way, RowNumber expectedRow, bool* asExpected
   search.request.wrap = FALSE;
   Bench().document.SetHexMode(way.hexBytes);
   RegexFree(search.request.compiledRegex);
+  const CodePage& page = CodePageOf(way.codePage);
   bool unseen = false;
-  search.request.compiledRegex =
-      !way.regex   ? nullptr
-      : mappedRows ? CompileForMappedRows(way.text, way.codePage, &unseen)
-                   : CompileForCodePage(way.text, way.codePage, way.hexBytes, way.matchBytes, &unseen);
-  search.request.compiledFor = RegexFlavour(way.codePage, way.hexBytes, way.matchBytes);
+  search.request.compiledRegex = !way.regex ? nullptr
+                                 : mappedRows
+                                     ? CompileForMappedRows(way.text, page, &unseen)
+                                     : CompileForCodePage(way.text, page, way.hexBytes, way.matchBytes, &unseen);
+  search.request.compiledFor = RegexFlavour(page, way.hexBytes, way.matchBytes);
   search.result.continueSearch = FALSE;
   search.result.foundRow = 0;
   const auto start = std::chrono::steady_clock::now();
-  search.PreparePass(0, way.codePage);
+  search.PreparePass(0, page);
   search.SearchThread(kNoWindow);
   const double seconds = Seconds(start);
   Bench().document.SetHexMode(FALSE);

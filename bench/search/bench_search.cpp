@@ -124,10 +124,10 @@ void BM_SearchUtf16Document(benchmark::State& state, const char* text, BOOL case
   Request(text, caseSensitive, FALSE);
   search.request.useRegex = regex;
   search.request.compiledRegex = regex ? RegexCompileUtf8(text) : nullptr;
-  search.request.compiledFor = RegexFlavour(CP_UTF16LE, FALSE, FALSE);
+  search.request.compiledFor = RegexFlavour(CodePageOf(CP_UTF16LE), FALSE, FALSE);
   for (auto _ : state) {
     search.result.foundRow = 0;
-    search.PreparePass(0, CP_UTF16LE);
+    search.PreparePass(0, CodePageOf(CP_UTF16LE));
     search.SearchThread(kNoWindow);
   }
   Report(state, utf16.size());

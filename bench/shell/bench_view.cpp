@@ -83,7 +83,7 @@ void FullRepaintWithHits(benchmark::State& state) {
   std::snprintf(search.request.searchText, sizeof search.request.searchText, "benchmark");
   search.request.caseSensitive = FALSE;
   search.request.useRegex = FALSE;
-  search.PreparePass(0, viewer().settings.codePage);
+  search.PreparePass(0, CodePageOf(viewer().settings.codePage));
   viewer().viewport.topRow = 0;
   search.result.foundRow = 10;
   search.result.foundColumn = 28;

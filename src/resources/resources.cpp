@@ -167,12 +167,10 @@ BOOL IsCodePageCommand(USHORT id) {
     if (cp == id) return TRUE;
   for (USHORT cp : kEbcdicCodePages)
     if (cp == id) return TRUE;
-  return IsUtf16CodePage(id);
+  for (USHORT cp : kUtf16CodePages)
+    if (cp == id) return TRUE;
+  return FALSE;
 }
-
-BOOL IsUtf16CodePage(USHORT cp) { return cp == CP_UTF16LE || cp == CP_UTF16BE ? TRUE : FALSE; }
-
-BOOL IsEbcdicCodePage(USHORT cp) { return std::ranges::find(kEbcdicCodePages, cp) != std::end(kEbcdicCodePages); }
 
 static_assert(std::ranges::all_of(kAsciiCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }) &&
               std::ranges::all_of(kEbcdicCodePages, [](USHORT cp) { return cp <= IDM_CODEPAGE_LAST; }));

@@ -90,9 +90,6 @@ inline constexpr USHORT CP_UTF16BE = 1200;
 // Code pages are numbered below the first command of the menus.
 inline constexpr USHORT IDM_CODEPAGE_LAST = IDM_FILE - 1;
 BOOL IsCodePageCommand(USHORT id);
-// The EBCDIC code pages of the menus, whose lines end in NL and LF of their own.
-BOOL IsEbcdicCodePage(USHORT cp);
-BOOL IsUtf16CodePage(USHORT cp);
 
 // Registers the menus, accelerators, strings and icon with the platform; idempotent.
 void RegisterResourceTables();

@@ -152,7 +152,7 @@ void Search::StartHitCount(RowNumber foundRow) {
   if (!bytes && !text) return;
   if (regex) {
     bool unseen = false;
-    countRegex_ = CompileRequest(needle.codePage, FALSE, &unseen);
+    countRegex_ = CompileRequest(*needle.codePage, FALSE, &unseen);
     // The copy must read the rows as the needle's expression does (mapped or not).
     if (countRegex_ == nullptr || RegexReadsOwnBytes(countRegex_) != RegexReadsOwnBytes(needle.regex)) {
       RegexFree(countRegex_);

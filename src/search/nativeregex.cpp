@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr USHORT kUtf8 = 1208;
-
 struct RegexDeleter {
   void operator()(Regex* regex) const { RegexFree(regex); }
 };
@@ -37,14 +35,13 @@ bool IsAscii(const char* from, const char* to) {
 
 class Translator {
  public:
-  Translator(USHORT codePage, const std::array<unsigned char, 256>& map, const RegexCharset& charset)
-      : codePage_(codePage), map_(map), charset_(charset) {
-    for (int b = 0; b < 256; ++b) byteAt_[map[b]] = static_cast<unsigned char>(b);
+  explicit Translator(const CodePage& page) : page_(page), map_(page.RowMap()), charset_(page.Charset()) {
+    for (int b = 0; b < 256; ++b) byteAt_[map_[b]] = static_cast<unsigned char>(b);
     // The library reads a group's name by the page's tables: the ASCII letters whose bytes are word
     // characters there spell the names.
     for (int c = 0; c < 0x80; ++c) {
-      const unsigned char place = map[c];
-      const bool word = (charset.classes[place] & (REGEX_CHAR_LETTER | REGEX_CHAR_DIGIT)) != 0 || place == '_';
+      const unsigned char place = map_[c];
+      const bool word = (charset_.classes[place] & (REGEX_CHAR_LETTER | REGEX_CHAR_DIGIT)) != 0 || place == '_';
       if (std::isalpha(c) && word) nameLetters_ += static_cast<char>(c);
     }
   }
@@ -112,7 +109,8 @@ class Translator {
     const std::string one(s_, length);
     s_ += length;
     char byte[4] = {};
-    if (!WinCpTranslateString(NULLHANDLE, kUtf8, one.c_str(), codePage_, sizeof byte, byte) || std::strlen(byte) != 1)
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8CodePage, one.c_str(), page_.Number(), sizeof byte, byte) ||
+        std::strlen(byte) != 1)
       return false;
     Byte(static_cast<unsigned char>(byte[0]));
     return true;
@@ -311,7 +309,7 @@ class Translator {
     for (const char* close = std::strchr(s_ + 1, ']'); close != nullptr; close = std::strchr(close + 1, ']')) {
       const std::string typed(s_, close + 1);
       std::string mapped;
-      if (!TranslateExpression(typed.c_str(), codePage_, map_, &mapped)) return false;
+      if (!TranslateExpression(typed.c_str(), page_, &mapped)) return false;
       if (RegexPtr(RegexCompileOver(mapped.c_str(), &charset_, nullptr, REGEX_QUIET)) != nullptr)
         return Set(mapped, typed.size());
     }
@@ -420,7 +418,7 @@ class Translator {
     }
   }
 
-  const USHORT codePage_;
+  const CodePage& page_;
   const std::array<unsigned char, 256>& map_;
   const RegexCharset& charset_;
   unsigned char byteAt_[256] = {};
@@ -431,25 +429,14 @@ class Translator {
   std::map<std::string, std::string> names_;  // as typed, as written
 };
 
-bool Prepare(USHORT codePage, std::array<unsigned char, 256>& map, RegexCharset* charset) {
-  CPCHARINFO info[256];
-  if (codePage == 0 || !WinQueryCpChars(NULLHANDLE, codePage, info) || !MakeRowMap(info, map)) return false;
-  *charset = CharsetFor(info, map);
-  return true;
-}
-
 }  // namespace
 
-bool NativeExpression(const char* text, USHORT codePage, std::string* out) {
-  std::array<unsigned char, 256> map{};
-  RegexCharset charset{};
-  return Prepare(codePage, map, &charset) && Translator(codePage, map, charset).Run(text, out);
+bool NativeExpression(const char* text, const CodePage& page, std::string* out) {
+  return page.NeedsMap() && Translator(page).Run(text, out);
 }
 
-Regex* CompileForOwnBytes(const char* text, USHORT codePage) {
-  std::array<unsigned char, 256> map{};
-  RegexCharset charset{};
+Regex* CompileForOwnBytes(const char* text, const CodePage& page) {
   std::string expression;
-  if (!Prepare(codePage, map, &charset) || !Translator(codePage, map, charset).Run(text, &expression)) return nullptr;
-  return RegexCompileOver(expression.c_str(), &charset, map.data(), REGEX_NEWLINE_NUL | REGEX_QUIET);
+  if (!page.NeedsMap() || !Translator(page).Run(text, &expression)) return nullptr;
+  return RegexCompileOver(expression.c_str(), &page.Charset(), page.RowMap().data(), REGEX_NEWLINE_NUL | REGEX_QUIET);
 }

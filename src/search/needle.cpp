@@ -5,15 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/resources.h"
 #include "search/nativeregex.h"
 #include "search/search.h"
 
 namespace {
-
-constexpr USHORT kUtf8 = 1208;
-
-USHORT Normal(USHORT codePage) { return codePage == 0 ? kUtf8 : codePage; }
 
 // The UTF-8 of `ch` at `out`; past it.
 char* PutUtf8(char* out, ULONG ch) {
@@ -76,40 +71,11 @@ void FindFirsts(Text& t, const std::array<unsigned char, 256>& fold, unsigned ch
 
 }  // namespace
 
-// The table that puts a row's bytes where the expression expects them: ASCII characters at their
-// ASCII places, the others at the Latin-1 place of their character where that is free, the rest in
-// the places left. A code page that is ASCII below 128 needs none.
-bool MakeRowMap(const CPCHARINFO* info, std::array<unsigned char, 256>& map) {
-  bool ascii = true;
-  for (int b = 0; b < 0x80; ++b) ascii = ascii && info[b].ulChar == static_cast<ULONG>(b);
-  for (int b = 0; b < 256; ++b) map[b] = static_cast<unsigned char>(b);
-  if (ascii) return false;
-  bool taken[256] = {};
-  bool placed[256] = {};
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int b = 0; b < 256; ++b) {
-      const ULONG ch = info[b].ulChar;
-      const bool fits = pass == 0 ? ch < 0x80 : ch < 0x100;
-      if (placed[b] || !fits || taken[ch]) continue;
-      map[b] = static_cast<unsigned char>(ch);
-      taken[ch] = placed[b] = true;
-    }
-  }
-  int free = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (placed[b]) continue;
-    while (taken[free]) ++free;
-    map[b] = static_cast<unsigned char>(free);
-    taken[free] = true;
-  }
-  return true;
-}
-
 // An expression for rows shown in a single-byte code page (after the row map): ASCII stays as
 // typed, since it is the syntax; every other character becomes the escape of its byte, also inside
 // \Q...\E. FALSE when a character has no byte there.
-bool TranslateExpression(const char* text, USHORT codePage, const std::array<unsigned char, 256>& map,
-                         std::string* out) {
+bool TranslateExpression(const char* text, const CodePage& page, std::string* out) {
+  const std::array<unsigned char, 256>& map = page.RowMap();
   bool quoted = false;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   while (*s != 0) {
@@ -134,7 +100,7 @@ bool TranslateExpression(const char* text, USHORT codePage, const std::array<uns
     const std::string character(reinterpret_cast<const char*>(s), static_cast<size_t>(len));
     s += len;
     char byte[4] = {};
-    if (!WinCpTranslateString(NULLHANDLE, kUtf8, character.c_str(), codePage, sizeof byte, byte) ||
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8CodePage, character.c_str(), page.Number(), sizeof byte, byte) ||
         std::strlen(byte) != 1)
       return false;
     // A backslash before a non-ASCII character quotes it; the escape does that already.
@@ -146,26 +112,6 @@ bool TranslateExpression(const char* text, USHORT codePage, const std::array<uns
     *out += escape;
   }
   return true;
-}
-
-// The characters of a single-byte code page, for the expression, at their places after the row map.
-RegexCharset CharsetFor(const CPCHARINFO* info, const std::array<unsigned char, 256>& map) {
-  RegexCharset charset{};
-  for (int b = 0; b < 256; ++b) {
-    const USHORT fs = info[b].fsClass;
-    unsigned char classes = 0;
-    if (fs & CPC_LETTER) classes |= REGEX_CHAR_LETTER;
-    if (fs & CPC_UPPER) classes |= REGEX_CHAR_UPPER;
-    if (fs & CPC_LOWER) classes |= REGEX_CHAR_LOWER;
-    if (fs & CPC_DIGIT) classes |= REGEX_CHAR_DIGIT;
-    if (fs & CPC_SPACE) classes |= REGEX_CHAR_SPACE;
-    if (fs & CPC_PUNCT) classes |= REGEX_CHAR_PUNCT;
-    if (fs & CPC_CONTROL) classes |= REGEX_CHAR_CONTROL;
-    const unsigned char other = (fs & CPC_UPPER) ? info[b].chLower : info[b].chUpper;
-    charset.classes[map[b]] = classes;
-    charset.otherCase[map[b]] = map[other];
-  }
-  return charset;
 }
 
 namespace {
@@ -184,7 +130,8 @@ CharacterText MakeCharacters(const std::string& text, size_t* longest) {
     const auto* s = reinterpret_cast<const unsigned char*>(one.data());
     ULONG ch = len == 1 ? s[0] : s[0] & (0x7F >> len);
     for (size_t k = 1; k < len; ++k) ch = (ch << 6) | (s[k] & 0x3F);
-    for (const ULONG other : {WinUpperChar(NULLHANDLE, kUtf8, 0, ch), WinLowerChar(NULLHANDLE, kUtf8, 0, ch)}) {
+    for (const ULONG other :
+         {WinUpperChar(NULLHANDLE, kUtf8CodePage, 0, ch), WinLowerChar(NULLHANDLE, kUtf8CodePage, 0, ch)}) {
       std::string spelled;
       AppendUtf8(spelled, other);
       bool known = false;
@@ -228,64 +175,54 @@ bool HasNonAscii(const char* text) {
 
 }  // namespace
 
-ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes) {
+ULONG RegexFlavour(const CodePage& page, BOOL hexMode, BOOL matchBytes) {
   if (hexMode || matchBytes) return 1;  // bytes as they are, whatever the code page
-  return static_cast<ULONG>(Normal(codePage)) << 1;
+  return static_cast<ULONG>(page.Number()) << 1;
 }
 
-BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL, BOOL matchBytes) {
-  codePage = Normal(codePage);
-  if (matchBytes || codePage == kUtf8 || IsUtf16CodePage(codePage)) return TRUE;
+BOOL ShownInCodePage(const char* text, const CodePage& page, BOOL, BOOL matchBytes) {
+  if (matchBytes || page.IsUtf8() || page.IsUtf16()) return TRUE;
   char bytes[SEARCH_TEXT_SIZE] = {};
-  return WinCpTranslateString(NULLHANDLE, kUtf8, text, codePage, sizeof bytes, bytes);
+  return WinCpTranslateString(NULLHANDLE, kUtf8CodePage, text, page.Number(), sizeof bytes, bytes);
 }
 
-Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen) {
+Regex* CompileForCodePage(const char* text, const CodePage& page, BOOL hexMode, BOOL matchBytes, bool* unseen) {
   *unseen = false;
-  codePage = Normal(codePage);
   if (hexMode || matchBytes) return RegexCompile(text);
-  if (codePage == kUtf8 || IsUtf16CodePage(codePage)) return RegexCompileUtf8(text);
-  Regex* mapped = CompileForMappedRows(text, codePage, unseen);
+  if (page.IsUtf8() || page.IsUtf16()) return RegexCompileUtf8(text);
+  Regex* mapped = CompileForMappedRows(text, page, unseen);
   // Where rows would be mapped, the same expression over the page's own bytes spares that, if the
   // translator is sure of it; the mapped one has said whether the expression is valid.
-  if (mapped == nullptr || RegexReadsOwnBytes(mapped)) return mapped;
-  CPCHARINFO info[256];
-  std::array<unsigned char, 256> map{};
-  if (!WinQueryCpChars(NULLHANDLE, codePage, info) || !MakeRowMap(info, map)) return mapped;
-  Regex* own = CompileForOwnBytes(text, codePage);
+  if (mapped == nullptr || RegexReadsOwnBytes(mapped) || !page.NeedsMap()) return mapped;
+  Regex* own = CompileForOwnBytes(text, page);
   if (own == nullptr) return mapped;
   RegexFree(mapped);
   return own;
 }
 
-Regex* CompileForMappedRows(const char* text, USHORT codePage, bool* unseen) {
+Regex* CompileForMappedRows(const char* text, const CodePage& page, bool* unseen) {
   *unseen = false;
-  CPCHARINFO info[256];
-  if (!WinQueryCpChars(NULLHANDLE, Normal(codePage), info)) return RegexCompile(text);
-  std::array<unsigned char, 256> map{};
-  MakeRowMap(info, map);
+  if (!page.SingleByte()) return RegexCompile(text);
   std::string expression;
-  if (!TranslateExpression(text, Normal(codePage), map, &expression)) {
+  if (!TranslateExpression(text, page, &expression)) {
     *unseen = true;
     return nullptr;
   }
-  const RegexCharset charset = CharsetFor(info, map);
-  return RegexCompileCharset(expression.c_str(), &charset);
+  return RegexCompileCharset(expression.c_str(), &page.Charset());
 }
 
-NeedleProblem Search::PrepareNeedle(USHORT codePage, BOOL hexMode) {
-  codePage = Normal(codePage);
+NeedleProblem Search::PrepareNeedle(const CodePage& shown, BOOL hexMode) {
   Needle n;
-  n.codePage = codePage;
+  n.codePage = &shown;
+  const CodePage* page = &shown;
   SearchRequest& r = request;
   // UTF-16 rows are matched after they are turned into UTF-8: the needle is UTF-8's.
-  if (IsUtf16CodePage(codePage) && !hexMode && !r.matchBytes) {
+  if (shown.IsUtf16() && !hexMode && !r.matchBytes) {
     n.utf16 = true;
-    n.bigEndian = codePage == CP_UTF16BE;
-    codePage = kUtf8;
+    n.bigEndian = shown.Family() == CodePageFamily::utf16be;
+    page = &CodePageOf(kUtf8CodePage);
   }
-  CPCHARINFO info[256];
-  const bool singleByte = WinQueryCpChars(NULLHANDLE, codePage, info) != FALSE;
+  const bool singleByte = page->SingleByte();
   if (hexMode && r.hexBytes) {
     n.kind = NeedleKind::Bytes;
     if (!ParseHexBytes(r.searchText, &n.bytes)) return NeedleProblem::BadHex;
@@ -294,26 +231,27 @@ NeedleProblem Search::PrepareNeedle(USHORT codePage, BOOL hexMode) {
     return NeedleProblem::None;
   }
   if (r.useRegex) {
-    const ULONG flavour = RegexFlavour(codePage, hexMode, r.matchBytes);
+    const ULONG flavour = RegexFlavour(*page, hexMode, r.matchBytes);
     if (r.compiledRegex != nullptr && r.compiledFor != 0 && r.compiledFor != flavour) {
       RegexFree(r.compiledRegex);
       bool unseen = false;
-      r.compiledRegex = CompileRequest(codePage, hexMode, &unseen);
+      r.compiledRegex = CompileRequest(*page, hexMode, &unseen);
       r.compiledFor = flavour;
       if (r.compiledRegex == nullptr) return unseen ? NeedleProblem::Unseen : NeedleProblem::BadRegex;
     }
     n.kind = NeedleKind::Regex;
     n.regex = r.compiledRegex;
-    n.mapRows = !hexMode && !r.matchBytes && singleByte && MakeRowMap(info, n.rowMap) && !RegexReadsOwnBytes(n.regex);
+    n.mapRows = !hexMode && !r.matchBytes && page->NeedsMap() && !RegexReadsOwnBytes(n.regex);
+    if (n.mapRows) n.rowMap = page->RowMap();
     needle = std::move(n);
     return NeedleProblem::None;
   }
   // Plain text: the bytes the code page shows it with.
-  if (r.matchBytes || codePage == kUtf8 || !singleByte) {
+  if (r.matchBytes || !singleByte) {
     n.bytes = r.searchText;
   } else {
     char bytes[SEARCH_TEXT_SIZE] = {};
-    if (!WinCpTranslateString(NULLHANDLE, kUtf8, r.searchText, codePage, sizeof bytes, bytes))
+    if (!WinCpTranslateString(NULLHANDLE, kUtf8CodePage, r.searchText, page->Number(), sizeof bytes, bytes))
       return NeedleProblem::Unseen;
     n.bytes = bytes;
   }
@@ -327,7 +265,7 @@ NeedleProblem Search::PrepareNeedle(USHORT codePage, BOOL hexMode) {
     n.characters = MakeCharacters(n.bytes, &n.longest);
   } else {
     n.kind = NeedleKind::Folded;
-    for (int b = 0; b < 256; ++b) n.folded.fold[b] = info[b].chLower;
+    for (int b = 0; b < 256; ++b) n.folded.fold[b] = page->Chars()[b].chLower;
     for (const char c : n.bytes) n.folded.text += static_cast<char>(n.folded.fold[static_cast<unsigned char>(c)]);
     if (!n.bytes.empty()) FindFirsts(n.folded, n.folded.fold, static_cast<unsigned char>(n.bytes[0]));
   }

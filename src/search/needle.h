@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "document.h"
 
 // A text whose letters match without regard to case: its bytes already folded, the table that
@@ -49,43 +50,38 @@ struct Needle {
   // expression sees them, so that the expression's ASCII syntax and letters mean what is shown;
   // not when the expression was compiled over the page's own bytes (RegexReadsOwnBytes).
   bool mapRows = false;
-  std::array<unsigned char, 256> rowMap{};
+  std::array<unsigned char, 256> rowMap{};  // a copy of the code page's RowMap
   // Rows in UTF-16 are matched as UTF-8 (the needle is made as for code page 1208): each row is
   // turned into UTF-8 first and its hits placed back on the row's units.
   bool utf16 = false;
   bool bigEndian = false;
-  USHORT codePage = 0;  // the code page the needle was made for
+  const CodePage* codePage = nullptr;  // the one the needle was made for
 };
 
 // Why what a pass looks for could not be made from the request: a character the code page lacks,
 // an expression that does not compile, hex bytes that are no pairs of digits.
 enum class NeedleProblem { None, Unseen, BadRegex, BadHex };
 
-// Compiles `text` as the request's expression for rows shown in `codePage`, unless the request asks
-// for bytes; nullptr when it is invalid (reported) or holds characters the code page lacks. In a
-// code page that is not ASCII below 128 it is compiled over the page's own bytes where the
-// translator is sure of it (RegexReadsOwnBytes), for mapped rows otherwise.
-Regex* CompileForCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes, bool* unseen);
+// Compiles `text` as the request's expression for rows shown in `page`, unless the request asks for
+// bytes; nullptr when it is invalid (reported) or holds characters the code page lacks. In a code
+// page that is not ASCII below 128 it is compiled over the page's own bytes where the translator is
+// sure of it (RegexReadsOwnBytes), for mapped rows otherwise.
+Regex* CompileForCodePage(const char* text, const CodePage& page, BOOL hexMode, BOOL matchBytes, bool* unseen);
 
 // CompileForCodePage as it is for rows put through the code page's row map, never over the page's
 // own bytes.
-Regex* CompileForMappedRows(const char* text, USHORT codePage, bool* unseen);
+Regex* CompileForMappedRows(const char* text, const CodePage& page, bool* unseen);
 
-// What the expressions of a single-byte code page are built with: the table that puts each byte at
-// its character's ASCII or Latin-1 place (false when the page is ASCII below 128 and needs none),
-// the expression written for rows so mapped (false when a character has no byte in the page), and
-// the characters at their mapped places.
-bool MakeRowMap(const CPCHARINFO* info, std::array<unsigned char, 256>& map);
-bool TranslateExpression(const char* text, USHORT codePage, const std::array<unsigned char, 256>& map,
-                         std::string* out);
-RegexCharset CharsetFor(const CPCHARINFO* info, const std::array<unsigned char, 256>& map);
+// The expression written for rows of a single-byte page put through its RowMap; false when a
+// character has no byte in the page.
+bool TranslateExpression(const char* text, const CodePage& page, std::string* out);
 
 // The key under which an expression is compiled for rows of a code page, hex or not, bytes or not.
-ULONG RegexFlavour(USHORT codePage, BOOL hexMode, BOOL matchBytes);
-// TRUE when every character of the plain `text` has a byte in `codePage` (always so for bytes).
-BOOL ShownInCodePage(const char* text, USHORT codePage, BOOL hexMode, BOOL matchBytes);
+ULONG RegexFlavour(const CodePage& page, BOOL hexMode, BOOL matchBytes);
+// TRUE when every character of the plain `text` has a byte in `page` (always so for bytes).
+BOOL ShownInCodePage(const char* text, const CodePage& page, BOOL hexMode, BOOL matchBytes);
 // Says, over `owner`, that the text holds a character the code page lacks.
-void ReportUnseen(HWND owner, USHORT codePage);
+void ReportUnseen(HWND owner, const CodePage& page);
 // Says, over `owner`, that hex bytes are pairs of hexadecimal digits.
 void ReportBadHex(HWND owner);
 

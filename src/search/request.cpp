@@ -24,11 +24,11 @@ void ShowRegexError(void* context, const char* message) {
 
 }  // namespace
 
-Regex* Search::CompileRequest(USHORT codePage, BOOL hexMode, bool* unseen) {
+Regex* Search::CompileRequest(const CodePage& page, BOOL hexMode, bool* unseen) {
   // The report is the library's, one for the process: it is ours only while we compile, so that it
   // never points at a search that is gone.
   RegexSetErrorReport(ShowRegexError, this);
-  Regex* regex = CompileForCodePage(request.searchText, codePage, hexMode, request.matchBytes, unseen);
+  Regex* regex = CompileForCodePage(request.searchText, page, hexMode, request.matchBytes, unseen);
   RegexSetErrorReport(nullptr, nullptr);
   return regex;
 }
@@ -92,12 +92,12 @@ bool TakeRequest(HWND hwnd) {
   } else if (request.useRegex) {
     RegexFree(request.compiledRegex);
     // An invalid expression has been reported by the compiler; the user corrects it here.
-    request.compiledRegex = search.CompileRequest(request.codePage, hexMode, &unseen);
-    request.compiledFor = RegexFlavour(request.codePage, hexMode, request.matchBytes);
+    request.compiledRegex = search.CompileRequest(*request.codePage, hexMode, &unseen);
+    request.compiledFor = RegexFlavour(*request.codePage, hexMode, request.matchBytes);
   } else {
-    unseen = !ShownInCodePage(request.searchText, request.codePage, hexMode, request.matchBytes);
+    unseen = !ShownInCodePage(request.searchText, *request.codePage, hexMode, request.matchBytes);
   }
-  if (unseen) ReportUnseen(hwnd, request.codePage);
+  if (unseen) ReportUnseen(hwnd, *request.codePage);
   if (unseen || (request.useRegex && !(request.hexBytes && hexMode) && request.compiledRegex == nullptr)) return false;
   search.RememberText(request.searchText);
   return true;
@@ -105,12 +105,12 @@ bool TakeRequest(HWND hwnd) {
 
 }  // namespace
 
-void ReportUnseen(HWND owner, USHORT codePage) {
+void ReportUnseen(HWND owner, const CodePage& page) {
   char message[160];
   std::snprintf(message, sizeof message,
                 "The text holds a character that code page %u does not have. Check \"Match bytes\" to "
                 "look for the typed bytes themselves.",
-                codePage == 0 ? 1208u : static_cast<unsigned>(codePage));
+                static_cast<unsigned>(page.Number()));
   WinMessageBox(HWND_DESKTOP, owner, message, "Text Search", 0, MB_OK | MB_ERROR);
 }
 

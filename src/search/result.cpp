@@ -203,7 +203,7 @@ void ShowHit(HWND hwnd, View& view, const Search& search) {
 void SearchCommand(HWND hwnd, View& view, Search& search) {
   if (search.inProgress_) return;
   search.inProgress_ = true;
-  search.request.codePage = view.settings.codePage;
+  search.request.codePage = &CodePageOf(view.settings.codePage);
   if (WinDlgBox(HWND_DESKTOP, hwnd, SrchDlgProc, NULLHANDLE, IDD_SEARCH, &search) == TRUE)
     RunPasses(hwnd, view, search, FALSE);
   search.inProgress_ = false;

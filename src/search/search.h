@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "document.h"
 #include "rowset.h"
 #include "search/needle.h"
@@ -67,8 +68,9 @@ struct SearchRequest {
   BOOL hexBytes = FALSE;           // in hex mode: the text is bytes in hex digits, looked for across rows
   Regex* compiledRegex = nullptr;  // owned by the Search; replaced only by the next compile
   ULONG compiledFor = 0;           // which rows it was compiled for (code page, hex, bytes)
-  USHORT codePage = 0;             // the view's when the dialog was opened
   HWND searchDialog = NULLHANDLE;  // owner of the regular-expression error box
+  // The view's when the dialog was opened.
+  const CodePage* codePage = &CodePageOf(kUtf8CodePage);
 };
 
 // The last hit and the flags that steer the next search. foundRow and foundColumn are written by the
@@ -116,10 +118,10 @@ class Search {
   Needle needle;
 
   // Takes the row a search that is no continuation starts at (`topRow`, a row of Rows()), clears any
-  // stop request, and makes what the pass looks for from the request for rows shown in `codePage`
-  // (0: UTF-8); run before each pass starts its thread, which must not start after a problem other
-  // than BadRegex (which finds nothing).
-  NeedleProblem PreparePass(RowNumber topRow, USHORT codePage = 0);
+  // stop request, and makes what the pass looks for from the request for rows shown in `page`; run
+  // before each pass starts its thread, which must not start after a problem other than BadRegex
+  // (which finds nothing).
+  NeedleProblem PreparePass(RowNumber topRow, const CodePage& page = CodePageOf(kUtf8CodePage));
   // The pass's thread: searches row after row, every byte of each, as the request says and posts
   // UM_SEARCHDONE to `hwndDialog` (mp1 1 and mp2 row low / column high, each clamped to 65,535, on a
   // hit; 0 when nothing is found); posts nothing once cancelled. The full row and column are in
@@ -131,12 +133,12 @@ class Search {
   // Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first.
   BOOL JoinThread();
 
-  // Makes `needle` from the request for rows shown in `codePage` (0 counts as 1208) and, in hex mode,
-  // hex rows. Compiles the request's expression again when it was compiled for other rows.
-  NeedleProblem PrepareNeedle(USHORT codePage, BOOL hexMode);
+  // Makes `needle` from the request for rows shown in `page` and, in hex mode, hex rows. Compiles
+  // the request's expression again when it was compiled for other rows.
+  NeedleProblem PrepareNeedle(const CodePage& page, BOOL hexMode);
   // The request's text compiled as CompileForCodePage does, with the compiler's complaints shown
   // over the search dialog.
-  Regex* CompileRequest(USHORT codePage, BOOL hexMode, bool* unseen);
+  Regex* CompileRequest(const CodePage& page, BOOL hexMode, bool* unseen);
 
   // "Hit k of n": the rows with a hit counted in the background (plain text in text lines, hex
   // bytes). StartHitCount begins a count for the hit in document row `foundRow` (stopping one that

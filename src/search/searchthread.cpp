@@ -387,11 +387,11 @@ void EndProgress(HWND hwnd, Search& search, ULONG result, BOOL cancelled) {
 
 }  // namespace
 
-NeedleProblem Search::PreparePass(RowNumber topRow, USHORT codePage) {
+NeedleProblem Search::PreparePass(RowNumber topRow, const CodePage& page) {
   startRow_ = rows_.DocumentRow(topRow);
   stopRequested_ = FALSE;
   reported_ = FALSE;
-  return PrepareNeedle(codePage, Source().QueryHexMode());
+  return PrepareNeedle(page, Source().QueryHexMode());
 }
 
 void Search::SearchThread(HWND hwndDialog) {
@@ -449,9 +449,10 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 PassOutcome RunSearchPass(HWND hwnd, View& view, Search& search) {
   view.hit.shown = FALSE;
   search.StopHitCount();  // it reads the needle this pass replaces
-  switch (search.PreparePass(view.viewport.topRow, view.settings.codePage)) {
+  const CodePage& page = CodePageOf(view.settings.codePage);
+  switch (search.PreparePass(view.viewport.topRow, page)) {
     case NeedleProblem::Unseen:
-      ReportUnseen(hwnd, view.settings.codePage);
+      ReportUnseen(hwnd, page);
       return PassOutcome::Cancelled;
     case NeedleProblem::BadHex:
       ReportBadHex(hwnd);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "codepage/codepage.h"
 #include "document.h"
 #include "history.h"
 #include "open/choosefile.h"
@@ -30,7 +31,8 @@ BOOL ApplyStoredSettings(Viewer& viewer) {
   viewer.settings.foreColor = record->foreColor;
   viewer.settings.backColor = record->backColor;
   viewer.settings.hexMode = record->hexMode;
-  viewer.settings.codePage = static_cast<USHORT>(record->codePage);
+  // A stored 0 (no page chosen) is UTF-8 from here on.
+  viewer.settings.codePage = CodePageOf(static_cast<USHORT>(record->codePage)).Number();
   viewer.settings.tabWidth = static_cast<USHORT>(record->tabWidth);
   if (record->fixedLength != 0) {
     viewer.settings.records = static_cast<USHORT>(std::min<ULONG>(record->records, RECORDS_VARIABLE));

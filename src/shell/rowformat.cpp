@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codepage/codepage.h"
 #include "resources/resources.h"
 #include "shell/client.h"
 #include "shell/viewer.h"
@@ -12,10 +13,7 @@ RowFormat RowFormatOf(const ViewSettings& settings) {
   format.records = settings.records == RECORDS_FIXED      ? RecordFormat::fixed
                    : settings.records == RECORDS_VARIABLE ? RecordFormat::variable
                                                           : RecordFormat::lineEnds;
-  format.ends = IsEbcdicCodePage(settings.codePage) ? LineEnds::ebcdic
-                : settings.codePage == CP_UTF16LE   ? LineEnds::utf16le
-                : settings.codePage == CP_UTF16BE   ? LineEnds::utf16be
-                                                    : LineEnds::pc;
+  format.ends = CodePageOf(settings.codePage).Ends();
   format.fixedLength = settings.fixedLength;
   return format;
 }
@@ -74,12 +72,12 @@ void ApplyRowFormat(HWND hwnd) {
 }
 
 void AppendRowFormatToTitle(const Viewer& viewer, char* title, size_t size) {
-  const USHORT cp = viewer.settings.codePage;
-  if (IsUtf16CodePage(cp)) {
+  const CodePage& page = CodePageOf(viewer.settings.codePage);
+  if (page.IsUtf16()) {
     const size_t used = std::strlen(title);
     std::snprintf(title + used, size - used,
-                  viewer.shown.byteOrderMarkPage == cp ? titleUtf16BomFormat : titleUtf16Format,
-                  cp == CP_UTF16LE ? "UTF-16LE" : "UTF-16BE");
+                  viewer.shown.byteOrderMarkPage == page.Number() ? titleUtf16BomFormat : titleUtf16Format,
+                  page.Family() == CodePageFamily::utf16le ? "UTF-16LE" : "UTF-16BE");
   }
   const size_t used = std::strlen(title);
   if (viewer.settings.records == RECORDS_FIXED)

@@ -9,7 +9,7 @@
 #include "shell/viewer.h"
 #include "view/view.h"
 
-// The row format the settings ask for: line ends of the code page (EBCDIC or the rest), records.
+// The row format the settings ask for: line ends of the code page, records.
 RowFormat RowFormatOf(const ViewSettings& settings);
 // Cuts the shown document's rows as the settings now ask, indexing it again in the background when
 // they change; the top row stays on the byte it showed (waiting, messages flowing, until the index

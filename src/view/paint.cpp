@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "document.h"
 #include "resources/resources.h"
 #include "view/fontrealize.h"
@@ -53,7 +54,8 @@ constexpr USHORT LATIN1_CODE_PAGE = 819;
 
 // A hex row: only the character column between its two "*" is the file's text, drawn through the
 // view's code page; the rest is the viewer's own and stays readable in an EBCDIC page too.
-void DrawHexRow(HPS hps, LONG x, LONG y, const char* row, LONG length, USHORT codePage) {
+void DrawHexRow(HPS hps, LONG x, LONG y, const char* row, LONG length, const CodePage& page) {
+  const USHORT codePage = page.Number();
   const char* open = static_cast<const char*>(std::memchr(row, '*', static_cast<size_t>(length)));
   const LONG prefix = open != nullptr ? static_cast<LONG>(open - row) + 1 : length;
   const LONG column = std::max<LONG>(length - prefix - 1, 0);
@@ -64,7 +66,7 @@ void DrawHexRow(HPS hps, LONG x, LONG y, const char* row, LONG length, USHORT co
     return;
   }
   // Sixteen bytes are no whole number of UTF-16 characters: their column shows them as Latin-1.
-  GpiSetCp(hps, IsUtf16CodePage(codePage) ? LATIN1_CODE_PAGE : codePage);
+  GpiSetCp(hps, page.IsUtf16() ? LATIN1_CODE_PAGE : codePage);
   if (GpiCharString(hps, column, row + prefix) == GPI_ERROR) {
     GpiSetCp(hps, codePage);
     return;
@@ -125,7 +127,7 @@ void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber 
   hit.marker(row, raw, length, settings.markHits, marks);
   if (marks.empty()) return;
   // UTF-16 rows are drawn with their tabs as they are (see PaintRows).
-  const USHORT tabWidth = IsUtf16CodePage(settings.codePage) ? 0 : settings.tabWidth;
+  const USHORT tabWidth = CodePageOf(settings.codePage).IsUtf16() ? 0 : settings.tabWidth;
   const LONG color = GpiQueryColor(hps), back = GpiQueryBackColor(hps);
   const LONG mix = GpiQueryMix(hps), backMix = GpiQueryBackMix(hps);
   for (const HitMark& mark : marks) {
@@ -188,7 +190,8 @@ PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings,
     }
   }
   USHORT savedCp = GpiQueryCp(hps);
-  GpiSetCp(hps, settings.codePage);
+  const CodePage& page = CodePageOf(settings.codePage);
+  GpiSetCp(hps, page.Number());
   FONTMETRICS metrics{};
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   LONG rowHeight = std::max<LONG>(metrics.lMaxBaselineExt, 1);
@@ -220,10 +223,10 @@ PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings,
     const USHORT rawLength = length;
     if (marking) std::memcpy(rawRow, rowBuffer, rawLength);
     // A UTF-16 tab is two bytes: widening its one byte would cut the units apart.
-    if (!IsUtf16CodePage(settings.codePage)) ExpandTabs(rowBuffer, &length, settings.tabWidth);
+    if (!page.IsUtf16()) ExpandTabs(rowBuffer, &length, settings.tabWidth);
     painted.widestRow = std::max<ULONG>(painted.widestRow, length);
     if (settings.hexMode)
-      DrawHexRow(hps, x, y, rowBuffer, length, settings.codePage);
+      DrawHexRow(hps, x, y, rowBuffer, length, page);
     else
       DrawRow(hps, x, y, rowBuffer, length);
     if (longer && length > 0) MarkCut(hps, y, rowHeight);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "codepage/codepage.h"
 #include "document.h"
 #include "resources/resources.h"
 #include "view/fontrealize.h"
@@ -79,14 +80,14 @@ void HexBytesOf(ULONG from, ULONG to, ULONG rowLength, BOOL characters, ULONG* f
 // Text in the view's code page as UTF-8. Tabs left in the row (a tab width of 0) stay tabs: they are
 // text, not the symbol the code page draws for them.
 void AppendTranslated(const View& view, const char* bytes, ULONG length, std::string* out) {
-  const USHORT cp = view.settings.codePage != 0 ? view.settings.codePage : 1208;
+  const USHORT cp = CodePageOf(view.settings.codePage).Number();
   char translated[3 * ROW_BUFFER_SIZE];
   ULONG begin = 0;
   while (begin < length) {
     ULONG end = begin;
     while (end < length && bytes[end] != '\t') ++end;
-    const LONG n = WinCpTranslateBytes(NULLHANDLE, cp, bytes + begin, static_cast<LONG>(end - begin), 1208, translated,
-                                       sizeof translated);
+    const LONG n = WinCpTranslateBytes(NULLHANDLE, cp, bytes + begin, static_cast<LONG>(end - begin), kUtf8CodePage,
+                                       translated, sizeof translated);
     if (n > 0) out->append(translated, static_cast<std::size_t>(n));
     if (end < length) out->push_back('\t');
     begin = end + 1;

@@ -12,13 +12,15 @@
 #include <functional>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "rowset.h"
 
 // The choices kept in the profile.
 struct ViewSettings {
   ULONG hexMode = 0;
   USHORT tabWidth = 8;
-  USHORT codePage = 0;
+  // The number the profile keeps and the menus check; CodePageOf tells the rest.
+  USHORT codePage = kUtf8CodePage;
   LONG foreColor = 15;  // CLR_PALEGRAY
   LONG backColor = -1;  // CLR_BLACK
   FATTRS fontAttrs = {};

@@ -246,19 +246,18 @@ const char* const kFallBack[] = {
 };
 
 TEST(NativeRegex, FindsWhatTheMappedRowsFind) {
-  for (const USHORT page : {USHORT{37}, USHORT{500}, USHORT{1047}, USHORT{273}}) {
-    CPCHARINFO info[256];
-    ASSERT_TRUE(WinQueryCpChars(NULLHANDLE, page, info));
-    std::array<unsigned char, 256> map{};
-    ASSERT_TRUE(MakeRowMap(info, map));
+  for (const USHORT number : {USHORT{37}, USHORT{500}, USHORT{1047}, USHORT{273}}) {
+    const CodePage& page = CodePageOf(number);
+    ASSERT_TRUE(page.NeedsMap());
+    const std::array<unsigned char, 256>& map = page.RowMap();
     std::vector<std::string> rows, mappedRows;
     for (const char* row : kRows) {
-      rows.push_back(InPage(row, page));
+      rows.push_back(InPage(row, number));
       mappedRows.push_back(rows.back());
       for (char& c : mappedRows.back()) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
     }
     for (const char* expression : kTranslated) {
-      SCOPED_TRACE(std::to_string(page) + " " + expression);
+      SCOPED_TRACE(std::to_string(number) + " " + expression);
       bool unseen = true;
       const RegexPtr mapped(CompileForMappedRows(expression, page, &unseen));
       ASSERT_NE(mapped, nullptr);
@@ -275,7 +274,7 @@ TEST(NativeRegex, FindsWhatTheMappedRowsFind) {
       EXPECT_GT(hits, 0) << "an expression that finds nothing shows nothing";
     }
     for (const char* expression : kFallBack) {
-      SCOPED_TRACE(std::to_string(page) + " " + expression);
+      SCOPED_TRACE(std::to_string(number) + " " + expression);
       std::string native;
       EXPECT_FALSE(NativeExpression(expression, page, &native)) << native;
       EXPECT_EQ(RegexPtr(CompileForOwnBytes(expression, page)), nullptr);
@@ -290,26 +289,26 @@ TEST(NativeRegex, FindsWhatTheMappedRowsFind) {
 
 TEST(NativeRegex, IsChosenWhereRowsWouldBeMappedOnly) {
   bool unseen = false;
-  const RegexPtr ebcdic(CompileForCodePage("r[a-z]+", 37, FALSE, FALSE, &unseen));
+  const RegexPtr ebcdic(CompileForCodePage("r[a-z]+", CodePageOf(37), FALSE, FALSE, &unseen));
   ASSERT_NE(ebcdic, nullptr);
   EXPECT_NE(RegexReadsOwnBytes(ebcdic.get()), 0);
   EXPECT_EQ(FirstHit(ebcdic.get(), InPage("xx request", 37)), "3,10");
   // A page that is ASCII below 128, UTF-8, hex rows and bytes need no map and get none.
-  for (const RegexPtr& other : {RegexPtr(CompileForCodePage("r[a-z]+", 850, FALSE, FALSE, &unseen)),
-                                RegexPtr(CompileForCodePage("r[a-z]+", 1208, FALSE, FALSE, &unseen)),
-                                RegexPtr(CompileForCodePage("r[a-z]+", 37, TRUE, FALSE, &unseen)),
-                                RegexPtr(CompileForCodePage("r[a-z]+", 37, FALSE, TRUE, &unseen))}) {
+  for (const RegexPtr& other : {RegexPtr(CompileForCodePage("r[a-z]+", CodePageOf(850), FALSE, FALSE, &unseen)),
+                                RegexPtr(CompileForCodePage("r[a-z]+", CodePageOf(1208), FALSE, FALSE, &unseen)),
+                                RegexPtr(CompileForCodePage("r[a-z]+", CodePageOf(37), TRUE, FALSE, &unseen)),
+                                RegexPtr(CompileForCodePage("r[a-z]+", CodePageOf(37), FALSE, TRUE, &unseen))}) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(RegexReadsOwnBytes(other.get()), 0);
   }
   // What cannot be written over the page's bytes is still searched, in mapped rows.
-  const RegexPtr extended(CompileForCodePage("(?x) r [a-z]+", 37, FALSE, FALSE, &unseen));
+  const RegexPtr extended(CompileForCodePage("(?x) r [a-z]+", CodePageOf(37), FALSE, FALSE, &unseen));
   ASSERT_NE(extended, nullptr);
   EXPECT_EQ(RegexReadsOwnBytes(extended.get()), 0);
   // An invalid expression or a character the page lacks is refused as before.
-  EXPECT_EQ(RegexPtr(CompileForCodePage("r[a-", 37, FALSE, FALSE, &unseen)), nullptr);
+  EXPECT_EQ(RegexPtr(CompileForCodePage("r[a-", CodePageOf(37), FALSE, FALSE, &unseen)), nullptr);
   EXPECT_FALSE(unseen);
-  EXPECT_EQ(RegexPtr(CompileForCodePage("€", 37, FALSE, FALSE, &unseen)), nullptr);
+  EXPECT_EQ(RegexPtr(CompileForCodePage("€", CodePageOf(37), FALSE, FALSE, &unseen)), nullptr);
   EXPECT_TRUE(unseen);
 }
 

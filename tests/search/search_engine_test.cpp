@@ -121,7 +121,7 @@ class SearchEngine : public ViewerTest {
                              nullptr);
     }();
     answer.reset();
-    search().PreparePass(topRow, shownPage);
+    search().PreparePass(topRow, CodePageOf(shownPage));
     search().SearchThread(receiver);
     Pump();
     return answer;
@@ -140,8 +140,8 @@ class SearchEngine : public ViewerTest {
     request.useRegex = regex;
     RegexFree(request.compiledRegex);
     bool unseen = false;
-    request.compiledRegex = regex ? CompileForCodePage(text, page, FALSE, FALSE, &unseen) : nullptr;
-    request.compiledFor = RegexFlavour(page, FALSE, FALSE);
+    request.compiledRegex = regex ? CompileForCodePage(text, CodePageOf(page), FALSE, FALSE, &unseen) : nullptr;
+    request.compiledFor = RegexFlavour(CodePageOf(page), FALSE, FALSE);
     return !regex || request.compiledRegex != nullptr;
   }
 
@@ -683,7 +683,7 @@ TEST_F(SearchEngine, RegularExpressionsMeanTheCharactersShown) {
   shownPage = 850;
   EXPECT_EQ(Outcome(Find()), "none");
   bool unseen = false;
-  EXPECT_EQ(CompileForCodePage("€", 850, FALSE, FALSE, &unseen), nullptr);
+  EXPECT_EQ(CompileForCodePage("€", CodePageOf(850), FALSE, FALSE, &unseen), nullptr);
   EXPECT_TRUE(unseen);
 }
 
@@ -747,7 +747,7 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
       ASSERT_EQ(rows, 2u);
       shownPage = codePage;
       ASSERT_TRUE(RequestFor(c.typed, codePage, c.regex, c.caseSensitive));
-      EXPECT_TRUE(ShownInCodePage(c.typed, codePage, FALSE, FALSE));
+      EXPECT_TRUE(ShownInCodePage(c.typed, CodePageOf(codePage), FALSE, FALSE));
       ExpectBothWays(c.expected);
       if (std::string(c.expected) != "none") {
         EXPECT_EQ(CountAfter(1), "1 of 1");
@@ -757,7 +757,7 @@ TEST_F(SearchEngine, Utf16TextIsSearchedAsItsCharacters) {
 
   // The marks of a row are whole units of it, beyond a surrogate pair too.
   RequestFor("ab", 1202, FALSE, FALSE);
-  search().PreparePass(0, 1202);
+  search().PreparePass(0, CodePageOf(1202));
   const std::string row = Utf16(u"\U0001F600AbXab", false);
   std::vector<std::pair<size_t, size_t>> hits;
   FindEveryHit(search().needle, row.data(), row.size(), hits);
@@ -779,7 +779,7 @@ TEST_F(SearchEngine, Utf16HitsAreCountedInRowsStillBeingRead) {
   document().QueryExtent(&rows, nullptr, nullptr);
   ASSERT_LT(rows, 100000u);
   Request("target");
-  search().PreparePass(0, 1202);
+  search().PreparePass(0, CodePageOf(1202));
   std::thread release([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     document().HoldLoader(false);
@@ -798,11 +798,11 @@ TEST_F(SearchEngine, EbcdicHitsAreCountedByTheirOwnLineEnds) {
   Open(content);
   ASSERT_EQ(rows, 100u);
   Request("A");
-  search().PreparePass(0, 37);
+  search().PreparePass(0, CodePageOf(37));
   EXPECT_EQ(CountAfter(10), "11 of 100");
   // An expression sees the rows as 037 shows them.
   ASSERT_TRUE(RequestFor("^A$", 37));
-  search().PreparePass(0, 37);
+  search().PreparePass(0, CodePageOf(37));
   EXPECT_EQ(CountAfter(10), "11 of 100");
 }
 
@@ -812,19 +812,19 @@ TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   const std::string longLine = std::string(SEARCH_BLOCK_LENGTH + 100, 'x') + "Target";
   Open("none\ntarget and target\r\nnone\r\nthe TARGET\nnone\n" + longLine + "\nnone\rtarget\n");
   Request("target", FALSE);
-  search().PreparePass(0, 1208);
+  search().PreparePass(0, CodePageOf(1208));
   EXPECT_EQ(CountAfter(1), "1 of 4");
   EXPECT_EQ(CountAfter(5), "3 of 4");
   EXPECT_EQ(CountAfter(7), "4 of 4");
   Request("target", TRUE);
-  search().PreparePass(0, 1208);
+  search().PreparePass(0, CodePageOf(1208));
   EXPECT_EQ(CountAfter(7), "2 of 2") << "case sensitive: row 3's TARGET and row 5's Target do not count";
   // Expressions too, with a copy of their own; a line longer than a block is read whole.
   for (const auto& [expression, expected] :
        {std::pair{"t.rget", "2 of 2"}, std::pair{"(?i)t.rget", "4 of 4"}, std::pair{"^t.rget$", "1 of 1"}}) {
     SCOPED_TRACE(expression);
     ASSERT_TRUE(RequestFor(expression, 1208));
-    search().PreparePass(0, 1208);
+    search().PreparePass(0, CodePageOf(1208));
     EXPECT_EQ(CountAfter(7), expected);
   }
   RequestFor("0d 0a", 1208, FALSE);
@@ -833,7 +833,7 @@ TEST_F(SearchEngine, HitsAreCountedOneARowInTheBackground) {
   document().Close();
   Open(std::string("\r\n\r\n") + std::string(11, 'a') + "\r\n" + std::string(20, 'b') + "\r\n", TRUE);
   search().request.hexBytes = TRUE;
-  search().PreparePass(0, 1208);
+  search().PreparePass(0, CodePageOf(1208));
   EXPECT_EQ(CountAfter(0), "1 of 2");
   EXPECT_EQ(CountAfter(2), "2 of 2");
 }

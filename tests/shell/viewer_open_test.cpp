@@ -95,6 +95,15 @@ TEST_F(ViewerOpen, NoArgumentReopensTheMostRecentFileWhereItWasLeft) {
   EXPECT_EQ(MenuAttr(viewer().windows.menu, IDM_PREVIOUS, MIA_DISABLED), 0);
 }
 
+TEST_F(ViewerOpen, StoredCodePageZeroIsReadAsUtf8) {
+  SettingsRecord record;
+  record.codePage = 0;
+  ASSERT_TRUE(WriteSettings(record));
+  StartViewer();
+  EXPECT_EQ(viewer().settings.codePage, 1208);
+  EXPECT_EQ(MenuAttr(viewer().windows.menu, 1208, MIA_CHECKED), MIA_CHECKED);
+}
+
 TEST_F(ViewerOpen, EmptyHistoryWithoutArgumentShowsNothing) {
   StartViewer();
   EXPECT_FALSE(viewer().shown.loaded);
