@@ -67,7 +67,9 @@ struct Count {
     }
     if (whole.bytes == nullptr) return false;
     if (!n.utf16) return LineHits(whole.bytes.get(), whole.size);
-    return LineHits(utf8.data(), Utf16ToUtf8(whole.bytes.get(), whole.size, n.bigEndian, utf8));
+    // Converted first: the conversion may move the buffer that utf8.data() points into.
+    const size_t length = Utf16ToUtf8(whole.bytes.get(), whole.size, n.bigEndian, utf8);
+    return LineHits(utf8.data(), length);
   }
 
   void Add(RowNumber hitRow, RowNumber found) {
