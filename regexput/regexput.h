@@ -89,6 +89,20 @@ uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uin
  * and returns nonzero when they match; sets matchStart and matchEnd as RegexExecute does. */
 uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length);
 
+/* Options of RegexExecuteFrom. */
+enum {
+  REGEX_TEXT_GOES_ON = 0x01 /* the text is only the start of the row: its end is no end of the row */
+};
+/* Results of RegexExecuteFrom. */
+enum { REGEX_NO_MATCH = 0, REGEX_MATCH = 1, REGEX_UNDECIDED = 2 };
+
+/* Tests the `length` bytes at `text` for the leftmost match that starts at byte `start` or later;
+ * the bytes before `start` are still the row's, for "^", \b and lookbehinds. REGEX_MATCH sets
+ * matchStart and matchEnd as RegexExecuteSpan does. With REGEX_TEXT_GOES_ON a match that would have
+ * to look past the end ("$", \z, \b, a repeat or a lookahead reaching it) cannot be told from the
+ * text: the first such start gives REGEX_UNDECIDED, with matchStart there and matchEnd at the end. */
+uint16_t RegexExecuteFrom(Regex* regex, const char* text, size_t length, size_t start, unsigned options);
+
 /* Releases a compiled expression; NULL is ignored. */
 void RegexFree(Regex* regex);
 

@@ -139,7 +139,8 @@ pcre2_code* CompilePattern(const char* expression, uint32_t extraOptions, const 
 }
 
 bool PrepareJit(CompiledRegex* impl) {
-  if (pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE) != 0) return false;
+  // Hard partial matching too, for a text that is only the start of its row (RegexExecuteFrom).
+  if (pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) != 0) return false;
   impl->jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
   if (!impl->jitStack) return false;
   pcre2_jit_stack_assign(impl->matchContext, nullptr, impl->jitStack);
@@ -325,29 +326,42 @@ uint16_t RegexReadsOwnBytes(const Regex* regex) { return regex && Impl(regex)->o
 
 Regex* RegexCompileUtf8(const char* expression) { return Compile(expression, regexput::Engine::Jit, nullptr, true); }
 
-uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length) {
-  if (!regex) return 0;
+uint16_t RegexExecuteFrom(Regex* regex, const char* text, size_t length, size_t start, unsigned options) {
+  if (!regex) return REGEX_NO_MATCH;
   regex->matchStart = nullptr;
   regex->matchEnd = nullptr;
-  if (!text) return 0;
+  if (!text || start > length) return REGEX_NO_MATCH;
 
   CompiledRegex* impl = Impl(regex);
   impl->stepsLeft = kInterpreterStepBudget;
   const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+  // A text that goes on: a match that reaches for what follows its end ("$" and \z included) is
+  // reported as partial at once, not taken as a match.
+  const uint32_t partial = options & REGEX_TEXT_GOES_ON ? PCRE2_PARTIAL_HARD : 0;
   // The JIT's own entry skips the checks the general one repeats for every row.
   const int rc =
       impl->matchOptions & PCRE2_NO_JIT
-          ? pcre2_match(impl->code, subject, length, 0, impl->matchOptions, impl->matchData, impl->matchContext)
-          : pcre2_jit_match(impl->code, subject, length, 0, 0, impl->matchData, impl->matchContext);
-  // Any error, the limits above included, means this row does not match. A result of 0 is a match
-  // whose captures did not fit the one offset pair kept; the whole match is still there.
-  if (rc < 0) return 0;
-
+          ? pcre2_match(impl->code, subject, length, start, impl->matchOptions | partial, impl->matchData,
+                        impl->matchContext)
+          : pcre2_jit_match(impl->code, subject, length, start, partial, impl->matchData, impl->matchContext);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl->matchData);
+  if (rc == PCRE2_ERROR_PARTIAL) {
+    regex->matchStart = text + ovector[0];
+    regex->matchEnd = text + length;
+    return REGEX_UNDECIDED;
+  }
+  // Any other error, the limits above included, means this row does not match. A result of 0 is a
+  // match whose captures did not fit the one offset pair kept; the whole match is still there.
+  if (rc < 0) return REGEX_NO_MATCH;
+
   // \K can move the reported start past the end; the public pair never runs backwards.
   regex->matchStart = text + ovector[0];
   regex->matchEnd = text + std::max(ovector[0], ovector[1]);
-  return 1;
+  return REGEX_MATCH;
+}
+
+uint16_t RegexExecuteSpan(Regex* regex, const char* text, size_t length) {
+  return RegexExecuteFrom(regex, text, length, 0, 0) == REGEX_MATCH ? 1 : 0;
 }
 
 uint16_t RegexExecute(Regex* regex, const char* line, uint16_t* startOffset, uint16_t* endOffset) {

@@ -351,7 +351,8 @@ const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* 
 namespace {
 
 // FindEveryHit over bytes as the needle takes them (UTF-8 for a UTF-16 needle).
-void EveryHitIn(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+void EveryHitIn(const Needle& n, const char* row, size_t length, bool cut,
+                std::vector<std::pair<size_t, size_t>>& hits) {
   if (n.kind != NeedleKind::Regex) {
     if (n.bytes.empty()) return;
     for (size_t from = 0; from < length;) {
@@ -368,10 +369,20 @@ void EveryHitIn(const Needle& n, const char* row, size_t length, std::vector<std
   std::string text(row, length);
   if (n.mapRows)
     for (char& c : text) c = static_cast<char>(n.rowMap[static_cast<unsigned char>(c)]);
-  for (size_t from = 0; from <= text.size();) {
-    if (!RegexExecute(n.regex, text.c_str() + from, nullptr, nullptr)) return;
-    const auto start = static_cast<size_t>(n.regex->matchStart - text.c_str());
-    const auto end = static_cast<size_t>(n.regex->matchEnd - text.c_str());
+  // The expression sees the row up to a NUL byte; it goes on past its end only when the row is cut
+  // there. Each later hit is looked for in the same row, so that "^" and \b keep their meaning.
+  const size_t seen = std::strlen(text.c_str());
+  const unsigned options = cut && seen == length ? REGEX_TEXT_GOES_ON : 0;
+  for (size_t from = 0; from <= seen;) {
+    const uint16_t found = RegexExecuteFrom(n.regex, text.data(), seen, from, options);
+    if (found == REGEX_NO_MATCH) return;
+    const auto start = static_cast<size_t>(n.regex->matchStart - text.data());
+    // Whether a match starting here is one takes the line past the cut: it is not marked.
+    if (found == REGEX_UNDECIDED) {
+      from = start + 1;
+      continue;
+    }
+    const auto end = static_cast<size_t>(n.regex->matchEnd - text.data());
     if (end > start) hits.emplace_back(start, end);
     from = std::max(end, start + 1);
   }
@@ -379,15 +390,16 @@ void EveryHitIn(const Needle& n, const char* row, size_t length, std::vector<std
 
 }  // namespace
 
-void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits) {
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits,
+                  bool cut) {
   if (!n.utf16) {
-    EveryHitIn(n, row, length, hits);
+    EveryHitIn(n, row, length, cut, hits);
     return;
   }
   std::string text;
   const size_t textLength = Utf16ToUtf8(row, length, n.bigEndian, text);
   const size_t first = hits.size();
-  EveryHitIn(n, text.data(), textLength, hits);
+  EveryHitIn(n, text.data(), textLength, cut, hits);
   for (size_t i = first; i < hits.size(); ++i)
     hits[i] = {Utf16Place(row, length, n.bigEndian, hits[i].first),
                Utf16Place(row, length, n.bigEndian, hits[i].second)};

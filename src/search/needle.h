@@ -102,8 +102,9 @@ const char* FindNeedle(const Needle& n, const char* row, size_t length, size_t* 
 
 // Every hit of the needle (plain or expression) in a row as shown, in order and apart: start and
 // end of each. For marking what is on screen; an expression sees the row up to a NUL byte. A UTF-16
-// row's hits are whole units of it.
-void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits);
+// row's hits are whole units of it. `cut`: the row is the start of a longer line.
+void FindEveryHit(const Needle& n, const char* row, size_t length, std::vector<std::pair<size_t, size_t>>& hits,
+                  bool cut = false);
 
 // "Hex bytes": the bytes written as pairs of hexadecimal digits (0d 0a, 0d0a, \x0d\x0a, 0x0d,0x0a);
 // false for anything else, or no pair at all.

@@ -112,8 +112,8 @@ namespace {
 // needle on the rows painted. `row` is a row of the view's set.
 HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, ByteOffset length) {
   std::vector<std::pair<size_t, size_t>> hits;  // kept from row to row, to spare the allocations
-  return [&needle, row, column, length, hits](RowNumber r, const char* text, size_t textLength, BOOL every,
-                                              std::vector<HitMark>& marks) mutable {
+  return [&needle, row, column, length, hits](RowNumber r, const char* text, size_t textLength, BOOL cut,
+                                              BOOL every, std::vector<HitMark>& marks) mutable {
     HitMark lit{};
     const bool here = r == row && column < textLength;
     // An empty hit (an empty text, or an expression that matched nothing) lights one character.
@@ -123,7 +123,7 @@ HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, Byt
       return;
     }
     hits.clear();
-    FindEveryHit(needle, text, textLength, hits);
+    FindEveryHit(needle, text, textLength, hits, cut != FALSE);
     bool litPlaced = !here;
     for (const auto& [start, end] : hits) {
       if (!litPlaced && lit.start < end) {
@@ -142,7 +142,8 @@ HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, Byt
 // row (a hit may run on into the next rows); with `every`, those of the other hits too, found in the
 // row's bytes and as many beyond each end as a hit across it needs.
 HitMarker MakeBytesMarker(const RowSet& rows, ByteOffset hit, size_t count, std::string bytes) {
-  return [&rows, hit, count, bytes](RowNumber r, const char*, size_t, BOOL every, std::vector<HitMark>& marks) {
+  return [&rows, hit, count, bytes](RowNumber r, const char*, size_t, BOOL, BOOL every,
+                                    std::vector<HitMark>& marks) {
     const Document& document = rows.Source();
     const ByteOffset first = rows.DocumentRow(r) * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
     struct Part {

@@ -120,11 +120,12 @@ void DrawRun(HPS hps, const char* bytes, size_t length, USHORT tabWidth) {
 
 // The marks of one row drawn over it: the text before each mark only moves the position on (so the
 // mark lands where its characters are, whatever their widths), the mark is drawn on its colour.
+// `cut`: the row shows only the start of a longer line.
 void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber row, LONG x, LONG y, const char* raw,
-               size_t length) {
+               size_t length, BOOL cut) {
   static std::vector<HitMark> marks;
   marks.clear();
-  hit.marker(row, raw, length, settings.markHits, marks);
+  hit.marker(row, raw, length, cut, settings.markHits, marks);
   if (marks.empty()) return;
   // UTF-16 rows are drawn with their tabs as they are (see PaintRows).
   const USHORT tabWidth = CodePageOf(settings.codePage).IsUtf16() ? 0 : settings.tabWidth;
@@ -230,7 +231,8 @@ PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings,
     else
       DrawRow(hps, x, y, rowBuffer, length);
     if (longer && length > 0) MarkCut(hps, y, rowHeight);
-    if (marking && rawLength > 0) DrawMarks(hps, settings, *hit, static_cast<RowNumber>(row), x, y, rawRow, rawLength);
+    if (marking && rawLength > 0)
+      DrawMarks(hps, settings, *hit, static_cast<RowNumber>(row), x, y, rawRow, rawLength, longer);
   }
 
   if (margin > 0)

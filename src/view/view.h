@@ -72,9 +72,9 @@ struct HitMark {
   BOOL lit = FALSE;
 };
 // Appends, in order and apart, the marks of one row: the lit hit when it lies in that row and, with
-// `every`, the row's other hits.
-using HitMarker =
-    std::function<void(RowNumber row, const char* text, size_t length, BOOL every, std::vector<HitMark>& marks)>;
+// `every`, the row's other hits. `cut`: the row shows only the start of a longer line.
+using HitMarker = std::function<void(RowNumber row, const char* text, size_t length, BOOL cut, BOOL every,
+                                     std::vector<HitMark>& marks)>;
 
 // The search's hit, lit while shown.
 struct Hit {

@@ -193,6 +193,48 @@ TEST_P(RegexEngineTest, RunawayExpressionsEndAsNoMatchAndTheObjectStaysUsable) {
 // The interpreter's match limit restarts at every start position, so a row where each position
 // costs a little under that limit would take it very long; its budget for the whole row stops
 // that. The row below does match at its end, and the JIT, which gets there fast, finds it.
+// A text that is the start of a longer row (a row cut where the viewer stops showing it): a match
+// that looks past its end is undecided, one that ends without looking on is a match; a later start
+// still sees the bytes before it.
+TEST_P(RegexEngineTest, MatchesFromAStartAndInATextThatGoesOn) {
+  const std::string longRun(2000, 'a');
+  const struct {
+    const char* what;
+    std::string expression, text;
+    size_t start;
+    unsigned options;
+    uint16_t result;
+    size_t matchStart, matchEnd;
+  } cases[] = {
+      {"end anchor at the end", "a$", "xa", 0, 0, REGEX_MATCH, 1, 2},
+      {"end anchor at a cut", "a$", "xa", 0, REGEX_TEXT_GOES_ON, REGEX_UNDECIDED, 1, 2},
+      {"end of text at a cut", "a\\z", "xa", 0, REGEX_TEXT_GOES_ON, REGEX_UNDECIDED, 1, 2},
+      {"word boundary at a cut", "a\\b", "xa", 0, REGEX_TEXT_GOES_ON, REGEX_UNDECIDED, 1, 2},
+      {"a repeat still going at a cut", "a+", "baa", 0, REGEX_TEXT_GOES_ON, REGEX_UNDECIDED, 1, 3},
+      {"a runaway expression at a cut", "(a+)+$", longRun, 0, REGEX_TEXT_GOES_ON, REGEX_UNDECIDED, 0, 2000},
+      {"a literal ending at a cut", "ab", "xab", 0, REGEX_TEXT_GOES_ON, REGEX_MATCH, 1, 3},
+      {"a match before a cut", "b+c", "xbbcaa", 0, REGEX_TEXT_GOES_ON, REGEX_MATCH, 1, 4},
+      {"no match before a cut", "q", "xbbcaa", 0, REGEX_TEXT_GOES_ON, REGEX_NO_MATCH, 0, 0},
+      {"start anchor before the start", "^a", "aaa", 1, 0, REGEX_NO_MATCH, 0, 0},
+      {"lookbehind before the start", "(?<=x)a", "xa", 1, 0, REGEX_MATCH, 1, 2},
+      {"word boundary before the start", "\\bb", "ab b", 1, 0, REGEX_MATCH, 3, 4},
+      {"start past the end", "a", "a", 2, 0, REGEX_NO_MATCH, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegexPtr regex = Compile(c.expression, GetParam());
+    ASSERT_NE(regex, nullptr);
+    const char* text = c.text.data();
+    EXPECT_EQ(RegexExecuteFrom(regex.get(), text, c.text.size(), c.start, c.options), c.result);
+    if (c.result == REGEX_NO_MATCH) {
+      EXPECT_EQ(regex->matchStart, nullptr);
+    } else {
+      EXPECT_EQ(regex->matchStart, text + c.matchStart);
+      EXPECT_EQ(regex->matchEnd, text + c.matchEnd);
+    }
+  }
+}
+
 TEST(RegexBudgetTest, InterpreterStopsWorkSpreadOverManyStartPositions) {
   const char* expression = "(?:a|b){0,20}(?:a|b){0,20}c";
   std::string row = std::string(1022, 'a') + "!c";

@@ -10,6 +10,7 @@
 
 #include "search/needle.h"
 #include "search_fixture.h"
+#include "view/paint.h"
 
 namespace {
 
@@ -875,6 +876,67 @@ TEST_F(SearchEngine, ShowHitCentresTheFoundRowWithinTheDocumentAndShiftsOnlyForF
     EXPECT_EQ(view.viewport.leftOffset, c.left);
     EXPECT_EQ(view.hit.shown, TRUE);
     EXPECT_EQ(view.hit.row, c.row);
+  }
+}
+
+// A row shows at most ROW_BUFFER_SIZE bytes of a line: the marks of a cut row are hits of the line,
+// never of the row taken as if the line ended at the cut.
+TEST_F(SearchEngine, MarksOfARowCutShortAreHitsOfTheWholeLine) {
+  // Row 0 holds the hit the marker is made for; row 1 is cut: "ab", a's up to the cut and past it,
+  // then "b". Row 2 puts "XYZ" across the cut; row 3 is a short line.
+  const std::string cutLine = "ab" + std::string(ROW_BUFFER_SIZE + 1000, 'a') + "b";
+  const std::string acrossLine = std::string(ROW_BUFFER_SIZE - 2, '.') + "XYZ" + std::string(100, '.');
+  Open("a\n" + cutLine + "\n" + acrossLine + "\nXYZ xyz a\n");
+  ASSERT_EQ(rows, 4u);
+  using Marks = std::vector<std::pair<size_t, size_t>>;
+  struct Case {
+    const char* typed;
+    BOOL regex;
+    Marks cut, across, shortRow;
+  } cases[] = {
+      {"$", TRUE, {}, {}, {}},
+      {"a$", TRUE, {}, {}, {{8, 9}}},
+      {"(a+)+$", TRUE, {}, {}, {{8, 9}}},
+      {"a\\b", TRUE, {}, {}, {{8, 9}}},  // the a's at the cut go on
+      {"^ab|XYZ", TRUE, {{0, 2}}, {}, {{0, 3}}},
+      {"XY", TRUE, {}, {{ROW_BUFFER_SIZE - 2, ROW_BUFFER_SIZE}}, {{0, 2}}},  // a hit that ends at the cut
+      {"XYZ", FALSE, {}, {}, {{0, 3}}},
+      {"ab", FALSE, {{0, 2}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(RequestFor(c.typed, 1208, c.regex));
+    search().PreparePass(0, CodePageOf(1208));
+    View view;
+    view.rows = &engine_->rows;
+    view.viewport.clientHeight = 100;
+    view.cell.lineHeight = 10;
+    view.viewport.clientWidth = 640;
+    view.cell.aveCharWidth = 8;
+    view.extent.rowCount = rows;
+    search().result.foundRow = 3;  // as if a hit had been found in the short row, out of the way
+    search().result.foundColumn = 100;
+    search().result.foundLength = 1;
+    ShowHit(NULLHANDLE, view, search());
+    ASSERT_TRUE(view.hit.marker);
+    const auto marksOf = [&](RowNumber row) {
+      char text[ROW_BUFFER_SIZE];
+      ULONG length = 0;
+      BOOL longer = FALSE;
+      EXPECT_EQ(engine_->rows.GetDisplayLine(row, text, ROW_BUFFER_SIZE, &length, &longer), DOCUMENT_OK);
+      EXPECT_EQ(longer, row == 1 || row == 2 ? TRUE : FALSE);
+      std::vector<HitMark> marks;
+      view.hit.marker(row, text, length, longer, TRUE, marks);
+      Marks spans;
+      for (const HitMark& m : marks) {
+        EXPECT_FALSE(m.lit);
+        spans.emplace_back(m.start, m.end);
+      }
+      return spans;
+    };
+    EXPECT_EQ(marksOf(1), c.cut);
+    EXPECT_EQ(marksOf(2), c.across);
+    EXPECT_EQ(marksOf(3), c.shortRow) << "a row that is the whole line is marked as it always was";
   }
 }
 
