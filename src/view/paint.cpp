@@ -52,27 +52,39 @@ void DrawRow(HPS hps, LONG x, LONG y, const char* row, LONG length) {
 constexpr USHORT OWN_TEXT_CODE_PAGE = 1208;
 constexpr USHORT LATIN1_CODE_PAGE = 819;
 
+// A hex row's file text: the character column between its two "*", as [from, to) of the row; the
+// rest of the row is the viewer's own text.
+struct HexColumn {
+  LONG from, to;
+};
+HexColumn HexColumnOf(const char* row, LONG length) {
+  const char* open = static_cast<const char*>(std::memchr(row, '*', static_cast<size_t>(length)));
+  const LONG from = open != nullptr ? static_cast<LONG>(open - row) + 1 : length;
+  return {from, from + std::max<LONG>(length - from - 1, 0)};
+}
+
+// The code page of a hex row's character column. Sixteen bytes are no whole number of UTF-16
+// characters: their column shows them as Latin-1.
+USHORT FileTextCodePage(const CodePage& page) { return page.IsUtf16() ? LATIN1_CODE_PAGE : page.Number(); }
+
 // A hex row: only the character column between its two "*" is the file's text, drawn through the
 // view's code page; the rest is the viewer's own and stays readable in an EBCDIC page too.
 void DrawHexRow(HPS hps, LONG x, LONG y, const char* row, LONG length, const CodePage& page) {
   const USHORT codePage = page.Number();
-  const char* open = static_cast<const char*>(std::memchr(row, '*', static_cast<size_t>(length)));
-  const LONG prefix = open != nullptr ? static_cast<LONG>(open - row) + 1 : length;
-  const LONG column = std::max<LONG>(length - prefix - 1, 0);
+  const HexColumn column = HexColumnOf(row, length);
   GpiSetCp(hps, OWN_TEXT_CODE_PAGE);
   POINTL at{x, y};
-  if (GpiCharStringAt(hps, &at, prefix, row) == GPI_ERROR || column == 0) {
+  if (GpiCharStringAt(hps, &at, column.from, row) == GPI_ERROR || column.to == column.from) {
     GpiSetCp(hps, codePage);
     return;
   }
-  // Sixteen bytes are no whole number of UTF-16 characters: their column shows them as Latin-1.
-  GpiSetCp(hps, page.IsUtf16() ? LATIN1_CODE_PAGE : codePage);
-  if (GpiCharString(hps, column, row + prefix) == GPI_ERROR) {
+  GpiSetCp(hps, FileTextCodePage(page));
+  if (GpiCharString(hps, column.to - column.from, row + column.from) == GPI_ERROR) {
     GpiSetCp(hps, codePage);
     return;
   }
   GpiSetCp(hps, OWN_TEXT_CODE_PAGE);
-  GpiCharString(hps, length - prefix - column, row + prefix + column);
+  GpiCharString(hps, length - column.to, row + column.to);
   GpiSetCp(hps, codePage);
 }
 
@@ -118,6 +130,25 @@ void DrawRun(HPS hps, const char* bytes, size_t length, USHORT tabWidth) {
     if (GpiCharString(hps, std::min<LONG>(n - done, DRAW_PIECE), run + done) == GPI_ERROR) return;
 }
 
+// Bytes [from, to) of a row, from the current position. A hex row's stretches are drawn each in the
+// code page DrawHexRow gives it, so that a marked digit is the same digit.
+void DrawSpan(HPS hps, const char* raw, size_t length, size_t from, size_t to, USHORT tabWidth, const CodePage& page,
+              bool hex) {
+  if (!hex) {
+    DrawRun(hps, raw + from, to - from, tabWidth);
+    return;
+  }
+  const HexColumn column = HexColumnOf(raw, static_cast<LONG>(length));
+  const size_t bounds[] = {0, static_cast<size_t>(column.from), static_cast<size_t>(column.to), length};
+  for (int stretch = 0; stretch < 3; ++stretch) {
+    const size_t start = std::max(from, bounds[stretch]), end = std::min(to, bounds[stretch + 1]);
+    if (start >= end) continue;
+    GpiSetCp(hps, stretch == 1 ? FileTextCodePage(page) : OWN_TEXT_CODE_PAGE);
+    DrawRun(hps, raw + start, end - start, tabWidth);
+  }
+  GpiSetCp(hps, page.Number());
+}
+
 // The marks of one row drawn over it: the text before each mark only moves the position on (so the
 // mark lands where its characters are, whatever their widths), the mark is drawn on its colour.
 // `cut`: the row shows only the start of a longer line.
@@ -127,8 +158,10 @@ void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber 
   marks.clear();
   hit.marker(row, raw, length, cut, settings.markHits, marks);
   if (marks.empty()) return;
+  const CodePage& page = CodePageOf(settings.codePage);
+  const bool hex = settings.hexMode != 0;
   // UTF-16 rows are drawn with their tabs as they are (see PaintRows).
-  const USHORT tabWidth = CodePageOf(settings.codePage).IsUtf16() ? 0 : settings.tabWidth;
+  const USHORT tabWidth = page.IsUtf16() ? 0 : settings.tabWidth;
   const LONG color = GpiQueryColor(hps), back = GpiQueryBackColor(hps);
   const LONG mix = GpiQueryMix(hps), backMix = GpiQueryBackMix(hps);
   for (const HitMark& mark : marks) {
@@ -138,12 +171,12 @@ void DrawMarks(HPS hps, const ViewSettings& settings, const Hit& hit, RowNumber 
     GpiMove(hps, &at);
     GpiSetMix(hps, FM_LEAVEALONE);
     GpiSetBackMix(hps, BM_LEAVEALONE);
-    DrawRun(hps, raw, start, tabWidth);
+    DrawSpan(hps, raw, length, 0, start, tabWidth, page, hex);
     GpiSetMix(hps, FM_OVERPAINT);
     GpiSetBackMix(hps, BM_OVERPAINT);
     GpiSetColor(hps, mark.lit ? settings.backColor : HIT_MARK_TEXT);
     GpiSetBackColor(hps, mark.lit ? settings.foreColor : HIT_MARK_BACK);
-    DrawRun(hps, raw + start, end - start, tabWidth);
+    DrawSpan(hps, raw, length, start, end, tabWidth, page, hex);
   }
   GpiSetColor(hps, color);
   GpiSetBackColor(hps, back);

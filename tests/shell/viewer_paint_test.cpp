@@ -79,7 +79,8 @@ TEST_F(PaintRowsTest, RowsPastTheEndAreNotDrawn) {
 }
 
 // A hex row's offset, digits and separators are the viewer's own text: under an EBCDIC code page
-// they are drawn exactly as under UTF-8, and only the character column between the two "*" differs.
+// they are drawn exactly as under UTF-8, lit or marked or neither, and only the character column
+// between the two "*" differs.
 TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
   Document document;
   const AllRows rows(document);
@@ -94,7 +95,9 @@ TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
   ULONG length = 0;
   ASSERT_EQ(document.GetDisplayLine(0, row, sizeof row, &length), DOCUMENT_OK);
   const LONG columnStart = static_cast<LONG>(std::string(row, length).find('*'));
-  const auto paint = [&rows](USHORT codePage, LONG* cellWidth) {
+  const size_t dump = std::string(row, length).find("c8");
+  ASSERT_NE(dump, std::string::npos);
+  const auto paint = [&rows](USHORT codePage, const std::vector<HitMark>& marks, LONG* cellWidth) {
     QImage image(900, 40, QImage::Format_RGB32);
     image.fill(Qt::black);
     HPS hps = CreateImagePS(&image);
@@ -104,23 +107,46 @@ TEST_F(ViewerTest, HexRowsDrawTheirOwnTextReadableInEveryCodePage) {
     view.settings.codePage = codePage;
     view.settings.hexMode = 1;
     view.viewport.clientHeight = 40;
+    view.hit = {TRUE, 0, [marks](RowNumber, const char*, size_t, BOOL, BOOL, std::vector<HitMark>& out) {
+                  out.insert(out.end(), marks.begin(), marks.end());
+                }};
     QueryViewExtent(rows, view.extent);
     const RECTL update{0, 0, 900, 40};
-    const PaintedRows painted = PaintRows(hps, rows, view.settings, view.viewport, view.extent, update, TRUE);
+    const PaintedRows painted = PaintRows(hps, rows, view.settings, view.viewport, view.extent, update, TRUE,
+                                          marks.empty() ? nullptr : &view.hit);
     DestroyImagePS(hps);
     *cellWidth = painted.cell.cellWidth;
     return image;
   };
-  LONG cell = 0;
-  const QImage ebcdic = paint(37, &cell);
-  const QImage utf8 = paint(1208, &cell);
-  ASSERT_GT(cell, 0);
-  ASSERT_GT(columnStart, 0);
-  const LONG ownTextWidth = (columnStart + 1) * cell;
-  EXPECT_EQ(ebcdic.copy(0, 0, ownTextWidth, 40), utf8.copy(0, 0, ownTextWidth, 40))
-      << "the offset and the hex digits look the same in every code page";
-  EXPECT_NE(ebcdic.copy(ownTextWidth, 0, 16 * cell, 40), utf8.copy(ownTextWidth, 0, 16 * cell, 40))
-      << "the character column follows the code page";
+  const size_t chars = static_cast<size_t>(columnStart) + 1;
+  // Marks as the search gives them: a hit's digits (the middle "-" within one), its characters.
+  const struct {
+    const char* what;
+    std::vector<HitMark> marks;
+  } cases[] = {
+      {"unlit", {}},
+      {"lit digits", {{dump, dump + 8, TRUE}}},
+      {"marked digits across the middle", {{dump + 18, dump + 29, FALSE}}},
+      {"lit and marked, digits and characters",
+       {{dump, dump + 8, TRUE}, {dump + 9, dump + 14, FALSE}, {chars, chars + 3, TRUE}, {chars + 3, chars + 5, FALSE}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LONG cell = 0;
+    const QImage ebcdic = paint(37, c.marks, &cell);
+    const QImage utf8 = paint(1208, c.marks, &cell);
+    ASSERT_GT(cell, 0);
+    ASSERT_GT(columnStart, 0);
+    const LONG ownTextWidth = (columnStart + 1) * cell;
+    EXPECT_EQ(ebcdic.copy(0, 0, ownTextWidth, 40), utf8.copy(0, 0, ownTextWidth, 40))
+        << "the offset and the hex digits look the same in every code page";
+    EXPECT_NE(ebcdic.copy(ownTextWidth, 0, 16 * cell, 40), utf8.copy(ownTextWidth, 0, 16 * cell, 40))
+        << "the character column follows the code page";
+    if (!c.marks.empty()) {
+      EXPECT_NE(ebcdic.copy(0, 0, ownTextWidth, 40), paint(37, {}, &cell).copy(0, 0, ownTextWidth, 40))
+          << "the marks are drawn";
+    }
+  }
 }
 
 // A line longer than a row shows is cut where the row buffer ends: the horizontal range ends there,
