@@ -52,7 +52,7 @@ const DLGTEMPLATEITEM kFoundDialog[] = {
     {WC_FRAME, "Search Result", FS_DLGBORDER, kDialogFrame, 0, 0, 191, 84, IDD_FOUND, nullptr},
     {WC_STATIC, "Found at:", SS_TEXT | DT_CENTER | kShown, 0, 2, 70, 187, 8, kNoId, nullptr},
     {WC_STATIC, "Row:", kRight, 0, 2, 57, 88, 8, kNoId, nullptr},
-    {WC_STATIC, "Column:", kRight, 0, 2, 45, 88, 8, kNoId, nullptr},
+    {WC_STATIC, "Column:", kRight, 0, 2, 45, 88, 8, IDC_FOUNDCOLUMNLABEL, nullptr},
     {WC_STATIC, "", kLeft, 0, 98, 57, 90, 8, IDC_FOUNDROW, nullptr},
     {WC_STATIC, "", kLeft, 0, 98, 45, 90, 8, IDC_FOUNDCOLUMN, nullptr},
     {WC_STATIC, "", SS_TEXT | DT_CENTER | kShown, 0, 2, 33, 187, 8, IDC_HITCOUNT, nullptr},

@@ -1,12 +1,14 @@
 // The window's side of searching: the two commands, centring the hit, and the "Search Result" dialog.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "resources/resources.h"
 #include "search/needle.h"
 #include "search/search.h"
+#include "view/paint.h"
 
 namespace {
 
@@ -15,9 +17,82 @@ void SetNumber(HWND hwnd, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(hwnd, id, std::to_string(value + 1).c_str());
 }
 
-// The hit's column as the row shows it: a UTF-16 row's columns are its units, not its bytes.
+// The hit's place in the row for centring it: a UTF-16 row's places are its units, not its bytes.
 std::uint64_t ShownColumn(const Search& search) {
   return search.needle.utf16 ? ByteOffset{search.result.foundColumn / 2} : search.result.foundColumn;
+}
+
+// Characters in `length` bytes of a row in `page`: a UTF-8 character one (its continuation bytes
+// are not counted), a UTF-16 character one, a pair of units too; a byte of any other page one.
+std::uint64_t CharactersIn(const char* bytes, size_t length, const CodePage& page) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  std::uint64_t count = 0;
+  if (page.IsUtf16()) {
+    const size_t high = page.Family() == CodePageFamily::utf16be ? 0 : 1;
+    for (size_t at = 0; at + 1 < length; ++count) {
+      const bool lead = (p[at + high] & 0xFC) == 0xD8;
+      at += lead && at + 3 < length && (p[at + 2 + high] & 0xFC) == 0xDC ? 4 : 2;
+    }
+    return count;
+  }
+  if (!page.IsUtf8()) return length;
+  for (size_t at = 0; at < length; ++at) count += (p[at] & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// The hit's column as the row shows it, counted from 0: characters, TABs widened as the view widens
+// them (a UTF-16 row's are drawn as they are). Past the cut of a long row, the line's characters
+// are counted on, one each.
+std::uint64_t CharacterColumn(const Search& search, const ViewSettings& settings) {
+  const RowSet& rows = search.Rows();
+  const CodePage& page = CodePageOf(settings.codePage);
+  const ByteOffset place = search.result.foundColumn;
+  char row[ROW_BUFFER_SIZE];
+  ULONG length = 0;
+  if (rows.GetDisplayLine(rows.RowOf(search.result.foundRow), row, sizeof row, &length) != DOCUMENT_OK)
+    return ShownColumn(search);
+  const auto shown = static_cast<USHORT>(std::min<ULONG>(length, ROW_BUFFER_SIZE));
+  const auto inRow = static_cast<USHORT>(std::min<ByteOffset>(place, ByteOffset{shown}));
+  const USHORT tabWidth = page.IsUtf16() ? 0 : settings.tabWidth;
+  std::uint64_t column = ExpandedPlace(row, shown, inRow, tabWidth) - inRow + CharactersIn(row, inRow, page);
+  std::vector<char> piece(64 * 1024);
+  for (ByteOffset at{inRow}; at < place;) {
+    ULONG got = 0;
+    BOOL ends = FALSE;
+    const auto want = static_cast<ULONG>(std::min<ByteOffset>(place - at, ByteOffset{piece.size()}));
+    if (rows.Source().ReadLinePiece(search.result.foundRow, at, piece.data(), want, &got, &ends) != DOCUMENT_OK ||
+        got == 0)
+      break;
+    column += CharactersIn(piece.data(), got, page);
+    at += ByteOffset{got};
+  }
+  return column;
+}
+
+// In hex mode: the hit's byte in the file, as a hex row's offset shows it (groups of four digits).
+std::string HexOffset(const Search& search) {
+  const SearchResult& result = search.result;
+  const Document& document = search.Rows().Source();
+  const ULONG dump = HexDumpColumn(document);
+  ByteOffset byte = result.foundByte;
+  if (search.needle.kind != NeedleKind::Bytes) {
+    // A text found in the row as shown: the byte whose digits or character it starts on.
+    const ByteOffset column = result.foundColumn;
+    ByteOffset index{0};
+    if (column >= ByteOffset{dump + 50})
+      index = std::min<ByteOffset>(column - ByteOffset{dump + 50}, 15);
+    else if (column >= ByteOffset{dump})
+      index = std::min<ByteOffset>((column - ByteOffset{dump}) / 3, 15);
+    byte = ByteOffset{result.foundRow * HEX_ROW_BYTES} + index;
+  }
+  std::string text;
+  for (int group = static_cast<int>((dump - 2) / 5) - 1; group >= 0; --group) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>((byte >> (16 * group)) & 0xFFFF));
+    text += digits;
+    if (group != 0) text += ':';
+  }
+  return text;
 }
 
 constexpr ULONG kCountTimer = 1;
@@ -69,7 +144,7 @@ void RunPasses(HWND hwnd, View& view, Search& search, BOOL findNext) {
     QueryViewExtent(search.Rows(), view.extent);
     ShowHit(hwnd, view, search);
     search.StartHitCount(search.result.foundRow);
-    FoundDialogData data{&search, view.cell.lineHeight};
+    FoundDialogData data{&search, view.cell.lineHeight, &view.settings};
     if (WinDlgBox(HWND_DESKTOP, hwnd, FoundDlgProc, NULLHANDLE, IDD_FOUND, &data) != TRUE) return;
     search.request.fromTop = FALSE;
   }
@@ -80,7 +155,13 @@ void InitFoundDialog(HWND hwnd, const FoundDialogData& data) {
   WinSetWindowPtr(hwnd, QWL_USER, &search);
   PlaceResultDialog(hwnd, data.rowHeight);
   SetNumber(hwnd, IDC_FOUNDROW, search.result.foundRow);
-  SetNumber(hwnd, IDC_FOUNDCOLUMN, ShownColumn(search));
+  const bool hex = data.settings != nullptr && data.settings->hexMode != 0;
+  WinSetDlgItemText(hwnd, IDC_FOUNDCOLUMNLABEL, hex ? "Offset (hex):" : "Column:");
+  if (hex)
+    WinSetDlgItemText(hwnd, IDC_FOUNDCOLUMN, HexOffset(search).c_str());
+  else
+    SetNumber(hwnd, IDC_FOUNDCOLUMN,
+              data.settings != nullptr ? CharacterColumn(search, *data.settings) : ShownColumn(search));
   SetNote(hwnd, search);
   if (ShowHitCount(hwnd, search)) WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer, kCountTickMs);
   search.result.continueSearch = FALSE;
@@ -112,8 +193,8 @@ namespace {
 // needle on the rows painted. `row` is a row of the view's set.
 HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, ByteOffset length) {
   std::vector<std::pair<size_t, size_t>> hits;  // kept from row to row, to spare the allocations
-  return [&needle, row, column, length, hits](RowNumber r, const char* text, size_t textLength, BOOL cut,
-                                              BOOL every, std::vector<HitMark>& marks) mutable {
+  return [&needle, row, column, length, hits](RowNumber r, const char* text, size_t textLength, BOOL cut, BOOL every,
+                                              std::vector<HitMark>& marks) mutable {
     HitMark lit{};
     const bool here = r == row && column < textLength;
     // An empty hit (an empty text, or an expression that matched nothing) lights one character.
@@ -142,8 +223,7 @@ HitMarker MakeMarker(const Needle& needle, RowNumber row, ByteOffset column, Byt
 // row (a hit may run on into the next rows); with `every`, those of the other hits too, found in the
 // row's bytes and as many beyond each end as a hit across it needs.
 HitMarker MakeBytesMarker(const RowSet& rows, ByteOffset hit, size_t count, std::string bytes) {
-  return [&rows, hit, count, bytes](RowNumber r, const char*, size_t, BOOL, BOOL every,
-                                    std::vector<HitMark>& marks) {
+  return [&rows, hit, count, bytes](RowNumber r, const char*, size_t, BOOL, BOOL every, std::vector<HitMark>& marks) {
     const Document& document = rows.Source();
     const ByteOffset first = rows.DocumentRow(r) * HEX_ROW_BYTES, last = first + HEX_ROW_BYTES;
     struct Part {

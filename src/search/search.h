@@ -40,6 +40,7 @@ inline constexpr USHORT IDC_TARGET = 5051;
 inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
 inline constexpr USHORT IDC_FOUNDROW = 5061;
 inline constexpr USHORT IDC_FOUNDCOLUMN = 5062;
+inline constexpr USHORT IDC_FOUNDCOLUMNLABEL = 5063;  // "Column:", or in hex mode the offset's
 
 // The longest search text with its NUL.
 inline constexpr ULONG SEARCH_TEXT_SIZE = 1024;
@@ -203,6 +204,7 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 struct FoundDialogData {
   Search* search = nullptr;
   SHORT rowHeight = 0;
+  const ViewSettings* settings = nullptr;  // how the rows are shown, by which the column is told
 };
 // The Search a search dialog keeps in its window words.
 inline Search& SearchOfDialog(HWND dialog) { return *static_cast<Search*>(WinQueryWindowPtr(dialog, QWL_USER)); }

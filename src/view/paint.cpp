@@ -211,6 +211,22 @@ void ExpandTabs(char* row, USHORT* length, USHORT width) {
   *length = static_cast<USHORT>(out);
 }
 
+USHORT ExpandedPlace(const char* row, USHORT length, USHORT place, USHORT width) {
+  if (width == 0) return place;
+  // As ExpandTabs: a TAB is widened while the row stays below 2,048 characters, and once one is
+  // not, none after it is.
+  LONG grown = length, out = 0;
+  for (USHORT in = 0; in < place && in < length; ++in) {
+    if (row[in] == '\t' && (width == 1 || grown + width < ROW_BUFFER_SIZE)) {
+      out += width;
+      grown += width - 1;
+    } else {
+      out += 1;
+    }
+  }
+  return static_cast<USHORT>(out);
+}
+
 PaintedRows PaintRows(HPS hps, const RowSet& rows, const ViewSettings& settings, const Viewport& viewport,
                       const Extent& extent, const RECTL& update, BOOL exactRange, const Hit* hit) {
   const bool marking = hit != nullptr && hit->shown && hit->marker;

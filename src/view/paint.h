@@ -30,3 +30,5 @@ inline constexpr LONG HIT_MARK_TEXT = CLR_BLACK;
 inline constexpr LONG HIT_MARK_BACK = CLR_YELLOW;
 // Replaces every TAB of the row by tabWidth blanks, as long as the row stays below 2,048 characters.
 void ExpandTabs(char* row, USHORT* length, USHORT tabWidth);
+// Where byte `place` of a row of `length` bytes lands once ExpandTabs has widened its TABs.
+USHORT ExpandedPlace(const char* row, USHORT length, USHORT place, USHORT tabWidth);

@@ -197,6 +197,79 @@ TEST_F(SearchTest, TheDialogLooksForWhatTheCodePageShows) {
   EXPECT_TRUE(stayed);
 }
 
+// The result's column is where the hit is shown: characters of the row as the view draws it, tabs
+// widened, a UTF-8 character or a UTF-16 pair one; in hex mode the hit's byte offset, in hex as
+// the rows show offsets.
+TEST_F(SearchTest, TheResultTellsTheColumnAsShownOrTheByteOffsetInHex) {
+  const auto utf16 = [](const std::u16string& text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+    USHORT codePage;  // 0: as the viewer starts
+    bool hex;
+    Options search;
+    std::string shown, label;
+  } cases[] = {
+      {"ASCII", "zz\nxx target\n", 0, false, {"target", true, true}, "2,4", "Column:"},
+      {"UTF-8 letters before the hit",
+       "zz\nd\xC3\xA9j\xC3\xA0 target\n",
+       1208,
+       false,
+       {"target", true, true},
+       "2,6",
+       "Column:"},
+      {"tabs before the hit", "zz\n\ta\ttarget\n", 0, false, {"target", true, true}, "2,10", "Column:"},
+      {"UTF-16 pair before the hit",
+       utf16(u"zz\nx\U0001F600 target\n"),
+       1202,
+       false,
+       {"target", true, true},
+       "2,4",
+       "Column:"},
+      {"hex, the digits",
+       std::string(20, '.') + "target",
+       0,
+       true,
+       {"61 72", true, true},
+       "2,0000:0015",
+       "Offset (hex):"},
+      {"hex, the characters",
+       std::string(20, '.') + "target",
+       0,
+       true,
+       {"get", true, true},
+       "2,0000:0017",
+       "Offset (hex):"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartViewer({MakeFile("columns.txt", c.content)});
+    WaitForLoad();
+    viewer().settings.tabWidth = 4;
+    if (c.codePage != 0) SendCommand(c.codePage);
+    if (c.hex) SendCommand(IDM_HEXMODE);
+    WaitForLoad();
+    std::vector<std::string> shown;
+    std::string label;
+    RunCommand(IDM_SEARCH, {StartSearch(c.search), {IDD_FOUND, [&](HWND d) {
+                                                      label = ItemText(d, IDC_FOUNDCOLUMNLABEL);
+                                                      shown.push_back(ItemText(d, IDC_FOUNDROW) + "," +
+                                                                      ItemText(d, IDC_FOUNDCOLUMN));
+                                                      PostPress(d, DID_CANCEL);
+                                                    }}});
+    EXPECT_EQ(shown, std::vector<std::string>{c.shown});
+    EXPECT_EQ(label, c.label);
+    CloseViewer();
+  }
+}
+
 TEST_F(SearchTest, ShiftF8FindsThePreviousHitAndWrapAroundSaysSo) {
   StartViewer({MakeLines("lines.txt", 40)});
   WaitForLoad();
@@ -448,7 +521,7 @@ TEST_F(SearchHighlight, HexBytesLightTheBytesAcrossARowBoundary) {
                            }},
                           AnswerResult(&shown, false)});
   EXPECT_TRUE(enabled);
-  ASSERT_EQ(shown, std::vector<std::string>{"1,58"});
+  ASSERT_EQ(shown, std::vector<std::string>{"1,0000:000f"});
   ShowTop(0);
   // Hex digits are dense glyphs: a lit or marked pair shows its colour on well over a third of its band.
   EXPECT_GT(CoverageOf(0, 57, 59).lit, 0.38) << "0d at the end of row 0";
@@ -535,7 +608,7 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
   // The cancelled thread has been joined: another search runs at once and finds a loaded row.
   std::vector<std::string> shown;
   RunCommand(IDM_SEARCH, {StartSearch({"61 61", true, true}), AnswerResult(&shown, false)});
-  EXPECT_EQ(shown, std::vector<std::string>{"1,13"});
+  EXPECT_EQ(shown, std::vector<std::string>{"1,0000:0000"});
 }
 
 }  // namespace
