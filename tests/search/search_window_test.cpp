@@ -52,6 +52,37 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   EXPECT_TRUE(reverseShown);
 }
 
+// Alt+R from the text field selects Reverse as a click does, Forward cleared; pressed again it
+// stays selected, and the search goes up.
+TEST_F(SearchTest, AltRSelectsReverse) {
+  StartViewer({MakeLines("lines.txt", 20)});
+  SizeClient(400, 5 * viewer().cell.lineHeight);
+  viewer().viewport.topRow = 10;
+  std::vector<std::pair<bool, bool>> seen;  // forward, reverse after each Alt+R
+  const auto note = [&seen](HWND d) { seen.emplace_back(IsChecked(d, IDC_FORWARD), IsChecked(d, IDC_REVERSE)); };
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [](HWND d) {
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "line 3");
+                             WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, IDC_SEARCHTEXT));
+                             PressAltLetter('r');
+                           }},
+                          {IDD_SEARCH,
+                           [&](HWND d) {
+                             note(d);
+                             PressAltLetter('r');
+                           }},
+                          {IDD_SEARCH,
+                           [&](HWND d) {
+                             note(d);
+                             PostPress(d, DID_OK);
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}}));
+  EXPECT_TRUE(viewer().search.request.reverse);
+  EXPECT_EQ(shown, std::vector<std::string>{"4,1"}) << "up from row 11";
+}
+
 TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
   StartViewer({MakeLines("lines.txt", 20)});
   std::vector<std::string> shown;
