@@ -231,6 +231,43 @@ TEST_F(ViewerRowFormatTest, AByteOrderMarkChoosesUtf16UntilAFileWithoutOne) {
   EXPECT_EQ(MenuAttr(viewer().windows.menu, 1202, MIA_CHECKED), 0);
 }
 
+// Quitting while a file with a mark is shown saves the page the user chose, not the mark's; a
+// UTF-16 page chosen from the menu over such a file is the user's own and is saved.
+TEST_F(ViewerRowFormatTest, TheSavedCodePageIsTheUsersNotTheMarks) {
+  const std::string le = MakeFile("le.txt", "\xFF\xFE" + Utf16Le(u"one\r\ntwo"));
+  const std::string plain = MakeFile("plain.txt", "a\nb\nc\n");
+  struct Case {
+    const char* what;
+    USHORT chosenOverTheMark;  // 0: none
+    USHORT next;               // the page of the next run
+  };
+  const Case cases[] = {{"the mark's page", 0, 850}, {"UTF-16LE chosen over the mark", 1202, 1202}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetProfile();
+    StartViewer({plain});
+    WaitForLoad();
+    Command(viewer(), 850);
+    WaitForLoad();
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(le.c_str()), MPVOID);
+    WaitForLoad();
+    Pump();
+    ASSERT_EQ(viewer().settings.codePage, 1202);
+    if (c.chosenOverTheMark != 0) {
+      Command(viewer(), c.chosenOverTheMark);
+      WaitForLoad();
+    }
+    WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+    CloseViewer();
+    StartViewer({plain});
+    WaitForLoad();
+    Pump();
+    EXPECT_EQ(viewer().settings.codePage, c.next);
+    EXPECT_EQ(viewer().extent.rowCount, c.next == 850 ? 3u : 1u);
+    CloseViewer();
+  }
+}
+
 TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {
   StartViewer({MakeFile("nomark.txt", Utf16Le(u"x\ny\nz"))});
   WaitForLoad();
