@@ -1,5 +1,7 @@
 // Rows follow the code page's line ends: choosing a code page indexes the file again, and the view
 // stays on the byte it showed.
+#include <gmock/gmock.h>
+
 #include "box_reader.h"
 #include "open/drop.h"
 #include "shell/recordsdialog.h"
@@ -82,6 +84,7 @@ void Command(const Viewer& viewer, USHORT id) {
 struct FixedAnswer {
   std::string start;
   bool stayed = false;
+  std::vector<std::string> texts;  // the dialog's static texts once it stayed
 };
 FixedAnswer ChooseFixed(const Viewer& viewer, const std::string& typed) {
   FixedAnswer answer;
@@ -94,6 +97,7 @@ FixedAnswer ChooseFixed(const Viewer& viewer, const std::string& typed) {
                                       {IDD_FIXEDLENGTH,
                                        [&](HWND dialog) {
                                          answer.stayed = true;
+                                         answer.texts = StaticTexts(dialog);
                                          Press(dialog, DID_CANCEL);
                                        },
                                        DialogStep::Times::Optional}},
@@ -113,6 +117,7 @@ TEST_F(ViewerRowFormatTest, FixedLengthRecordsFromTheDialog) {
     const FixedAnswer answer = ChooseFixed(viewer(), refused);
     EXPECT_EQ(answer.start, "80") << "the last length chosen, 80 at first";
     EXPECT_TRUE(answer.stayed);
+    EXPECT_THAT(answer.texts, ::testing::Contains("A record is 1 to 32,760 bytes long.")) << "told, not only beeped";
     EXPECT_EQ(viewer().settings.records, RECORDS_LINE_ENDS);
   }
   const FixedAnswer answer = ChooseFixed(viewer(), "100");
