@@ -575,6 +575,40 @@ namespace {
 
 using namespace searchtest;
 
+// The progress line follows the pass while it runs: it stands at the first row, and moves on to
+// the rows not read yet, where the pass waits for the loader, without the pass posting a thing.
+TEST_F(SearchTest, TheProgressLineShowsTheRowTheSearchHasReached) {
+  std::string text;
+  for (int i = 0; i < 16384; ++i) text += std::string(63, 'a') + "\n";  // 1 MiB
+  HoldFirstLoader();  // the rows past the first screen are not read until released
+  StartViewer({MakeFile("big.txt", text)});
+  std::vector<std::string> lines;  // each progress line shown, once
+  bool released = false;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_SEARCH, {StartSearch({"zz", true}),
+                          {IDD_SEARCHING,
+                           [&](HWND d) {
+                             const std::string line = ItemText(d, IDC_SEARCHPROGRESS);
+                             if (lines.empty() || lines.back() != line) lines.push_back(line);
+                             // Once it has moved (or after long enough to be sure it does not),
+                             // the rest is read and the pass ends.
+                             if (!released && (lines.size() > 1 ||
+                                               std::chrono::steady_clock::now() - start > std::chrono::seconds(3))) {
+                               released = true;
+                               ReleaseLoader();
+                             }
+                           },
+                           DialogStep::Times::Repeated},
+                          AnswerBox(&boxes)});
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Row 1 (0 %)");
+  EXPECT_THAT(lines[1], ::testing::MatchesRegex("Row [0-9]+ \\([0-9]+ %\\)"));
+  EXPECT_NE(lines[1], lines[0]);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
+}
+
 TEST_F(SearchTest, TextsLongerThanTheEntryFieldDefaultAreTakenWhole) {
   const std::string longText = "row with a search text well beyond the thirty-two characters of a plain entry field";
   StartViewer({MakeFile("long.txt", "short\nxx " + longText + "\n")});
