@@ -95,7 +95,6 @@ void OnSaveApplication(HWND hwnd) {
   record.backColor = settings.backColor;
   // A page a byte-order mark chose is the marked file's, not a choice for every file of the next run.
   record.codePage = ChosenCodePage(viewer);
-  if (settings.fontInUse) record.fontAttrs.usCodePage = static_cast<USHORT>(record.codePage);
   record.tabWidth = settings.tabWidth;
   record.hexMode = settings.hexMode;
   record.records = settings.records;
