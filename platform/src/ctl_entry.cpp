@@ -119,6 +119,10 @@ QWidget* MakeComboWidget(Window& w, QWidget* host) {
   // ES_RIGHT would be), so the text stays at the left.
   combo->lineEdit()->setFrame(false);
   combo->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The box, not its field, has the focus, and it hands its keys to the field past the field's
+  // filters: without a filter of its own, Alt+letter would fire Qt's mnemonic shortcut on a
+  // button, which toggles radio buttons as if they were check boxes.
+  CtlInstallKeyFilter(combo, false);
   return combo;
 }
 

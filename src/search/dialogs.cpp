@@ -42,9 +42,10 @@ const DLGTEMPLATEITEM kSearchDialog[] = {
 };
 
 const DLGTEMPLATEITEM kSearchingDialog[] = {
-    {WC_FRAME, "Searching ...", FS_DLGBORDER, kDialogFrame, 0, 0, 216, 64, IDD_SEARCHING, nullptr},
-    {WC_STATIC, "Target:", kCentred, 0, 2, 46, 211, 8, kNoId, nullptr},
-    {WC_STATIC, "", kCentred, 0, 2, 34, 211, 8, IDC_TARGET, nullptr},
+    {WC_FRAME, "Searching ...", FS_DLGBORDER, kDialogFrame, 0, 0, 216, 76, IDD_SEARCHING, nullptr},
+    {WC_STATIC, "Target:", kCentred, 0, 2, 58, 211, 8, kNoId, nullptr},
+    {WC_STATIC, "", kCentred, 0, 2, 46, 211, 8, IDC_TARGET, nullptr},
+    {WC_STATIC, "", kCentred, 0, 2, 30, 211, 8, IDC_SEARCHPROGRESS, nullptr},
     {WC_BUTTON, "Cancel", kDefaultButton, 0, 87, 8, 42, 16, DID_CANCEL, nullptr},
 };
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,8 @@ inline constexpr USHORT IDC_FOUNDNOTE = 5153;  // result dialog: wrapped
 inline constexpr USHORT IDC_HITCOUNT = 5154;   // result dialog: hit k of n
 inline constexpr ULONG IDD_SEARCHING = 5050;   // "Searching ..."
 inline constexpr USHORT IDC_TARGET = 5051;
-inline constexpr ULONG IDD_FOUND = 5060;  // "Search Result"
+inline constexpr USHORT IDC_SEARCHPROGRESS = 5052;  // the row reached, and how far into the file
+inline constexpr ULONG IDD_FOUND = 5060;            // "Search Result"
 inline constexpr USHORT IDC_FOUNDROW = 5061;
 inline constexpr USHORT IDC_FOUNDCOLUMN = 5062;
 inline constexpr USHORT IDC_FOUNDCOLUMNLABEL = 5063;  // "Column:", or in hex mode the offset's
@@ -133,6 +135,9 @@ class Search {
   void StartThread(HWND hwndDialog);
   // Joins the pass's thread; TRUE when it answered. A thread that has not answered is stopped first.
   BOOL JoinThread();
+  // The document row the pass that runs has reached (its start row until it has begun); written by
+  // the pass's thread, read by the progress dialog's timer.
+  RowNumber ReachedRow() const { return RowNumber{reachedRow_.load(std::memory_order_relaxed)}; }
 
   // Makes `needle` from the request for rows shown in `page` and, in hex mode, hex rows. Compiles
   // the request's expression again when it was compiled for other rows.
@@ -176,6 +181,7 @@ class Search {
   RowNumber startRow_ = 0;
   std::atomic<BOOL> stopRequested_{FALSE};
   std::atomic<BOOL> reported_{FALSE};
+  std::atomic<std::uint64_t> reachedRow_{0};
 
   // The hit count's thread, and what it counts with and into. hitRows_ and rowsBefore_ are written by
   // that thread and read once `counted_` says it is done; countRegex_ is compiled and freed on the

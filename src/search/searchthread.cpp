@@ -1,6 +1,7 @@
 // One search pass: the "Searching ..." dialog, the thread it starts, and the join that ends the pass.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr ULONG kRowWaitStepMs = 50;
+// The progress line is read from the pass a few times a second: often enough to see it move.
+constexpr ULONG kProgressTimer = 1;
+constexpr ULONG kProgressTickMs = 250;
 
 USHORT Clamp16(std::uint64_t value) { return static_cast<USHORT>(std::min<std::uint64_t>(value, 0xFFFF)); }
 
@@ -32,7 +36,8 @@ enum class RowOutcome { hit, none, gone };
 class Pass {
  public:
   Pass(const Document& document, const SearchRequest& request, const Needle& needle, SearchResult& result,
-       RowNumber startRow, const std::atomic<BOOL>& stopRequested, std::atomic<BOOL>& reported, HWND hwndDialog)
+       RowNumber startRow, const std::atomic<BOOL>& stopRequested, std::atomic<BOOL>& reported,
+       std::atomic<std::uint64_t>& reached, HWND hwndDialog)
       : document_(document),
         request_(request),
         needle_(needle),
@@ -40,6 +45,7 @@ class Pass {
         startRow_(startRow),
         stopRequested_(stopRequested),
         reported_(reported),
+        reached_(reached),
         hwndDialog_(hwndDialog) {}
 
   void Run();
@@ -81,6 +87,9 @@ class Pass {
   const RowNumber startRow_;  // the document row at the view's top when the pass began
   const std::atomic<BOOL>& stopRequested_;
   std::atomic<BOOL>& reported_;
+  // The row reached, for the progress dialog's timer to read: one store a row (or block), never a
+  // message, so a fast pass cannot flood the dialog's queue.
+  std::atomic<std::uint64_t>& reached_;
   const HWND hwndDialog_;
   size_t lastHitLength_ = 0;  // the length of the hit the last matcher found
 };
@@ -330,6 +339,7 @@ void Pass::Run() {
                                                                      : std::string_view("\r\n")) == std::string::npos));
   for (;;) {
     if (Stopped()) return;
+    reached_.store(static_cast<std::uint64_t>(row), std::memory_order_relaxed);
     if (beyondStart(row)) {
       Report(FALSE, 0, 0);
       return;
@@ -379,7 +389,28 @@ void Pass::Run() {
   }
 }
 
+// The progress line: the row the pass has reached, as the view numbers it, and how far into the
+// file that row starts.
+void ShowProgress(HWND hwnd, const Search& search) {
+  const Document& document = search.Source();
+  const RowNumber row = search.ReachedRow();
+  const ByteOffset size = document.QuerySize();
+  // A row not indexed yet is where the pass waits for the loader: the bytes read so far say where that
+  // is, and asking for the row's own offset would wait for the loader here too.
+  const ByteOffset offset = document.QueryHexMode()           ? ByteOffset{row * HEX_ROW_BYTES}
+                            : row < document.QueryReadyRows() ? document.QueryRowOffset(row)
+                                                              : document.QueryBytesRead();
+  char text[80];
+  const unsigned long long shown = static_cast<unsigned long long>(search.Rows().RowOf(row)) + 1;
+  if (size > 0 && offset <= size)
+    std::snprintf(text, sizeof text, "Row %llu (%u %%)", shown, static_cast<unsigned>(offset * 100 / size));
+  else
+    std::snprintf(text, sizeof text, "Row %llu", shown);
+  WinSetDlgItemText(hwnd, IDC_SEARCHPROGRESS, text);
+}
+
 void EndProgress(HWND hwnd, Search& search, ULONG result, BOOL cancelled) {
+  WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kProgressTimer);
   if (cancelled) search.result.searchCancelled = TRUE;
   search.result.continueSearch = FALSE;
   WinDismissDlg(hwnd, result);
@@ -389,13 +420,14 @@ void EndProgress(HWND hwnd, Search& search, ULONG result, BOOL cancelled) {
 
 NeedleProblem Search::PreparePass(RowNumber topRow, const CodePage& page) {
   startRow_ = rows_.DocumentRow(topRow);
+  reachedRow_ = static_cast<std::uint64_t>(startRow_);
   stopRequested_ = FALSE;
   reported_ = FALSE;
   return PrepareNeedle(page, Source().QueryHexMode());
 }
 
 void Search::SearchThread(HWND hwndDialog) {
-  Pass(Source(), request, needle, result, startRow_, stopRequested_, reported_, hwndDialog).Run();
+  Pass(Source(), request, needle, result, startRow_, stopRequested_, reported_, reachedRow_, hwndDialog).Run();
 }
 
 void Search::StartThread(HWND hwndDialog) {
@@ -427,10 +459,16 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetWindowPtr(hwnd, QWL_USER, &search);
       WinSetDlgItemText(hwnd, IDC_TARGET, search.request.searchText);
       search.result.searchCancelled = FALSE;
+      ShowProgress(hwnd, search);
+      WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kProgressTimer, kProgressTickMs);
       search.StartThread(hwnd);
       CenterDialog(hwnd);
       return MRFROMLONG(FALSE);
     }
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != kProgressTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      ShowProgress(hwnd, SearchOfDialog(hwnd));
+      return 0;
     case UM_SEARCHDONE:
       EndProgress(hwnd, SearchOfDialog(hwnd), SHORT1FROMMP(mp1), FALSE);
       return 0;

@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "shell/mainwindow.h"
 #include "shell/recordsdialog.h"
+#include "shell/rowformat.h"
 #include "shell/viewer.h"
 #include "view/selection.h"
 
@@ -92,7 +93,8 @@ void OnSaveApplication(HWND hwnd) {
   record.pointSize = settings.pointSize;
   record.foreColor = settings.foreColor;
   record.backColor = settings.backColor;
-  record.codePage = settings.codePage;
+  // A page a byte-order mark chose is the marked file's, not a choice for every file of the next run.
+  record.codePage = ChosenCodePage(viewer);
   record.tabWidth = settings.tabWidth;
   record.hexMode = settings.hexMode;
   record.records = settings.records;

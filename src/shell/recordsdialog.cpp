@@ -18,9 +18,10 @@ constexpr ULONG kDefaultButton = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GR
 constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 
 const DLGTEMPLATEITEM kFixedLengthDialog[] = {
-    {WC_FRAME, "Fixed Length", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 0, 0, 183, 49, IDD_FIXEDLENGTH, nullptr},
-    {WC_STATIC, "Record length:", kLabel, 0, 8, 32, 65, 8, kNoId, nullptr},
-    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 77, 32, 91, 8, IDC_FIXEDLENGTH, nullptr},
+    {WC_FRAME, "Fixed Length", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 0, 0, 183, 61, IDD_FIXEDLENGTH, nullptr},
+    {WC_STATIC, "Record length:", kLabel, 0, 8, 44, 65, 8, kNoId, nullptr},
+    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 77, 44, 91, 8, IDC_FIXEDLENGTH, nullptr},
+    {WC_STATIC, "", kLabel, 0, 8, 28, 167, 8, IDC_FIXEDLENGTHMESSAGE, nullptr},
     {WC_BUTTON, "OK", kDefaultButton, 0, 28, 8, 38, 13, DID_OK, nullptr},
     {WC_BUTTON, "Cancel", kButton, 0, 106, 8, 38, 13, DID_CANCEL, nullptr},
 };
@@ -31,12 +32,17 @@ const RESOURCE kRecordsDialogs[] = {
 
 constexpr LONG FIELD_BUFFER_SIZE = 32;
 
-// The length typed, when it is one a record can have; any other is refused with a beep.
+static_assert(FIXED_LENGTH_MIN == 1 && FIXED_LENGTH_MAX == 32760, "the refusal below names the range");
+constexpr const char* kOutOfRange = "A record is 1 to 32,760 bytes long.";
+
+// The length typed, when it is one a record can have; any other is refused with a beep, and the
+// dialog says why, since a beep alone leaves the user guessing.
 bool TakeLength(HWND hwnd) {
   char text[FIELD_BUFFER_SIZE] = {};
   WinQueryDlgItemText(hwnd, IDC_FIXEDLENGTH, FIELD_BUFFER_SIZE, text);
   const ULONG length = static_cast<ULONG>(std::strtoul(text, nullptr, 10));
   if (text[0] == '\0' || std::strlen(text) > 5 || length < FIXED_LENGTH_MIN || length > FIXED_LENGTH_MAX) {
+    WinSetDlgItemText(hwnd, IDC_FIXEDLENGTHMESSAGE, kOutOfRange);
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDC_FIXEDLENGTH));
     return false;

@@ -8,6 +8,7 @@
 
 inline constexpr ULONG IDD_FIXEDLENGTH = 5200;
 inline constexpr USHORT IDC_FIXEDLENGTH = 5201;
+inline constexpr USHORT IDC_FIXEDLENGTHMESSAGE = 5202;  // why a length was refused
 
 // Dialog 5200 (creation data: the ULONG length edited, FIXED_LENGTH_MIN to FIXED_LENGTH_MAX). A
 // length out of range is refused with a beep and the dialog stays.

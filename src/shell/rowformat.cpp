@@ -44,6 +44,13 @@ void FollowByteOrderMark(Viewer& viewer) {
   viewer.document.SetRowFormat(RowFormatOf(settings));
 }
 
+USHORT ChosenCodePage(const Viewer& viewer) {
+  const USHORT shown = viewer.settings.codePage;
+  return viewer.shown.byteOrderMarkPage != 0 && shown == viewer.shown.byteOrderMarkPage
+             ? viewer.shown.codePageBeforeMark
+             : shown;
+}
+
 void ApplyRowFormat(HWND hwnd) {
   Viewer& viewer = *ViewerOf(hwnd);
   const RowFormat format = RowFormatOf(viewer.settings);

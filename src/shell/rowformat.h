@@ -19,6 +19,9 @@ void ApplyRowFormat(HWND hwnd);
 // order (indexed again at once); the next one without a mark goes back to the code page chosen
 // before.
 void FollowByteOrderMark(Viewer& viewer);
+// The code page the user chose: the one chosen before a byte-order mark chose the page shown. This,
+// not the mark's, is what the profile keeps for the next run.
+USHORT ChosenCodePage(const Viewer& viewer);
 // What the title adds for UTF-16 (" (UTF-16LE)", with ", byte-order mark" when it was found so)
 // and for rows cut into records: " (Fixed length N)", " (Variable records)".
 void AppendRowFormatToTitle(const Viewer& viewer, char* title, size_t size);

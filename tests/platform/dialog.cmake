@@ -1,7 +1,7 @@
 # Dialogs, controls, message boxes and the standard dialogs, driven by messages.
 foreach(part dialog control stddlg)
   set(name dlg_${part}_test)
-  vidud_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS platform Qt6::Widgets TIMEOUT 120)
+  vidud_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS platform Qt6::Widgets Qt6::Test TIMEOUT 120)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/src ${CMAKE_CURRENT_LIST_DIR})
 endforeach()
 

@@ -1,6 +1,7 @@
 // Dialogs from templates and their controls, driven by messages only.
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
 #include <iterator>
 
 #include "dlg_fixture.h"
@@ -196,6 +197,59 @@ TEST_F(DialogTest, RadioButtonsWorkWithinTheirGroup) {
   }});
   EXPECT_EQ(indexes, (std::vector<int>{0, 2, 3, 1}));
   EXPECT_EQ(other, (std::vector<bool>{true, false, false, true}));
+}
+
+// A mnemonic does what a click does: on a radio button it selects that one and clears the rest of
+// its group, however often it comes; on a check box it toggles. The keys come as Qt delivers a
+// person's (shortcuts tried first) to the field that has the focus, a drop-down's among them.
+constexpr ULONG kMnemonicDialog = 200;
+const DLGTEMPLATEITEM kMnemonicTemplate[] = {
+    {WC_FRAME, "Mnemonics", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 0, 0, 220, 100, kMnemonicDialog, nullptr},
+    {WC_COMBOBOX, "", CBS_DROPDOWN | WS_TABSTOP | kShown, 0, 8, 80, 100, 12, 201, nullptr},
+    {WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP | kShown, 0, 120, 80, 90, 8, 202, nullptr},
+    {WC_BUTTON, "~Check", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP | kShown, 0, 8, 60, 60, 10, 203, nullptr},
+    {WC_BUTTON, "~Alpha", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | kShown, 0, 100, 60, 60, 10, 204, nullptr},
+    {WC_BUTTON, "~Beta", BS_AUTORADIOBUTTON | kShown, 0, 100, 48, 60, 10, 205, nullptr},
+    {WC_BUTTON, "~Gamma", BS_AUTORADIOBUTTON | kShown, 0, 100, 36, 60, 10, 206, nullptr},
+    {WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | kShown, 0, 8, 6, 46, 14, DID_OK, nullptr},
+};
+
+TEST_F(DialogTest, MnemonicsSelectRadioButtonsAndToggleCheckBoxes) {
+  const RESOURCE resource{RT_DIALOG, kMnemonicDialog, kMnemonicTemplate,
+                          static_cast<ULONG>(std::size(kMnemonicTemplate))};
+  WinRegisterResources(NULLHANDLE, &resource, 1);
+  struct Case {
+    const char* name;
+    std::vector<int> letters;   // Alt+letter, each from the field
+    std::vector<bool> checked;  // 203 (check box), then 204, 205, 206 (radio group)
+  };
+  const Case cases[] = {
+      {"a radio button's mnemonic selects it alone", {Qt::Key_G}, {false, false, false, true}},
+      {"and again leaves it selected", {Qt::Key_G, Qt::Key_G}, {false, false, false, true}},
+      {"another of the group takes over", {Qt::Key_G, Qt::Key_B}, {false, false, true, false}},
+      {"a check box's mnemonic toggles it", {Qt::Key_C}, {true, true, false, false}},
+      {"twice clears it again", {Qt::Key_C, Qt::Key_C}, {false, true, false, false}},
+  };
+  for (const USHORT field : {201, 202}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (field == 201 ? ", from a drop-down" : ", from an entry field"));
+      std::vector<bool> checked;
+      std::vector<Step> steps{[field](HWND d) {
+        WinSendDlgItemMsg(d, 204, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, field));
+      }};
+      // One step a key: what the key posts is handled before the next step.
+      for (const int letter : c.letters)
+        steps.push_back([letter](HWND) { QTest::keyClick(QApplication::focusWidget(), letter, Qt::AltModifier); });
+      steps.push_back([&](HWND d) {
+        for (ULONG id : {203, 204, 205, 206}) checked.push_back(Checked(d, id));
+        WinDismissDlg(d, 0);
+      });
+      RunModal(steps,
+               [&] { return WinDlgBox(HWND_DESKTOP, owner, RecordingDlgProc, NULLHANDLE, kMnemonicDialog, nullptr); });
+      EXPECT_EQ(checked, c.checked);
+    }
+  }
 }
 
 TEST_F(DialogTest, ClicksTickAnAutomaticCheckBoxButNeverAPlainOne) {

@@ -52,6 +52,37 @@ TEST_F(SearchTest, TheDialogStartsFromThePreviousTextAndOptions) {
   EXPECT_TRUE(reverseShown);
 }
 
+// Alt+R from the text field selects Reverse as a click does, Forward cleared; pressed again it
+// stays selected, and the search goes up.
+TEST_F(SearchTest, AltRSelectsReverse) {
+  StartViewer({MakeLines("lines.txt", 20)});
+  SizeClient(400, 5 * viewer().cell.lineHeight);
+  viewer().viewport.topRow = 10;
+  std::vector<std::pair<bool, bool>> seen;  // forward, reverse after each Alt+R
+  const auto note = [&seen](HWND d) { seen.emplace_back(IsChecked(d, IDC_FORWARD), IsChecked(d, IDC_REVERSE)); };
+  std::vector<std::string> shown;
+  RunCommand(IDM_SEARCH, {{IDD_SEARCH,
+                           [](HWND d) {
+                             WinSetDlgItemText(d, IDC_SEARCHTEXT, "line 3");
+                             WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, IDC_SEARCHTEXT));
+                             PressAltLetter('r');
+                           }},
+                          {IDD_SEARCH,
+                           [&](HWND d) {
+                             note(d);
+                             PressAltLetter('r');
+                           }},
+                          {IDD_SEARCH,
+                           [&](HWND d) {
+                             note(d);
+                             PostPress(d, DID_OK);
+                           }},
+                          AnswerResult(&shown, false)});
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}}));
+  EXPECT_TRUE(viewer().search.request.reverse);
+  EXPECT_EQ(shown, std::vector<std::string>{"4,1"}) << "up from row 11";
+}
+
 TEST_F(SearchTest, AnEmptyTextIsRefusedButRemembered) {
   StartViewer({MakeLines("lines.txt", 20)});
   std::vector<std::string> shown;
@@ -616,6 +647,40 @@ TEST_F(SearchTest, CancelWhileRowsAreStillLoadingEndsTheDialogAtOnce) {
 namespace {
 
 using namespace searchtest;
+
+// The progress line follows the pass while it runs: it stands at the first row, and moves on to
+// the rows not read yet, where the pass waits for the loader, without the pass posting a thing.
+TEST_F(SearchTest, TheProgressLineShowsTheRowTheSearchHasReached) {
+  std::string text;
+  for (int i = 0; i < 16384; ++i) text += std::string(63, 'a') + "\n";  // 1 MiB
+  HoldFirstLoader();  // the rows past the first screen are not read until released
+  StartViewer({MakeFile("big.txt", text)});
+  std::vector<std::string> lines;  // each progress line shown, once
+  bool released = false;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<BoxSeen> boxes;
+  RunCommand(IDM_SEARCH, {StartSearch({"zz", true}),
+                          {IDD_SEARCHING,
+                           [&](HWND d) {
+                             const std::string line = ItemText(d, IDC_SEARCHPROGRESS);
+                             if (lines.empty() || lines.back() != line) lines.push_back(line);
+                             // Once it has moved (or after long enough to be sure it does not),
+                             // the rest is read and the pass ends.
+                             if (!released && (lines.size() > 1 ||
+                                               std::chrono::steady_clock::now() - start > std::chrono::seconds(3))) {
+                               released = true;
+                               ReleaseLoader();
+                             }
+                           },
+                           DialogStep::Times::Repeated},
+                          AnswerBox(&boxes)});
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Row 1 (0 %)");
+  EXPECT_THAT(lines[1], ::testing::MatchesRegex("Row [0-9]+ \\([0-9]+ %\\)"));
+  EXPECT_NE(lines[1], lines[0]);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].texts, "#information|Target not found!");
+}
 
 TEST_F(SearchTest, TextsLongerThanTheEntryFieldDefaultAreTakenWhole) {
   const std::string longText = "row with a search text well beyond the thirty-two characters of a plain entry field";

@@ -1,5 +1,7 @@
 // Rows follow the code page's line ends: choosing a code page indexes the file again, and the view
 // stays on the byte it showed.
+#include <gmock/gmock.h>
+
 #include "box_reader.h"
 #include "open/drop.h"
 #include "shell/recordsdialog.h"
@@ -82,6 +84,7 @@ void Command(const Viewer& viewer, USHORT id) {
 struct FixedAnswer {
   std::string start;
   bool stayed = false;
+  std::vector<std::string> texts;  // the dialog's static texts once it stayed
 };
 FixedAnswer ChooseFixed(const Viewer& viewer, const std::string& typed) {
   FixedAnswer answer;
@@ -94,6 +97,7 @@ FixedAnswer ChooseFixed(const Viewer& viewer, const std::string& typed) {
                                       {IDD_FIXEDLENGTH,
                                        [&](HWND dialog) {
                                          answer.stayed = true;
+                                         answer.texts = StaticTexts(dialog);
                                          Press(dialog, DID_CANCEL);
                                        },
                                        DialogStep::Times::Optional}},
@@ -113,6 +117,7 @@ TEST_F(ViewerRowFormatTest, FixedLengthRecordsFromTheDialog) {
     const FixedAnswer answer = ChooseFixed(viewer(), refused);
     EXPECT_EQ(answer.start, "80") << "the last length chosen, 80 at first";
     EXPECT_TRUE(answer.stayed);
+    EXPECT_THAT(answer.texts, ::testing::Contains("A record is 1 to 32,760 bytes long.")) << "told, not only beeped";
     EXPECT_EQ(viewer().settings.records, RECORDS_LINE_ENDS);
   }
   const FixedAnswer answer = ChooseFixed(viewer(), "100");
@@ -229,6 +234,43 @@ TEST_F(ViewerRowFormatTest, AByteOrderMarkChoosesUtf16UntilAFileWithoutOne) {
   EXPECT_EQ(viewer().extent.rowCount, 3u);
   EXPECT_EQ(Title().find("UTF-16"), std::string::npos) << Title();
   EXPECT_EQ(MenuAttr(viewer().windows.menu, 1202, MIA_CHECKED), 0);
+}
+
+// Quitting while a file with a mark is shown saves the page the user chose, not the mark's; a
+// UTF-16 page chosen from the menu over such a file is the user's own and is saved.
+TEST_F(ViewerRowFormatTest, TheSavedCodePageIsTheUsersNotTheMarks) {
+  const std::string le = MakeFile("le.txt", "\xFF\xFE" + Utf16Le(u"one\r\ntwo"));
+  const std::string plain = MakeFile("plain.txt", "a\nb\nc\n");
+  struct Case {
+    const char* what;
+    USHORT chosenOverTheMark;  // 0: none
+    USHORT next;               // the page of the next run
+  };
+  const Case cases[] = {{"the mark's page", 0, 850}, {"UTF-16LE chosen over the mark", 1202, 1202}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetProfile();
+    StartViewer({plain});
+    WaitForLoad();
+    Command(viewer(), 850);
+    WaitForLoad();
+    WinSendMsg(viewer().windows.client, UM_OPENFILE, MPFROMP(le.c_str()), MPVOID);
+    WaitForLoad();
+    Pump();
+    ASSERT_EQ(viewer().settings.codePage, 1202);
+    if (c.chosenOverTheMark != 0) {
+      Command(viewer(), c.chosenOverTheMark);
+      WaitForLoad();
+    }
+    WinSendMsg(viewer().windows.client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+    CloseViewer();
+    StartViewer({plain});
+    WaitForLoad();
+    Pump();
+    EXPECT_EQ(viewer().settings.codePage, c.next);
+    EXPECT_EQ(viewer().extent.rowCount, c.next == 850 ? 3u : 1u);
+    CloseViewer();
+  }
 }
 
 TEST_F(ViewerRowFormatTest, Utf16WithoutAMarkIsChosenFromTheMenu) {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRegion>
+#include <QTest>
 
 #include "dlg_internal.h"
 #include "ps.h"
@@ -70,6 +71,12 @@ void TypeKeys(HWND control, const char* text) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, character);
     QCoreApplication::sendEvent(widget, &release);
   }
+}
+
+void PressAltLetter(char letter) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) return;
+  QTest::keyClick(focus, static_cast<Qt::Key>(QChar(letter).toUpper().unicode()), Qt::AltModifier);
 }
 
 void ClickControl(HWND control, int x, int y) {

@@ -46,6 +46,9 @@ ULONG DialogFrameFlags(HWND dialog);
 void PressFunctionKey(HWND hwnd, USHORT vk, bool shift = false);
 // Keys typed into a control's widget, one ASCII character at a time, press and release.
 void TypeKeys(HWND control, const char* text);
+// Alt with a letter pressed and released on whatever widget has the keyboard focus, as a person's
+// keys come: Qt's shortcuts are tried before the widget sees the key.
+void PressAltLetter(char letter);
 // A left click at (x, y) of a control's widget, in pixels from its top left (y < 0: the middle).
 void ClickControl(HWND control, int x, int y = -1);
 // A double click on a list box's item, through its widget.
