@@ -17,7 +17,7 @@ using DocumentsTest = StoreTest;
 // bytes, each line is a record with its LF.
 std::string FixedWidthLines(int count) {
   std::string text;
-  char line[16];
+  char line[32];  // room for any int, so the format is never cut
   for (int i = 0; i < count; ++i) {
     std::snprintf(line, sizeof line, "line %06d\n", i);
     text += line;
