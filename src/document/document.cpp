@@ -120,16 +120,17 @@ void ResumeLoading(DocumentCore& core) {
     if (!core.state.loading) return;
   }
   if (StartLoader(core)) return;
-  // Without a loader, reading on would block the caller for as long as a writer likes.
-  std::lock_guard lock(core.mutex);
-  LoadState& state = core.state;
-  state.data->source->EndInput();
-  while (LoadNextStep(state, core.scratch.get(), LOADER_STEP_CHUNKS * CHUNK_SIZE, 0) == LoadStep::read &&
-         state.loading) {
+  // Without a loader, reading on would block the caller for as long as a writer likes: a stream
+  // ends with what it holds. The rest is read a step per lock, as the loader would.
+  for (bool more = true; more;) {
+    std::lock_guard lock(core.mutex);
+    LoadState& state = core.state;
+    state.data->source->EndInput();
+    more =
+        LoadNextStep(state, core.scratch.get(), LOADER_STEP_CHUNKS * CHUNK_SIZE, 0) == LoadStep::read && state.loading;
     CommitCheckpoints(state);
+    if (!more) state.loading = false;
   }
-  CommitCheckpoints(state);
-  state.loading = false;
 }
 
 // Makes `fresh` the document's state and loads the rest of it.

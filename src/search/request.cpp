@@ -64,7 +64,7 @@ void InitSearchDialog(HWND hwnd, Search& search) {
 // out empty or the expression invalid, and the dialog then stays open.
 // The request from the dialog's fields, when it can be searched for; what is wrong with it is told.
 bool TakeRequest(HWND hwnd) {
-  Search& search = SearchOfDialog(hwnd);
+  Search& search = DialogData<Search>(hwnd);
   SearchRequest& request = search.request;
   WinQueryDlgItemText(hwnd, IDC_SEARCHTEXT, SEARCH_TEXT_SIZE, request.searchText);
   if (request.searchText[0] == '\0') {

@@ -176,12 +176,12 @@ MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(FALSE);
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) != kCountTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      if (!ShowHitCount(hwnd, SearchOfDialog(hwnd))) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
+      if (!ShowHitCount(hwnd, DialogData<Search>(hwnd))) WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kCountTimer);
       return 0;
     default:
       // Next: the search goes on from the hit.
       return EndOnOkOrCancel(hwnd, msg, mp1, mp2, [](HWND dialog) {
-        SearchOfDialog(dialog).result.continueSearch = TRUE;
+        DialogData<Search>(dialog).result.continueSearch = TRUE;
         return true;
       });
   }

@@ -201,7 +201,8 @@ class Search {
 };
 
 // Dialog procedures of dialogs 5000, 5050 and 5060. Each is made with its Search as creation data
-// (the result dialog with a FoundDialogData), which it keeps in its window words (QWL_USER).
+// (the result dialog with a FoundDialogData), and keeps the Search in its window words
+// (DialogData<Search>).
 MRESULT SrchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FoundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -212,8 +213,6 @@ struct FoundDialogData {
   SHORT rowHeight = 0;
   const ViewSettings* settings = nullptr;  // how the rows are shown, by which the column is told
 };
-// The Search a search dialog keeps in its window words.
-inline Search& SearchOfDialog(HWND dialog) { return *static_cast<Search*>(WinQueryWindowPtr(dialog, QWL_USER)); }
 
 // Plain matchers on the `length` bytes of a row (any bytes, NUL included): the first occurrence of
 // the `textLength` bytes of `text`, or nullptr. The exact one finds an empty text at the row's

@@ -467,17 +467,17 @@ MRESULT SrchingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) != kProgressTimer) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-      ShowProgress(hwnd, SearchOfDialog(hwnd));
+      ShowProgress(hwnd, DialogData<Search>(hwnd));
       return 0;
     case UM_SEARCHDONE:
-      EndProgress(hwnd, SearchOfDialog(hwnd), SHORT1FROMMP(mp1), FALSE);
+      EndProgress(hwnd, DialogData<Search>(hwnd), SHORT1FROMMP(mp1), FALSE);
       return 0;
     case WM_COMMAND:
       // Only Cancel ends this dialog: any other command would end it with a result that looks like a hit.
-      if (SHORT1FROMMP(mp1) == DID_CANCEL) EndProgress(hwnd, SearchOfDialog(hwnd), FALSE, TRUE);
+      if (SHORT1FROMMP(mp1) == DID_CANCEL) EndProgress(hwnd, DialogData<Search>(hwnd), FALSE, TRUE);
       return 0;
     case WM_CLOSE:
-      EndProgress(hwnd, SearchOfDialog(hwnd), FALSE, TRUE);
+      EndProgress(hwnd, DialogData<Search>(hwnd), FALSE, TRUE);
       return 0;
     default:
       return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -15,6 +15,13 @@
 
 namespace {
 
+// Before the document is replaced: the rows are cut as the settings say, and the hit counter, which
+// reads the document, has stopped.
+void PrepareOpen(Viewer& viewer) {
+  viewer.document.SetNextRowFormat(RowFormatOf(viewer.settings));
+  viewer.search.StopHitCount();
+}
+
 BOOL ResetViewAfterOpen(Viewer& viewer, APIRET rc, RowNumber lines, APIRET* error) {
   if (error != nullptr) *error = rc;
   if (rc != NO_ERROR) return FALSE;
@@ -45,8 +52,7 @@ BOOL OpenFileAndResetView(Viewer& viewer, const char* fileName, RowNumber reques
   // The store reads this much before the open returns; beyond it the loader follows.
   const RowNumber wanted = requestedTop + LINES_BEYOND_TOP;
   RowNumber lines = 0;
-  viewer.document.SetNextRowFormat(RowFormatOf(viewer.settings));
-  viewer.search.StopHitCount();  // it reads the document being replaced
+  PrepareOpen(viewer);
   const APIRET rc = viewer.document.Open(fileName, wanted, &lines);
   viewer.extent.stream = FALSE;  // whatever the outcome, a stream shown before is gone
   return ResetViewAfterOpen(viewer, rc, lines, error);
@@ -54,8 +60,7 @@ BOOL OpenFileAndResetView(Viewer& viewer, const char* fileName, RowNumber reques
 
 BOOL OpenStreamAndResetView(Viewer& viewer, int fd, APIRET* error) {
   RowNumber lines = 0;
-  viewer.document.SetNextRowFormat(RowFormatOf(viewer.settings));
-  viewer.search.StopHitCount();
+  PrepareOpen(viewer);
   const APIRET rc = viewer.document.OpenStream(fd, LINES_BEYOND_TOP, &lines);
   viewer.extent.stream = rc == NO_ERROR ? TRUE : FALSE;
   viewer.shown.path[0] = '\0';
